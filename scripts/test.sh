@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs the whole test suite.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VISTREL_BUILD_DIR:-$top/build}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+"$top/scripts/setup.sh"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTREL_TESTS=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+cd "$build"
+ctest --output-on-failure -j "$jobs" "$@"
