@@ -1,7 +1,16 @@
 // BMessage: a command code (`what`) and named fields of typed values, several
 // values per name. Find* leave the out value alone on failure and return
 // B_NAME_NOT_FOUND, B_BAD_TYPE or B_BAD_INDEX. A message is not locked: one
-// thread uses it at a time (posting hands it to the receiver).
+// thread uses it at a time (posting hands a copy to the receiver).
+//
+// Field names are at most B_FIELD_NAME_LENGTH bytes. Pointers returned by
+// FindString and FindData point into the message and stay valid until that value
+// is replaced or removed, or the message is emptied or destroyed.
+//
+// Copying a message copies `what` and the fields, never the delivery state: a copy
+// is not a reply, nobody waits for it and it has no return address. A message
+// whose sender waits for a reply answers B_NO_REPLY if it is destroyed unanswered,
+// so a synchronous sender never waits for a message that nobody will answer.
 #pragma once
 
 #include <memory>
@@ -15,6 +24,8 @@ class BDataIO;
 class BHandler;
 class BLooper;
 class BMessenger;
+
+#define B_FIELD_NAME_LENGTH 255
 
 class BMessage {
 public:
@@ -38,7 +49,9 @@ public:
     void PrintToStream() const;
     status_t Rename(const char* oldEntry, const char* newEntry);
 
-    // Delivery: set by the looper that dispatches it.
+    // Delivery: set by the looper that dispatches it. ReturnAddress is the handler
+    // that the sender named for replies (invalid when none was named, also for a
+    // synchronous sender, which SendReply reaches all the same).
     bool WasDelivered() const;
     bool IsSourceWaiting() const;
     bool IsSourceRemote() const;
@@ -47,14 +60,19 @@ public:
     bool WasDropped() const;
     BPoint DropPoint(BPoint* offset = NULL) const;
 
-    // Replies. Sending a reply to a message nobody waits for is harmless.
+    // Replies go to the waiting sender, else to the return address; a message has
+    // one reply at most (B_DUPLICATE_REPLY after it). With neither a waiting sender
+    // nor a return address the reply goes nowhere and B_BAD_REPLY is returned.
     status_t SendReply(uint32 command, BHandler* replyTo = NULL);
     status_t SendReply(BMessage* reply, BHandler* replyTo = NULL, bigtime_t timeout = B_INFINITE_TIMEOUT);
     status_t SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeout = B_INFINITE_TIMEOUT,
                        bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
 
     // Flattening: a self-describing byte form (FlattenedSize bytes) that Unflatten
-    // reads back; Unflatten refuses malformed data with B_BAD_DATA or B_NOT_A_MESSAGE.
+    // reads back; Unflatten refuses malformed data with B_BAD_DATA or B_NOT_A_MESSAGE
+    // and then leaves the message as it was. The form is little-endian; pointers
+    // are carried as 64-bit values and messengers keep their meaning only in the
+    // process that flattened them.
     ssize_t FlattenedSize() const;
     status_t Flatten(char* buffer, ssize_t size) const;
     status_t Flatten(BDataIO* stream, ssize_t* size = NULL) const;
@@ -224,6 +242,7 @@ enum {
     B_ZOOM = '_WZM',
     _UPDATE_ = '_UPD',
     B_NO_REPLY = '_NRP',
+    B_REPLY = 'RPLY',
     B_MESSAGE_NOT_UNDERSTOOD = '_NUN',
     B_SIMPLE_DATA = 'DATA',
     B_MIME_DATA = 'MIME',

@@ -1,0 +1,138 @@
+#include "Bitmap.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ColorConversion.h"
+
+namespace {
+
+// Below this size the allocator's zeroed memory is cheaper than a mapping.
+constexpr size_t kMapThreshold = 256 * 1024;
+constexpr size_t kHugePageSize = 2 * 1024 * 1024;
+
+void* map_zeroed(size_t length) {
+    void* bits = mmap(NULL, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bits == MAP_FAILED)
+        return NULL;
+#ifdef MADV_HUGEPAGE
+    if (length >= kHugePageSize)
+        madvise(bits, length, MADV_HUGEPAGE);
+#endif
+    return bits;
+}
+
+}  // namespace
+
+BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsContiguous)
+    : fBounds(bounds), fSpace(space), fBytesPerRow(0), fLength(0), fBits(NULL), fMapped(false),
+      fInitStatus(B_NO_INIT), fWindow(NULL) {
+    (void)acceptsViews;
+    (void)needsContiguous;
+    InitObject(bounds, space, -1);
+}
+
+BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow)
+    : fBounds(bounds), fSpace(space), fBytesPerRow(0), fLength(0), fBits(NULL), fMapped(false),
+      fInitStatus(B_NO_INIT), fWindow(NULL) {
+    InitObject(bounds, space, bytesPerRow);
+    if (fInitStatus == B_OK && (flags & B_BITMAP_CLEAR_TO_WHITE)) {
+        std::vector<uint32> white((size_t)bounds.IntegerWidth() + 1, 0xffffffffu);
+        for (int32 y = 0; y <= bounds.IntegerHeight(); y++)
+            kit::write_pixels(space, (uint8*)fBits + (size_t)y * fBytesPerRow, 0,
+                              (int32)white.size(), white.data());
+    }
+}
+
+BBitmap::~BBitmap() {
+    if (fMapped)
+        munmap(fBits, fLength);
+    else
+        free(fBits);
+}
+
+void BBitmap::InitObject(BRect bounds, color_space space, int32 bytesPerRow) {
+    fBounds = bounds;
+    fSpace = space;
+    if (!bounds.IsValid() || bits_per_pixel_for(space) == 0) {
+        fInitStatus = B_BAD_VALUE;
+        return;
+    }
+    // Width and height in 64 bits: bounds come from files and may be absurd.
+    double width = std::ceil((double)bounds.right - bounds.left) + 1;
+    double height = std::ceil((double)bounds.bottom - bounds.top) + 1;
+    if (width > INT32_MAX || height > INT32_MAX) {
+        fInitStatus = B_NO_MEMORY;
+        return;
+    }
+    size_t minimumRow = bytes_per_row_for(space, (int32)width);
+    size_t row = bytesPerRow < 0 ? minimumRow : (size_t)bytesPerRow;
+    if (row < minimumRow) {
+        fInitStatus = B_BAD_VALUE;
+        return;
+    }
+    uint64 length = (uint64)row * (uint64)height;
+    if (length == 0 || length > kMaxBitmapBytes) {
+        fInitStatus = B_NO_MEMORY;
+        return;
+    }
+    fBytesPerRow = (int32)row;
+    fLength = (size_t)length;
+    if (fLength >= kMapThreshold) {
+        fBits = map_zeroed(fLength);
+        fMapped = fBits != NULL;
+    } else {
+        fBits = calloc(1, fLength);
+    }
+    fInitStatus = fBits ? B_OK : B_NO_MEMORY;
+    if (!fBits)
+        fLength = 0;
+}
+
+status_t BBitmap::InitCheck() const { return fInitStatus; }
+bool BBitmap::IsValid() const { return fInitStatus == B_OK; }
+void* BBitmap::Bits() const { return fInitStatus == B_OK ? fBits : NULL; }
+int32 BBitmap::BitsLength() const { return (int32)fLength; }
+int32 BBitmap::BytesPerRow() const { return fBytesPerRow; }
+BRect BBitmap::Bounds() const { return fBounds; }
+color_space BBitmap::ColorSpace() const { return fSpace; }
+
+// Data of another colour space is taken as rows of that space, of this bitmap's
+// width, packed as bytes_per_row_for gives; `offset` counts bytes of that data.
+void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space colorSpace) {
+    if (fInitStatus != B_OK || data == NULL || length <= 0 || offset < 0)
+        return;
+    if (colorSpace == fSpace) {
+        if ((uint64)offset >= fLength)
+            return;
+        memcpy((uint8*)fBits + offset, data, std::min((size_t)length, fLength - (size_t)offset));
+        return;
+    }
+    if (!kit::is_readable_space(colorSpace))
+        return;
+    int32 width = fBounds.IntegerWidth() + 1;
+    int32 height = fBounds.IntegerHeight() + 1;
+    size_t sourceRow = bytes_per_row_for(colorSpace, width);
+    uint64 end = (uint64)offset + (uint64)length;
+    std::vector<uint32> pixels((size_t)width);
+    for (int32 y = (int32)(offset / sourceRow); y < height && (uint64)y * sourceRow < end; y++) {
+        uint64 rowStart = (uint64)y * sourceRow;
+        if (rowStart < (uint64)offset || rowStart + sourceRow > end)
+            continue;  // only whole rows convert
+        const uint8* source = (const uint8*)data + (rowStart - (uint64)offset);
+        kit::read_pixels(colorSpace, source, 0, width, pixels.data());
+        kit::write_pixels(fSpace, (uint8*)fBits + (size_t)y * fBytesPerRow, 0, width, pixels.data());
+    }
+}
+
+void BBitmap::AddChild(BView* view) { (void)view; }
+bool BBitmap::RemoveChild(BView* view) {
+    (void)view;
+    return false;
+}
+bool BBitmap::Lock() { return fInitStatus == B_OK; }
+void BBitmap::Unlock() {}

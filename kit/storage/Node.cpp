@@ -1,0 +1,275 @@
+// BNode: an open node and its extended attributes.
+#include "Node.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "Directory.h"
+#include "Entry.h"
+#include "StoragePaths.h"
+
+using namespace storage_paths;
+
+static const char kUserNamespace[] = "user.";
+// Linux limits a full attribute name, namespace included, to 255 bytes.
+static const size_t kMaxFullAttributeName = 255;
+
+// ENODATA is how Linux says an attribute is missing.
+static status_t attribute_error(int error)
+{
+    if (error == ENODATA)
+        return B_ENTRY_NOT_FOUND;
+    if (error == ENOTSUP)
+        return B_UNSUPPORTED;
+    return status_from_errno(error);
+}
+
+static status_t full_attribute_name(const char* name, std::string* fullName)
+{
+    if (name == NULL || name[0] == '\0')
+        return B_BAD_VALUE;
+    *fullName = std::string(kUserNamespace) + name;
+    if (fullName->size() > kMaxFullAttributeName)
+        return B_NAME_TOO_LONG;
+    return B_OK;
+}
+
+BNode::BNode()
+    : fFd(-1), fStatus(B_NO_INIT)
+{
+}
+
+BNode::BNode(const entry_ref* ref)
+    : fFd(-1), fStatus(B_NO_INIT)
+{
+    SetTo(ref);
+}
+
+BNode::BNode(const BEntry* entry)
+    : fFd(-1), fStatus(B_NO_INIT)
+{
+    SetTo(entry);
+}
+
+BNode::BNode(const char* path)
+    : fFd(-1), fStatus(B_NO_INIT)
+{
+    SetTo(path);
+}
+
+BNode::BNode(const BDirectory* dir, const char* path)
+    : fFd(-1), fStatus(B_NO_INIT)
+{
+    SetTo(dir, path);
+}
+
+BNode::~BNode()
+{
+    BNode::Unset();
+}
+
+status_t BNode::SetTo(const entry_ref* ref)
+{
+    Unset();
+    std::string path;
+    status_t status = PathOfRef(ref, &path);
+    if (status != B_OK)
+        return fStatus = status;
+    return OpenNode(path, O_RDONLY);
+}
+
+status_t BNode::SetTo(const BEntry* entry)
+{
+    Unset();
+    std::string path;
+    status_t status = PathOfEntry(entry, &path);
+    if (status != B_OK)
+        return fStatus = status;
+    return OpenNode(path, O_RDONLY);
+}
+
+status_t BNode::SetTo(const char* path)
+{
+    return SetTo(NULL, path);
+}
+
+status_t BNode::SetTo(const BDirectory* dir, const char* path)
+{
+    Unset();
+    std::string absolute;
+    status_t status = ResolvePath(dir, path, &absolute);
+    if (status != B_OK)
+        return fStatus = status;
+    return OpenNode(absolute, O_RDONLY);
+}
+
+void BNode::Unset()
+{
+    if (fFd >= 0)
+        close(fFd);
+    fFd = -1;
+    fPath.clear();
+    fStatus = B_NO_INIT;
+}
+
+status_t BNode::InitCheck() const
+{
+    return fStatus;
+}
+
+status_t BNode::ResolvePath(const BDirectory* dir, const char* path, std::string* absolute)
+{
+    if (path == NULL)
+        return B_BAD_VALUE;
+    std::string joined;
+    if (dir != NULL) {
+        if (dir->InitCheck() != B_OK)
+            return B_BAD_VALUE;
+        joined = path[0] == '/' ? std::string(path) : Join(dir->fPath, path);
+        path = joined.c_str();
+    }
+    entry_ref ref;
+    status_t status = get_ref_for_path(path, &ref);
+    if (status != B_OK)
+        return status;
+    return PathOfRef(&ref, absolute);
+}
+
+status_t BNode::PathOfEntry(const BEntry* entry, std::string* path)
+{
+    if (entry == NULL || entry->InitCheck() != B_OK)
+        return B_BAD_VALUE;
+    *path = entry->fPath;
+    return B_OK;
+}
+
+void BNode::Adopt(int fd, const std::string& path)
+{
+    fFd = fd;
+    fPath = path;
+    fStatus = B_OK;
+}
+
+status_t BNode::OpenNode(const std::string& path, int flags)
+{
+    // O_NONBLOCK keeps a FIFO or a device from holding the open up.
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return fStatus = status_from_errno(errno);
+    Adopt(fd, path);
+    return B_OK;
+}
+
+status_t BNode::GetStat(struct stat* st) const
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    if (st == NULL)
+        return B_BAD_VALUE;
+    return fstat(fFd, st) == 0 ? B_OK : status_from_errno(errno);
+}
+
+status_t BNode::Sync()
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    return fsync(fFd) == 0 ? B_OK : status_from_errno(errno);
+}
+
+status_t BNode::ReadWholeAttr(const std::string& name, std::string* value) const
+{
+    // The attribute may grow between asking its size and reading it: ask again.
+    for (int attempt = 0; attempt < 4; attempt++) {
+        ssize_t size = fgetxattr(fFd, name.c_str(), NULL, 0);
+        if (size < 0)
+            return attribute_error(errno);
+        value->resize(size);
+        ssize_t read = fgetxattr(fFd, name.c_str(), &(*value)[0], value->size());
+        if (read >= 0) {
+            value->resize(read);
+            return B_OK;
+        }
+        if (errno != ERANGE)
+            return attribute_error(errno);
+    }
+    return B_BUSY;
+}
+
+ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t length)
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    std::string fullName, value;
+    status_t status = full_attribute_name(name, &fullName);
+    if (status != B_OK)
+        return status;
+    if (offset < 0 || (buffer == NULL && length > 0))
+        return B_BAD_VALUE;
+    status = ReadWholeAttr(fullName, &value);
+    if (status != B_OK)
+        return status;
+    if ((uint64)offset >= value.size())
+        return 0;
+    size_t count = min_c(length, value.size() - (size_t)offset);
+    memcpy(buffer, value.data() + offset, count);
+    return count;
+}
+
+ssize_t BNode::WriteAttr(const char* name, type_code, off_t offset, const void* buffer, size_t length)
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    std::string fullName, value;
+    status_t status = full_attribute_name(name, &fullName);
+    if (status != B_OK)
+        return status;
+    if (offset < 0 || (buffer == NULL && length > 0))
+        return B_BAD_VALUE;
+    if ((uint64)offset > kMaxAttributeSize || length > kMaxAttributeSize - (size_t)offset)
+        return B_BAD_VALUE;
+
+    if (offset > 0) {
+        status = ReadWholeAttr(fullName, &value);
+        if (status != B_OK && status != B_ENTRY_NOT_FOUND)
+            return status;
+    }
+    if (value.size() < (size_t)offset + length)
+        value.resize((size_t)offset + length, '\0');
+    if (length > 0)
+        memcpy(&value[offset], buffer, length);
+    if (fsetxattr(fFd, fullName.c_str(), value.data(), value.size(), 0) != 0)
+        return attribute_error(errno);
+    return length;
+}
+
+status_t BNode::RemoveAttr(const char* name)
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    std::string fullName;
+    status_t status = full_attribute_name(name, &fullName);
+    if (status != B_OK)
+        return status;
+    return fremovexattr(fFd, fullName.c_str()) == 0 ? B_OK : attribute_error(errno);
+}
+
+status_t BNode::GetAttrInfo(const char* name, attr_info* info)
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    std::string fullName;
+    status_t status = full_attribute_name(name, &fullName);
+    if (status != B_OK)
+        return status;
+    if (info == NULL)
+        return B_BAD_VALUE;
+    ssize_t size = fgetxattr(fFd, fullName.c_str(), NULL, 0);
+    if (size < 0)
+        return attribute_error(errno);
+    info->type = B_RAW_TYPE;
+    info->size = size;
+    return B_OK;
+}

@@ -1,0 +1,225 @@
+#include "BitmapStream.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Bitmap.h"
+#include "ByteOrder.h"
+
+namespace {
+
+const off_t kHeaderSize = (off_t)sizeof(TranslatorBitmap);
+
+void header_to_big_endian(const TranslatorBitmap& host, unsigned char out[32])
+{
+    TranslatorBitmap big = host;
+    swap_data(B_UINT32_TYPE, &big.magic, 4, B_SWAP_HOST_TO_BENDIAN);
+    swap_data(B_RECT_TYPE, &big.bounds, sizeof(BRect), B_SWAP_HOST_TO_BENDIAN);
+    swap_data(B_UINT32_TYPE, &big.rowBytes, 4, B_SWAP_HOST_TO_BENDIAN);
+    swap_data(B_UINT32_TYPE, &big.colors, 4, B_SWAP_HOST_TO_BENDIAN);
+    swap_data(B_UINT32_TYPE, &big.dataSize, 4, B_SWAP_HOST_TO_BENDIAN);
+    memcpy(out, &big, 32);
+}
+
+void header_from_big_endian(const unsigned char in[32], TranslatorBitmap* host)
+{
+    memcpy(host, in, 32);
+    swap_data(B_UINT32_TYPE, &host->magic, 4, B_SWAP_BENDIAN_TO_HOST);
+    swap_data(B_RECT_TYPE, &host->bounds, sizeof(BRect), B_SWAP_BENDIAN_TO_HOST);
+    swap_data(B_UINT32_TYPE, &host->rowBytes, 4, B_SWAP_BENDIAN_TO_HOST);
+    swap_data(B_UINT32_TYPE, &host->colors, 4, B_SWAP_BENDIAN_TO_HOST);
+    swap_data(B_UINT32_TYPE, &host->dataSize, 4, B_SWAP_BENDIAN_TO_HOST);
+}
+
+// A side of 1 to 65535 whole pixels, or 0 when the edges do not make one.
+uint32 pixel_count(float low, float high)
+{
+    if (!std::isfinite(low) || !std::isfinite(high) || high < low)
+        return 0;
+    double count = (double)high - (double)low + 1;
+    if (count < 1 || count > 65535 || count != std::floor(count))
+        return 0;
+    return (uint32)count;
+}
+
+}  // namespace
+
+BBitmapStream::BBitmapStream(BBitmap* bitmap)
+    : fHeaderMask(0),
+      fBitmap(bitmap),
+      fOwnsBitmap(false),
+      fDetached(false),
+      fRefused(false),
+      fPosition(0),
+      fSize(0)
+{
+    memset(&fHeader, 0, sizeof(fHeader));
+    memset(fHeaderBytes, 0, sizeof(fHeaderBytes));
+    if (bitmap == NULL || bitmap->InitCheck() != B_OK) {
+        fBitmap = NULL;
+        return;
+    }
+    fHeader.magic = B_TRANSLATOR_BITMAP;
+    fHeader.bounds = bitmap->Bounds();
+    fHeader.rowBytes = (uint32)bitmap->BytesPerRow();
+    fHeader.colors = bitmap->ColorSpace();
+    fHeader.dataSize = (uint32)bitmap->BitsLength();
+    header_to_big_endian(fHeader, fHeaderBytes);
+    fHeaderMask = 0xFFFFFFFFu;
+    fSize = kHeaderSize + fHeader.dataSize;
+}
+
+BBitmapStream::~BBitmapStream()
+{
+    if (fOwnsBitmap && !fDetached)
+        delete fBitmap;
+}
+
+status_t BBitmapStream::AcceptHeader()
+{
+    TranslatorBitmap header;
+    header_from_big_endian(fHeaderBytes, &header);
+    uint32 width = pixel_count(header.bounds.left, header.bounds.right);
+    uint32 height = pixel_count(header.bounds.top, header.bounds.bottom);
+    int32 bitsPerPixel = bits_per_pixel_for(header.colors);
+    if (header.magic != B_TRANSLATOR_BITMAP || width == 0 || height == 0 || bitsPerPixel <= 0)
+        return B_BAD_DATA;
+    uint64 minRowBytes = ((uint64)width * (uint64)bitsPerPixel + 7) / 8;
+    uint64 dataSize = (uint64)header.rowBytes * height;
+    if (header.rowBytes < minRowBytes || header.rowBytes > INT32_MAX || dataSize != header.dataSize)
+        return B_BAD_DATA;
+
+    BRect bounds = header.bounds;
+    bounds.OffsetTo(0, 0);
+    BBitmap* bitmap = new BBitmap(bounds, 0, header.colors, (int32)header.rowBytes);
+    if (bitmap->InitCheck() != B_OK || (uint64)bitmap->BitsLength() < dataSize
+        || (uint32)bitmap->BytesPerRow() != header.rowBytes) {
+        delete bitmap;
+        return B_NO_MEMORY;
+    }
+    fHeader = header;
+    fBitmap = bitmap;
+    fOwnsBitmap = true;
+    fSize = kHeaderSize + dataSize;
+    return B_OK;
+}
+
+ssize_t BBitmapStream::WriteAt(off_t position, const void* buffer, size_t size)
+{
+    if (position < 0 || buffer == NULL || fDetached)
+        return B_BAD_VALUE;
+    if (size == 0)
+        return 0;
+    const unsigned char* bytes = (const unsigned char*)buffer;
+    size_t headerPart = 0;
+    if (position < kHeaderSize) {
+        headerPart = (size_t)min_c<off_t>(kHeaderSize - position, (off_t)size);
+        if (fBitmap != NULL) {
+            // The header is fixed once the bitmap exists; only its own bytes may come again.
+            if (memcmp(fHeaderBytes + position, bytes, headerPart) != 0)
+                return B_NOT_ALLOWED;
+        } else {
+            if (fRefused)
+                return B_BAD_DATA;
+            memcpy(fHeaderBytes + position, bytes, headerPart);
+            for (size_t i = 0; i < headerPart; i++)
+                fHeaderMask |= 1u << (position + i);
+            if (fHeaderMask == 0xFFFFFFFFu) {
+                status_t status = AcceptHeader();
+                if (status != B_OK) {
+                    fRefused = true;
+                    return status;
+                }
+            }
+        }
+    }
+    size_t pixelPart = size - headerPart;
+    if (pixelPart == 0)
+        return (ssize_t)size;
+    if (fBitmap == NULL)
+        return B_NO_INIT;
+    off_t offset = position + (off_t)headerPart;
+    if (offset >= fSize)
+        return B_BAD_VALUE;
+    pixelPart = (size_t)min_c<off_t>((off_t)pixelPart, fSize - offset);
+    memcpy((unsigned char*)fBitmap->Bits() + (offset - kHeaderSize), bytes + headerPart, pixelPart);
+    return (ssize_t)(headerPart + pixelPart);
+}
+
+ssize_t BBitmapStream::ReadAt(off_t position, void* buffer, size_t size)
+{
+    if (fBitmap == NULL || fDetached)
+        return B_NO_INIT;
+    if (position < 0 || buffer == NULL)
+        return B_BAD_VALUE;
+    if (position >= fSize || size == 0)
+        return 0;
+    size = (size_t)min_c<off_t>((off_t)size, fSize - position);
+    unsigned char* out = (unsigned char*)buffer;
+    size_t headerPart = 0;
+    if (position < kHeaderSize) {
+        headerPart = (size_t)min_c<off_t>(kHeaderSize - position, (off_t)size);
+        memcpy(out, fHeaderBytes + position, headerPart);
+    }
+    size_t pixelPart = size - headerPart;
+    if (pixelPart > 0) {
+        off_t offset = position + (off_t)headerPart - kHeaderSize;
+        memcpy(out + headerPart, (const unsigned char*)fBitmap->Bits() + offset, pixelPart);
+    }
+    return (ssize_t)size;
+}
+
+off_t BBitmapStream::Seek(off_t position, uint32 mode)
+{
+    off_t target;
+    switch (mode) {
+        case SEEK_SET: target = position; break;
+        case SEEK_CUR: target = fPosition + position; break;
+        case SEEK_END: target = Size() + position; break;
+        default: return B_BAD_VALUE;
+    }
+    // Before the header is complete, only the header's own bytes can be reached.
+    off_t end = fBitmap != NULL ? fSize : kHeaderSize;
+    if (target < 0 || target > end)
+        return B_BAD_VALUE;
+    fPosition = target;
+    return fPosition;
+}
+
+off_t BBitmapStream::Position() const
+{
+    return fPosition;
+}
+
+off_t BBitmapStream::Size() const
+{
+    return fBitmap != NULL ? fSize : 0;
+}
+
+status_t BBitmapStream::GetSize(off_t* size) const
+{
+    if (size == NULL)
+        return B_BAD_VALUE;
+    *size = Size();
+    return B_OK;
+}
+
+status_t BBitmapStream::SetSize(off_t size)
+{
+    if (size < 0)
+        return B_BAD_VALUE;
+    if (fBitmap == NULL || size == fSize)
+        return B_OK;
+    return B_NOT_ALLOWED;
+}
+
+status_t BBitmapStream::DetachBitmap(BBitmap** outBitmap)
+{
+    if (outBitmap == NULL)
+        return B_BAD_VALUE;
+    if (fBitmap == NULL || fDetached)
+        return B_ERROR;
+    *outBitmap = fBitmap;
+    fDetached = true;
+    return B_OK;
+}

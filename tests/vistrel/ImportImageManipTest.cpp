@@ -1,0 +1,267 @@
+// The bridge to the image add-on library, against fixture libraries built beside the
+// tests (bridge-fixtures/<name>/libimagemanip.so). The bridge loads them with the real
+// loader; a recording loader in front of it shows which paths were tried, in order,
+// and keeps the bare name from finding a library installed on the machine.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Bitmap.h"
+#include "ImportImageManip.h"
+#include "Message.h"
+
+namespace {
+
+const std::string kFixtures = VISTREL_BRIDGE_FIXTURES;
+const char* const kBareName = "libimagemanip.so";
+
+std::vector<std::string> attempts;
+std::string bareNameTarget;  // what the bare name finds; empty: nothing
+
+image_id RecordingLoader(const char* path)
+{
+    attempts.push_back(path);
+    if (strcmp(path, kBareName) == 0)
+        return bareNameTarget.empty() ? B_ENTRY_NOT_FOUND : load_add_on(bareNameTarget.c_str());
+    return load_add_on(path);
+}
+
+std::string FixtureDir(const char* name)
+{
+    return kFixtures + "/" + name;
+}
+
+std::string LibraryIn(const std::string& directory)
+{
+    return directory + "/" + kBareName;
+}
+
+bool IsMapped(const std::string& path)
+{
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == NULL)
+        return false;
+    dlclose(handle);
+    return true;
+}
+
+std::string ExecutableDirectory()
+{
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length < 0)
+        return "";
+    path[length] = '\0';
+    std::string result(path);
+    return result.substr(0, result.rfind('/') + 1);
+}
+
+class ImportImageManipTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Image_Shutdown();
+        SetImageManipLoader(RecordingLoader);
+        attempts.clear();
+        bareNameTarget.clear();
+        unsetenv("LIBRARY_PATH");
+    }
+
+    void TearDown() override
+    {
+        Image_Shutdown();
+        SetImageManipLoader(NULL);
+        unsetenv("LIBRARY_PATH");
+    }
+
+    static void SetLibraryPath(const std::string& value) { setenv("LIBRARY_PATH", value.c_str(), 1); }
+
+    // Every wrapper but Image_Init and Image_Version answers as without a library.
+    static void ExpectNotInitialised()
+    {
+        image_addon_id* list = NULL;
+        int32 count = 0;
+        const char* name = NULL;
+        EXPECT_EQ(Image_GetManipulators(NULL, NULL, &list, &count), B_NO_INIT);
+        EXPECT_EQ(Image_GetConverters(NULL, NULL, &list, &count), B_NO_INIT);
+        EXPECT_EQ(Image_GetAddonInfo(3, &name, NULL, NULL, NULL), B_NO_INIT);
+        EXPECT_EQ(Image_Manipulate(3, NULL, NULL, false), B_NO_INIT);
+        EXPECT_EQ(Image_Convert(9, NULL, NULL, NULL, false), B_NO_INIT);
+        EXPECT_EQ(Image_MakeConfigurationView(3, NULL, NULL), B_NO_INIT);
+        EXPECT_EQ(Image_GetConfigurationMessage(3, NULL, NULL), B_NO_INIT);
+        EXPECT_EQ(Image_CreateBBitmapAccessor(NULL, NULL), nullptr);
+        EXPECT_EQ(Image_Shutdown(), B_NO_INIT);
+        EXPECT_EQ(list, nullptr);
+        EXPECT_EQ(name, nullptr);
+    }
+};
+
+TEST_F(ImportImageManipTest, WithoutLibraryEveryWrapperAnswersNotInitialised)
+{
+    EXPECT_EQ(Image_Init(NULL), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(attempts, std::vector<std::string>{kBareName});
+    ExpectNotInitialised();
+    EXPECT_STREQ(Image_Version(0, NULL), "libimagemanip.so not found");
+}
+
+TEST_F(ImportImageManipTest, SearchesLibraryPathInOrderAndStopsAtTheFirstLoad)
+{
+    std::string first = FixtureDir("first");
+    SetLibraryPath("%A/bridge-fixtures/none::%Ax:" + first + ":" + FixtureDir("second"));
+    char appDirectory[B_PATH_NAME_LENGTH];
+    ASSERT_EQ(AppDirectory(appDirectory), B_OK);
+
+    ASSERT_EQ(Image_Init(NULL), B_OK);
+
+    std::vector<std::string> expected = {
+        kBareName,
+        std::string(appDirectory) + "/bridge-fixtures/none/libimagemanip.so",
+        "/libimagemanip.so",  // the empty entry
+        "%Ax/libimagemanip.so",  // "%A" without '/' is an ordinary name
+        LibraryIn(first),
+    };
+    EXPECT_EQ(attempts, expected);
+    EXPECT_STREQ(Image_Version(0, NULL), "fixture first");
+}
+
+TEST_F(ImportImageManipTest, AppDirectoryEntryLoadsFromTheExecutablesFolder)
+{
+    char appDirectory[B_PATH_NAME_LENGTH];
+    ASSERT_EQ(AppDirectory(appDirectory), B_OK);
+    EXPECT_EQ(std::string(appDirectory), ExecutableDirectory());
+
+    SetLibraryPath("%A/bridge-fixtures/appdir");
+    ASSERT_EQ(Image_Init(NULL), B_OK);
+    ASSERT_EQ(attempts.size(), 2u);
+    EXPECT_EQ(attempts[1], std::string(appDirectory) + "/bridge-fixtures/appdir/libimagemanip.so");
+    EXPECT_STREQ(Image_Version(0, NULL), "fixture appdir");
+}
+
+TEST_F(ImportImageManipTest, AppDirectoryPathThatWouldNotFitIsSkipped)
+{
+    std::string first = FixtureDir("first");
+    SetLibraryPath("%A/" + std::string(1100, 'x') + ":" + first);
+    ASSERT_EQ(Image_Init(NULL), B_OK);
+    EXPECT_EQ(attempts, (std::vector<std::string>{kBareName, LibraryIn(first)}));
+}
+
+TEST_F(ImportImageManipTest, BareNameThatLoadsEndsTheSearch)
+{
+    bareNameTarget = LibraryIn(FixtureDir("first"));
+    SetLibraryPath(FixtureDir("second"));
+    ASSERT_EQ(Image_Init(NULL), B_OK);
+    EXPECT_EQ(attempts, std::vector<std::string>{kBareName});
+    EXPECT_STREQ(Image_Version(0, NULL), "fixture first");
+}
+
+TEST_F(ImportImageManipTest, NoLibraryOnTheSearchPathGivesTheLastLoadError)
+{
+    SetLibraryPath(kFixtures + "/none");
+    status_t result = Image_Init(NULL);
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(result, load_add_on(LibraryIn(kFixtures + "/none").c_str()));
+    EXPECT_EQ(attempts.size(), 2u);
+}
+
+TEST_F(ImportImageManipTest, IncompleteLibrariesAreUnloadedAndCountAsMissing)
+{
+    for (const char* name : {"noaccessor", "initfails"}) {
+        SCOPED_TRACE(name);
+        attempts.clear();
+        std::string library = LibraryIn(FixtureDir(name));
+        SetLibraryPath(FixtureDir(name));
+
+        EXPECT_EQ(Image_Init(NULL), B_ERROR);
+        EXPECT_FALSE(IsMapped(library));
+        ExpectNotInitialised();
+        // A failed start leaves the search to be done again.
+        EXPECT_EQ(Image_Init(NULL), B_ERROR);
+        EXPECT_EQ(attempts.size(), 4u);
+    }
+}
+
+TEST_F(ImportImageManipTest, InitAfterSuccessDoesNotLoadAgain)
+{
+    SetLibraryPath(FixtureDir("first"));
+    ASSERT_EQ(Image_Init(NULL), B_OK);
+    ASSERT_EQ(attempts.size(), 2u);
+    EXPECT_EQ(Image_Init(NULL), B_OK);
+    EXPECT_EQ(attempts.size(), 2u);
+}
+
+TEST_F(ImportImageManipTest, WrappersPassArgumentsAndResultsThrough)
+{
+    SetLibraryPath(FixtureDir("first"));
+    ASSERT_EQ(Image_Init(NULL), B_OK);
+
+    image_addon_id* list = NULL;
+    int32 count = 0;
+    ASSERT_EQ(Image_GetManipulators(NULL, NULL, &list, &count), B_OK);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(list[0], 3);
+    EXPECT_EQ(list[1], 5);
+    delete[] list;
+    ASSERT_EQ(Image_GetConverters(NULL, NULL, &list, &count), B_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0], 9);
+    delete[] list;
+
+    const char* name = NULL;
+    int32 version = 0;
+    EXPECT_EQ(Image_GetAddonInfo(5, &name, NULL, NULL, &version), B_OK);
+    EXPECT_STREQ(name, "Fixture 5");
+    EXPECT_EQ(version, 105);
+    EXPECT_EQ(Image_GetAddonInfo(4, &name, NULL, NULL, &version), B_BAD_VALUE);
+
+    BBitmap bitmap(BRect(0, 0, 3, 3), B_RGB32);
+    BitmapAccessor* source = Image_CreateBBitmapAccessor(&bitmap, NULL);
+    BitmapAccessor* dest = Image_CreateBBitmapAccessor(NULL, NULL);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(dest, nullptr);
+    EXPECT_EQ(source->GetBitmap(), &bitmap);
+    EXPECT_EQ(dest->GetBitmap(), nullptr);
+
+    BMessage capability;
+    BView* view = NULL;
+    EXPECT_EQ(Image_Manipulate(3, source, NULL, false), 0x1103);
+    EXPECT_EQ(Image_Manipulate(5, NULL, NULL, true), 0x1015);
+    EXPECT_EQ(Image_Convert(9, source, dest, NULL, true), 0x2119);
+    EXPECT_EQ(Image_MakeConfigurationView(4, NULL, &view), 0x3104);
+    EXPECT_EQ(Image_GetConfigurationMessage(6, NULL, &capability), 0x4106);
+    int32 minVersion = 0;
+    EXPECT_STREQ(Image_Version(41, &minVersion), "fixture first");
+    EXPECT_EQ(minVersion, 42);
+    delete source;
+    delete dest;
+}
+
+TEST_F(ImportImageManipTest, ShutdownUnloadsAndGivesTheLibrarysResult)
+{
+    std::string library = LibraryIn(FixtureDir("first"));
+    SetLibraryPath(FixtureDir("first"));
+    ASSERT_EQ(Image_Init(NULL), B_OK);
+    ASSERT_TRUE(IsMapped(library));
+
+    EXPECT_EQ(Image_Shutdown(), 7);
+    EXPECT_FALSE(IsMapped(library));
+    ExpectNotInitialised();
+}
+
+TEST_F(ImportImageManipTest, VersionLoadsTheLibraryOnDemand)
+{
+    SetLibraryPath(FixtureDir("second"));
+    EXPECT_STREQ(Image_Version(0, NULL), "fixture second");
+    image_addon_id* list = NULL;
+    int32 count = 0;
+    EXPECT_EQ(Image_GetManipulators(NULL, NULL, &list, &count), B_OK);
+    delete[] list;
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// BarWindow: the small progress window of a stream that moves a picture, with a
+// status bar and a Stop button.
+//
+// The stream makes it on its own thread when the first pixel bytes move; the
+// constructor shows it at once. The stream then posts one 'updb' message per read or
+// write ("delta": the pixel bytes moved) and asks StopPressed right after each post.
+// The window has no close box: the stream posts it a quit request when it is
+// destroyed, and the window frees itself.
+//
+// Threads: MessageReceived runs on the window's own thread; StopPressed may be asked
+// from any thread.
+#pragma once
+
+#include <atomic>
+
+#include "Window.h"
+
+class BStatusBar;
+
+class BarWindow : public BWindow {
+public:
+    // Shows a window at `frame` whose bar is full after `maxValue` bytes.
+    BarWindow(BRect frame, const char* title, float maxValue);
+    virtual ~BarWindow();
+
+    virtual void MessageReceived(BMessage* message);
+
+    bool StopPressed() const;
+
+private:
+    void AdvanceBar(BMessage* message);
+
+    BStatusBar* statusBar;  // a child of the background view
+    std::atomic<bool> stopped;
+};

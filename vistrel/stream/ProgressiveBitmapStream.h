@@ -1,0 +1,114 @@
+// ProgressiveBitmapStream: the positionable stream through which a picture passes
+// between the program and a translator, in the Translation Kit's bitmap format: a
+// 32-byte big-endian header ("bits", bounds, rowBytes, colour space, dataSize)
+// followed by the rows of pixels.
+//
+// A loading stream is the output of a translation. Only WriteAt (and Write) works.
+// It collects the header, checks it, makes the bitmap and announces it once through
+// the bitmap-created invoker ("bitmap", and "org_bitmap" when it dithers and keeps
+// the undithered pixels), then copies (or dithers to the screen palette) every later
+// write straight into the bitmap and announces the changed rectangle ("rect")
+// through the update invoker.
+//
+// A saving stream is the input of a translation: it serves a header made from an
+// existing bitmap and then that bitmap's own pixels. Only ReadAt (and Read) works.
+//
+// Threads: every stream operation and the destructor run on the thread that
+// translates (a window's load or save thread); the stream takes no lock. ForceErrors
+// may come from another thread: it takes effect at the end of the read or write under
+// way. Pixels are written while the window may be drawing them; every change is
+// announced after it was written.
+//
+// Ownership: the stream owns both invokers. It deletes its bitmaps only while their
+// dispose flags are set (a loading stream starts with both set, a saving stream with
+// both clear); whoever takes the bitmaps from the bitmap-created message calls
+// SetDispose(false, false). The progress window is not owned: the destructor posts it
+// a quit request.
+#pragma once
+
+#include <atomic>
+
+#include "BarWindow.h"
+#include "DataIO.h"
+#include "Dither.h"
+#include "GraphicsDefs.h"
+#include "Point.h"
+#include "Rect.h"
+#include "TranslatorFormats.h"
+
+class BBitmap;
+class BInvoker;
+
+class ProgressiveBitmapStream : public BPositionIO {
+public:
+    // A loading stream. Takes ownership of both invokers (either may be NULL). With
+    // `dither`, a B_RGB32 picture is dithered into a B_CMAP8 bitmap against the
+    // colour map current now; `keepOrgBitmap` also keeps its undithered pixels.
+    ProgressiveBitmapStream(BInvoker* createdInvoker, BInvoker* updateInvoker, bool dither, bool keepOrgBitmap);
+    // A saving stream over `bitmap`, which stays the caller's and must outlive it.
+    explicit ProgressiveBitmapStream(BBitmap* bitmap);
+    virtual ~ProgressiveBitmapStream();
+
+    using BPositionIO::Read;
+    virtual ssize_t Write(const void* buffer, size_t size);
+    virtual ssize_t ReadAt(off_t pos, void* buffer, size_t size);
+    virtual ssize_t WriteAt(off_t pos, const void* buffer, size_t size);
+    virtual off_t Seek(off_t pos, uint32 mode);
+    virtual off_t Position() const;
+    virtual status_t SetSize(off_t size);
+    // The stream's length, without moving the position.
+    virtual status_t GetSize(off_t* size) const;
+
+    // NULL until a header has been accepted.
+    BBitmap* Bitmap() const;
+    // The undithered bitmap (or NULL); the caller takes it over.
+    BBitmap* OriginalBitmap();
+    void SetDispose(bool disposeBitmap, bool disposeOrgBitmap);
+
+    // Shows a progress window at `where`, titled with the first 80 bytes of
+    // `title`, as soon as the first pixel bytes move.
+    void DisplayProgressBar(BPoint where, const char* title);
+
+    // From now on every ReadAt and WriteAt still does its work but fails.
+    void ForceErrors();
+    bool ErrorsForced() const;
+
+private:
+    static const size_t kHeaderSize = sizeof(TranslatorBitmap);
+
+    bool AcceptHeader();
+    bool HeaderIsValid() const;
+    bool MakeBitmaps();
+    void SetExtras();
+    void AnnounceBitmap();
+    void StorePixels(const uint8* data, uint64 offset, uint64 length);
+    void ReportUpdate(uint64 offset, uint64 length);
+    void ReportProgress(uint64 length, uint32 total);
+    void Dither(const unsigned char* data, long offset, long length);
+
+    bool forLoading;
+    bool disposeBitmap;
+    bool disposeOrgBitmap;
+    TranslatorBitmap header;  // loading: host order once complete; saving: big-endian
+    BBitmap* bitmap;
+    BBitmap* orgBitmap;
+    bool showProgress;
+    BInvoker* createdInvoker;
+    BInvoker* updateInvoker;
+    off_t position;
+    off_t streamSize;
+    float bytesPerPixel;
+    std::atomic<bool> errorsForced;
+    bool dithering;
+    bool keepOrgBitmap;
+    BPoint barWhere;
+    char barTitle[81];
+    BarWindow* barWindow;
+    bool jumped;
+    DitherErrorRow* errorRow;
+    int64 ditherColumns;  // pixels dithered in each row: the picture's width, at most rowBytes / 4
+    DitherPalette palette;
+    int32 headerBytes;
+    uint32 barTotal;
+    bool headerRefused;
+};
