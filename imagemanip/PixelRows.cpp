@@ -73,9 +73,10 @@ int32 PixelRows::BandRows() const
 
 void PixelRows::MapBytes(const uint8 (&table)[256], int32 first, int32 end) const
 {
+    const int32 width = fWidth;
     for (int32 y = first; y < end; y++) {
         uint8* row = Row(y);
-        for (int32 x = 0; x < fWidth; x++)
+        for (int32 x = 0; x < width; x++)
             row[x] = table[row[x]];
     }
 }

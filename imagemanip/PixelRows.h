@@ -4,7 +4,9 @@
 // add-on goes on. Made over a bare bitmap (a converter's result) it announces nothing.
 //
 // Rows are numbered from 0 at the top whatever the bitmap's bounds; announced
-// rectangles are in the bitmap's own coordinates.
+// rectangles are in the bitmap's own coordinates. Pixel loops keep Width() in a
+// local: the compiler must otherwise assume a pixel store may change it, and then
+// neither hoists nor vectorises the loop.
 #pragma once
 
 #include "Bitmap.h"

@@ -43,9 +43,10 @@ void BuildTable(const Adjustment& adjustment, uint8 (&table)[256])
 
 void AdjustWords(const PixelRows& pixels, const uint8 (&table)[256], int32 first, int32 end)
 {
+    const int32 width = pixels.Width();
     for (int32 y = first; y < end; y++) {
         uint8* pixel = pixels.Row(y);
-        for (int32 x = 0; x < pixels.Width(); x++, pixel += 4) {
+        for (int32 x = 0; x < width; x++, pixel += 4) {
             pixel[0] = table[pixel[0]];
             pixel[1] = table[pixel[1]];
             pixel[2] = table[pixel[2]];

@@ -10,10 +10,11 @@ template <class Pixel>
 void DoubleRows(const PixelRows& source, const PixelRows& dest)
 {
     const size_t destRowLength = (size_t)dest.Width() * sizeof(Pixel);
+    const int32 width = source.Width();
     for (int32 y = 0; y < source.Height(); y++) {
         const Pixel* in = reinterpret_cast<const Pixel*>(source.Row(y));
         Pixel* out = reinterpret_cast<Pixel*>(dest.Row(2 * y));
-        for (int32 x = 0; x < source.Width(); x++)
+        for (int32 x = 0; x < width; x++)
             out[2 * x] = out[2 * x + 1] = in[x];
         memcpy(dest.Row(2 * y + 1), out, destRowLength);
     }

@@ -10,16 +10,13 @@ bool AcceptsColour(color_space space)
     return IsTrueColorSpace(space) || space == B_CMAP8;
 }
 
-void GreyWords(const PixelRows& pixels, int32 first, int32 end)
+void GreyTrueColour(const PixelRows& pixels, int32 first, int32 end)
 {
-    const uint32 alphaByte = WordOfBytes(0, 0, 0, 0xFF);
-    const uint32 greyBytes = WordOfBytes(1, 1, 1, 0);
+    const int32 width = pixels.Width();
     for (int32 y = first; y < end; y++) {
-        uint32* row = pixels.Row32(y);
-        for (int32 x = 0; x < pixels.Width(); x++) {
-            const uint8* bgr = reinterpret_cast<const uint8*>(&row[x]);
-            row[x] = (row[x] & alphaByte) | LumaOf(bgr[2], bgr[1], bgr[0]) * greyBytes;
-        }
+        uint8* pixel = pixels.Row(y);
+        for (int32 x = 0; x < width; x++, pixel += 4)
+            pixel[0] = pixel[1] = pixel[2] = LumaOf(pixel[2], pixel[1], pixel[0]);
     }
 }
 
@@ -27,7 +24,7 @@ status_t Greyscale(PixelRows& pixels, const BMessage*)
 {
     const int32 height = pixels.Height();
     if (IsTrueColorSpace(pixels.Space())) {
-        pixels.ForEachBand(0, height, [&](int32 a, int32 b) { GreyWords(pixels, a, b); });
+        pixels.ForEachBand(0, height, [&](int32 a, int32 b) { GreyTrueColour(pixels, a, b); });
         return B_OK;
     }
     if (pixels.Space() != B_CMAP8)

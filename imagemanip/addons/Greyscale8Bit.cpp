@@ -13,10 +13,11 @@ bool AcceptsColour(color_space space)
 
 void GreyFromWords(const PixelRows& source, const PixelRows& dest)
 {
+    const int32 width = source.Width();
     for (int32 y = 0; y < source.Height(); y++) {
         const uint8* pixel = source.Row(y);
         uint8* out = dest.Row(y);
-        for (int32 x = 0; x < source.Width(); x++, pixel += 4)
+        for (int32 x = 0; x < width; x++, pixel += 4)
             out[x] = LumaOf(pixel[2], pixel[1], pixel[0]);
     }
 }
@@ -27,10 +28,11 @@ void GreyFromIndexes(const PixelRows& source, const PixelRows& dest)
     const rgb_color* palette = system_colors()->color_list;
     for (int32 index = 0; index < 256; index++)
         grey[index] = LumaOf(palette[index].red, palette[index].green, palette[index].blue);
+    const int32 width = source.Width();
     for (int32 y = 0; y < source.Height(); y++) {
         const uint8* in = source.Row(y);
         uint8* out = dest.Row(y);
-        for (int32 x = 0; x < source.Width(); x++)
+        for (int32 x = 0; x < width; x++)
             out[x] = grey[in[x]];
     }
 }

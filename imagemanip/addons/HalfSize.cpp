@@ -12,11 +12,12 @@ namespace {
 void HalveBytes(const PixelRows& source, const PixelRows& dest)
 {
     const int32 step = source.BytesPerPixel();
+    const int32 width = dest.Width();
     for (int32 y = 0; y < dest.Height(); y++) {
         const uint8* upper = source.Row(2 * y);
         const uint8* lower = source.Row(std::min(2 * y + 1, source.Height() - 1));
         uint8* out = dest.Row(y);
-        for (int32 x = 0; x < dest.Width(); x++) {
+        for (int32 x = 0; x < width; x++) {
             const int32 left = 2 * x * step;
             const int32 right = std::min(2 * x + 1, source.Width() - 1) * step;
             for (int32 c = 0; c < step; c++) {
@@ -31,11 +32,12 @@ void HalveBytes(const PixelRows& source, const PixelRows& dest)
 void HalveIndexes(const PixelRows& source, const PixelRows& dest)
 {
     const rgb_color* palette = system_colors()->color_list;
+    const int32 width = dest.Width();
     for (int32 y = 0; y < dest.Height(); y++) {
         const uint8* upper = source.Row(2 * y);
         const uint8* lower = source.Row(std::min(2 * y + 1, source.Height() - 1));
         uint8* out = dest.Row(y);
-        for (int32 x = 0; x < dest.Width(); x++) {
+        for (int32 x = 0; x < width; x++) {
             const int32 right = std::min(2 * x + 1, source.Width() - 1);
             const rgb_color block[4] = {palette[upper[2 * x]], palette[upper[right]],
                                         palette[lower[2 * x]], palette[lower[right]]};

@@ -8,18 +8,20 @@ namespace {
 void InvertWords(const PixelRows& pixels, int32 first, int32 end)
 {
     const uint32 colourBytes = WordOfBytes(0xFF, 0xFF, 0xFF, 0x00);
+    const int32 width = pixels.Width();
     for (int32 y = first; y < end; y++) {
         uint32* row = pixels.Row32(y);
-        for (int32 x = 0; x < pixels.Width(); x++)
+        for (int32 x = 0; x < width; x++)
             row[x] ^= colourBytes;
     }
 }
 
 void InvertBytes(const PixelRows& pixels, int32 first, int32 end)
 {
+    const int32 width = pixels.Width();
     for (int32 y = first; y < end; y++) {
         uint8* row = pixels.Row(y);
-        for (int32 x = 0; x < pixels.Width(); x++)
+        for (int32 x = 0; x < width; x++)
             row[x] = 255 - row[x];
     }
 }

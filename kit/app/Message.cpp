@@ -193,6 +193,17 @@ bool IsWellFormedValue(type_code type, const char* data, size_t size, int32 nest
     }
 }
 
+void AnswerUnrepliedSender(MessageDelivery& delivery)
+{
+    // A sender that waits must not wait for a message that nobody will answer.
+    if (delivery.waiter && !delivery.replied) {
+        std::unique_ptr<BMessage> noReply(new BMessage(B_NO_REPLY));
+        BMessage::Private(noReply.get()).Data().delivery.isReply = true;
+        delivery.replied = true;
+        delivery.waiter->Deliver(std::move(noReply));
+    }
+}
+
 BMessage* CopyForDelivery(const BMessage& message, int32 target, const BMessenger& returnAddress)
 {
     BMessage* copy = new BMessage(message);
@@ -235,13 +246,7 @@ BMessage::BMessage(const BMessage& other) : what(other.what), fData(new MessageD
 
 BMessage::~BMessage()
 {
-    // A sender that waits must not wait for a message that nobody will answer.
-    MessageDelivery& delivery = fData->delivery;
-    if (delivery.waiter && !delivery.replied) {
-        std::unique_ptr<BMessage> noReply(new BMessage(B_NO_REPLY));
-        noReply->fData->delivery.isReply = true;
-        delivery.waiter->Deliver(std::move(noReply));
-    }
+    AnswerUnrepliedSender(fData->delivery);
 }
 
 BMessage& BMessage::operator=(const BMessage& other)

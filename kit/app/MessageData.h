@@ -56,6 +56,10 @@ struct MessageData {
 
 enum { kMaxMessageNesting = 64 };
 
+// Answers B_NO_REPLY to a sender still waiting for this delivery's message, before
+// the delivery is forgotten.
+void AnswerUnrepliedSender(MessageDelivery& delivery);
+
 // A copy of message (what and fields) addressed to target in a looper's queue.
 BMessage* CopyForDelivery(const BMessage& message, int32 target, const BMessenger& returnAddress);
 

@@ -12,6 +12,9 @@
 
 class BMessage;
 
+// Timeouts from here on are waits without end (they would overflow the clock).
+const bigtime_t kEndlessTimeout = (bigtime_t)1 << 50;
+
 class ReplySlot {
 public:
     ReplySlot();

@@ -13,11 +13,12 @@ typedef enum {
 
 // Swaps `length` bytes of values of `type` in place as `action` asks. Types with
 // 2-, 4- and 8-byte items (ints, floats, doubles, BRect as four floats, BPoint as
-// two) are supported; other types give B_BAD_VALUE. On a little-endian host the
-// *_LENDIAN actions are no-ops and return B_OK.
+// two) are supported, single-byte types are left as they are; other types, and a
+// length that is not a whole number of items, give B_BAD_VALUE and change nothing.
+// On a little-endian host the *_LENDIAN actions are no-ops and return B_OK.
 status_t swap_data(type_code type, void* data, size_t length, swap_action action);
 
-// True when the action changes bytes on this host.
+// True when swap_data changes the bytes of values of `type` (items wider than a byte).
 bool is_type_swapped(type_code type);
 
 uint16 B_SWAP_INT16(uint16 value);

@@ -40,7 +40,8 @@ public:
     bool Contains(const char* path, int32 nodeFlags = B_ANY_NODE) const;
     bool Contains(const BEntry* entry, int32 nodeFlags = B_ANY_NODE) const;
 
-    // The next entry of the listing; B_ENTRY_NOT_FOUND after the last.
+    // The next entry of the listing; B_ENTRY_NOT_FOUND after the last. With traverse,
+    // a link that cannot be followed is given as the link itself.
     status_t GetNextEntry(BEntry* entry, bool traverse = false);
     status_t GetNextRef(entry_ref* ref);
     status_t Rewind();
@@ -56,7 +57,6 @@ public:
 
 private:
     friend class BEntry;
-    friend class BNode;
     friend class BPath;
 
     status_t OpenDirectory(const std::string& path);

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
+
+typedef int32_t status_t;
 
 #define B_GENERAL_ERROR_BASE INT_MIN
 #define B_OS_ERROR_BASE (B_GENERAL_ERROR_BASE + 0x1000)

@@ -27,7 +27,7 @@ public:
     const char* Name() const;
 
 private:
-    std::mutex fMutex;
+    mutable std::mutex fMutex;
     std::condition_variable fFree;
     std::atomic<thread_id> fOwner;
     int32 fCount;

@@ -213,7 +213,13 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
     status_t status = NextName(&name);
     if (status != B_OK)
         return status;
-    return entry->SetTo(Join(fPath, name).c_str(), traverse);
+    std::string path = Join(fPath, name);
+    status = entry->SetTo(path.c_str(), traverse);
+    // A link that cannot be followed (a loop) is listed as the link itself, so that
+    // a listing never stops short.
+    if (status != B_OK && traverse)
+        status = entry->SetTo(path.c_str(), false);
+    return status;
 }
 
 status_t BDirectory::GetNextRef(entry_ref* ref)

@@ -89,13 +89,18 @@ status_t BMimeType::GetSupertype(BMimeType* supertype) const
 {
     if (supertype == NULL)
         return B_BAD_VALUE;
-    supertype->Unset();
-    if (fStatus != B_OK)
+    if (fStatus != B_OK) {
+        supertype->Unset();
         return B_NO_INIT;
+    }
     size_t slash = fType.find('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
+        supertype->Unset();
         return B_BAD_VALUE;
-    return supertype->SetTo(fType.substr(0, slash).c_str());
+    }
+    // supertype may be this very object.
+    std::string super = fType.substr(0, slash);
+    return supertype->SetTo(super.c_str());
 }
 
 bool BMimeType::operator==(const BMimeType& type) const

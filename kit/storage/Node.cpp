@@ -17,16 +17,6 @@ static const char kUserNamespace[] = "user.";
 // Linux limits a full attribute name, namespace included, to 255 bytes.
 static const size_t kMaxFullAttributeName = 255;
 
-// ENODATA is how Linux says an attribute is missing.
-static status_t attribute_error(int error)
-{
-    if (error == ENODATA)
-        return B_ENTRY_NOT_FOUND;
-    if (error == ENOTSUP)
-        return B_UNSUPPORTED;
-    return status_from_errno(error);
-}
-
 static status_t full_attribute_name(const char* name, std::string* fullName)
 {
     if (name == NULL || name[0] == '\0')
@@ -35,6 +25,12 @@ static status_t full_attribute_name(const char* name, std::string* fullName)
     if (fullName->size() > kMaxFullAttributeName)
         return B_NAME_TOO_LONG;
     return B_OK;
+}
+
+// Extended attribute calls say ENODATA for an attribute that is not there.
+static status_t attribute_error(int error)
+{
+    return error == ENODATA ? B_ENTRY_NOT_FOUND : status_from_errno(error);
 }
 
 BNode::BNode()

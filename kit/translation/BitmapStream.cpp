@@ -1,5 +1,7 @@
 #include "BitmapStream.h"
 
+#include <stdio.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -53,7 +55,6 @@ BBitmapStream::BBitmapStream(BBitmap* bitmap)
       fPosition(0),
       fSize(0)
 {
-    memset(&fHeader, 0, sizeof(fHeader));
     memset(fHeaderBytes, 0, sizeof(fHeaderBytes));
     if (bitmap == NULL || bitmap->InitCheck() != B_OK) {
         fBitmap = NULL;

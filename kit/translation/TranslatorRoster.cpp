@@ -1,5 +1,6 @@
 #include "TranslatorRoster.h"
 
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -187,7 +188,7 @@ status_t BTranslatorRoster::AddTranslators(const char* loadPath)
         for (const std::string& file : translation::add_on_files_in(folder))
             fPrivate->Load(file);
     }
-    return anyFolder ? B_OK : B_ENTRY_NOT_FOUND;
+    return anyFolder ? (status_t)B_OK : (status_t)B_ENTRY_NOT_FOUND;
 }
 
 status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension, translator_info* info,
@@ -208,7 +209,7 @@ status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension,
             found = true;
         }
     }
-    return found ? B_OK : B_NO_TRANSLATOR;
+    return found ? (status_t)B_OK : (status_t)B_NO_TRANSLATOR;
 }
 
 status_t BTranslatorRoster::GetTranslators(BPositionIO* source, BMessage* ioExtension, translator_info** outInfo,

@@ -39,7 +39,7 @@ ReferenceStreamDitherer::ReferenceStreamDitherer(int32 width, int32 height, uint
 {
 }
 
-void ReferenceStreamDitherer::Write(const uint8* data, long offset, long length, bool jumped)
+bool ReferenceStreamDitherer::Write(const uint8* data, long offset, long length, bool jumped)
 {
     const long W = rowBytes / 4;
     long row = offset / rowBytes;
@@ -53,7 +53,7 @@ void ReferenceStreamDitherer::Write(const uint8* data, long offset, long length,
         x++;
     }
     if (remaining <= 2)
-        return;
+        return jumped;
     uint8* out = output.data() + row * outputRowBytes + x;
     float* e = errorRow.data() + 3 * x;
     while (remaining > 2) {
@@ -71,6 +71,7 @@ void ReferenceStreamDitherer::Write(const uint8* data, long offset, long length,
         e = errorRow.data();
         jumped = false;
     }
+    return jumped;
 }
 
 std::vector<uint8> ReferenceDitherPicture(const std::vector<uint8>& pixels, int32 width, int32 height,

@@ -18,8 +18,8 @@ class ReferenceStreamDitherer {
 public:
     ReferenceStreamDitherer(int32 width, int32 height, uint32 rowBytes, ReferencePalette palette);
 
-    // One write; `jumped` as the stream would have it.
-    void Write(const uint8* data, long offset, long length, bool jumped);
+    // One write, with the stream's jump flag; returns the flag as the write leaves it.
+    bool Write(const uint8* data, long offset, long length, bool jumped);
 
     const std::vector<uint8>& Output() const { return output; }
     int32 OutputRowBytes() const { return outputRowBytes; }

@@ -74,7 +74,7 @@ status_t SourceReader::ReadExactly(void* buffer, size_t size)
     ssize_t got = Read(buffer, size);
     if (got < 0)
         return (status_t)got;
-    return (size_t)got == size ? B_OK : B_ILLEGAL_DATA;
+    return (size_t)got == size ? (status_t)B_OK : (status_t)B_ILLEGAL_DATA;
 }
 
 status_t SourceReader::Skip(uint64 count)

@@ -53,7 +53,8 @@ TEST(FileTest, OpenModesCreateEraseAndRefuse)
             EXPECT_EQ(c.contentsAfter, temp.ReadFile(c.leaf));
     }
 
-    for (uint32 mode : {B_READ_ONLY, B_READ_WRITE, B_READ_WRITE | B_CREATE_FILE}) {
+    const uint32 folderModes[] = {B_READ_ONLY, B_READ_WRITE, B_READ_WRITE | B_CREATE_FILE};
+    for (uint32 mode : folderModes) {
         BFile folder(temp.Path("folder").c_str(), mode);
         EXPECT_EQ(B_IS_A_DIRECTORY, folder.InitCheck()) << "mode " << mode;
     }

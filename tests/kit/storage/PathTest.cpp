@@ -16,7 +16,7 @@ TEST(PathTest, SetToKeepsPlainPathsAndNormalizesTheRest)
     mkdir(temp.Path("sub").c_str(), 0755);
     CurrentFolder inTemp(temp.Path());
     struct Case {
-        const char* dir;
+        std::string dir;
         const char* leaf;
         bool normalize;
         std::string expected;
@@ -27,13 +27,13 @@ TEST(PathTest, SetToKeepsPlainPathsAndNormalizesTheRest)
         {"/no/such/", "pic.png", false, "/no/such/pic.png"},
         {"sub", NULL, false, temp.Path("sub")},                  // relative: from the current folder
         {"sub/../sub//", "pic.png", false, temp.Path("sub/pic.png")},
-        {temp.Path().c_str(), "sub/./x", false, temp.Path("sub/x")},
-        {temp.Path("sub").c_str(), NULL, true, temp.Path("sub")},
+        {temp.Path(), "sub/./x", false, temp.Path("sub/x")},
+        {temp.Path("sub"), NULL, true, temp.Path("sub")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.dir) + " + " + (c.leaf ? c.leaf : "NULL"));
+        SCOPED_TRACE(c.dir + " + " + (c.leaf ? c.leaf : "NULL"));
         BPath path;
-        ASSERT_EQ(B_OK, path.SetTo(c.dir, c.leaf, c.normalize));
+        ASSERT_EQ(B_OK, path.SetTo(c.dir.c_str(), c.leaf, c.normalize));
         EXPECT_EQ(c.expected, path.Path());
     }
 }

@@ -1,0 +1,103 @@
+// The contract between the display server and a backend (SDL2 for the desktop, a
+// headless screen for tests). A backend is made, used and destroyed on the display
+// server's thread only, except Wake, which any thread may call. It knows windows by
+// the handles it gives out, reports input and window changes through the
+// DisplayEvents it was started with, and hands out each window's framebuffer:
+// B_RGB32 pixels (B, G, R, unused) that the server writes and then asks to show.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Rect.h"
+#include "Region.h"
+#include "SupportDefs.h"
+
+namespace kit {
+
+enum class WindowKind {
+    Normal,  // a titled window with a frame, as the window manager decorates it
+    Popup    // a borderless window above every other, without a task-bar entry (menus)
+};
+
+struct BackendWindowSpec {
+    int32 x = 0;  // top-left of the content area on the screen
+    int32 y = 0;
+    int32 width = 1;  // content area in pixels
+    int32 height = 1;
+    std::string title;
+    WindowKind kind = WindowKind::Normal;
+    bool resizable = true;
+};
+
+struct Framebuffer {
+    uint8* pixels = nullptr;
+    int32 width = 0;
+    int32 height = 0;
+    int32 bytesPerRow = 0;
+};
+
+struct KeyEvent {
+    bool down = true;
+    bool repeat = false;
+    std::string bytes;   // UTF-8 of the character, or the key byte of InterfaceDefs.h
+    int32 rawChar = 0;   // the character without modifiers applied
+    int32 key = 0;       // the physical key
+    uint32 modifiers = 0;
+};
+
+// What a backend reports, on the server's thread. Positions are in pixels of the
+// window's content area.
+class DisplayEvents {
+public:
+    virtual ~DisplayEvents() {}
+    virtual void MouseMoved(uint32 window, int32 x, int32 y) = 0;
+    // button is one of B_PRIMARY_MOUSE_BUTTON, B_SECONDARY_... , B_TERTIARY_...
+    virtual void MouseButton(uint32 window, int32 x, int32 y, uint32 button, bool down, int32 clicks) = 0;
+    virtual void MouseWheel(uint32 window, float dx, float dy) = 0;
+    virtual void Key(uint32 window, const KeyEvent& event) = 0;
+    virtual void ModifiersChanged(uint32 modifiers) = 0;
+    virtual void CloseRequested(uint32 window) = 0;
+    virtual void WindowMoved(uint32 window, int32 x, int32 y) = 0;
+    virtual void WindowResized(uint32 window, int32 width, int32 height) = 0;
+    virtual void FocusChanged(uint32 window, bool focused) = 0;
+    virtual void FilesDropped(uint32 window, const std::vector<std::string>& paths) = 0;
+};
+
+class DisplayBackend {
+public:
+    virtual ~DisplayBackend() {}
+
+    virtual status_t Init(DisplayEvents* events) = 0;
+    virtual const char* Name() const = 0;
+    // The screen in pixels, inclusive edges.
+    virtual BRect ScreenFrame() = 0;
+
+    // 0 when the window cannot be made.
+    virtual uint32 CreateWindow(const BackendWindowSpec& spec) = 0;
+    virtual void DestroyWindow(uint32 window) = 0;
+    virtual void ShowWindow(uint32 window, bool show) = 0;
+    virtual void MoveWindow(uint32 window, int32 x, int32 y) = 0;
+    virtual void ResizeWindow(uint32 window, int32 width, int32 height) = 0;
+    virtual void SetTitle(uint32 window, const char* title) = 0;
+    // Sizes in pixels; the window manager holds the window to them.
+    virtual void SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth,
+                               int32 maxHeight) = 0;
+    virtual void Raise(uint32 window) = 0;
+
+    // The window's pixels now; they may move after the window changes size.
+    virtual status_t GetFramebuffer(uint32 window, Framebuffer* framebuffer) = 0;
+    // Shows the given rectangles of the framebuffer.
+    virtual void UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count) = 0;
+
+    // Waits for events up to `timeout` microseconds, or until Wake, reporting each.
+    virtual void WaitEvents(bigtime_t timeout) = 0;
+    virtual void Wake() = 0;
+    virtual void Beep() {}
+};
+
+std::unique_ptr<DisplayBackend> make_sdl_backend();
+std::unique_ptr<DisplayBackend> make_headless_backend();
+
+}  // namespace kit

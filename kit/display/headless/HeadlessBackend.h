@@ -1,0 +1,89 @@
+// HeadlessBackend: a screen in memory, for tests and machines without a display. It
+// holds its windows' pixels, stacking and focus, and behaves toward them as a plain
+// window manager would: the window under the pointer gets the press and keeps the
+// pointer until every button is up, a newly shown or clicked window takes the focus,
+// and a resize by the user is held to the window's size limits. Input comes from
+// HeadlessDisplay (the Inject calls, on the display server's thread).
+//
+// The screen is 1024 x 768 unless VISTREL_HEADLESS_SCREEN says otherwise ("WxH").
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "DisplayBackend.h"
+
+namespace kit {
+
+class HeadlessBackend : public DisplayBackend {
+public:
+    HeadlessBackend();
+
+    status_t Init(DisplayEvents* events) override;
+    const char* Name() const override { return "headless"; }
+    BRect ScreenFrame() override;
+
+    uint32 CreateWindow(const BackendWindowSpec& spec) override;
+    void DestroyWindow(uint32 window) override;
+    void ShowWindow(uint32 window, bool show) override;
+    void MoveWindow(uint32 window, int32 x, int32 y) override;
+    void ResizeWindow(uint32 window, int32 width, int32 height) override;
+    void SetTitle(uint32 window, const char* title) override;
+    void SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight) override;
+    void Raise(uint32 window) override;
+    status_t GetFramebuffer(uint32 window, Framebuffer* framebuffer) override;
+    void UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count) override;
+    void WaitEvents(bigtime_t timeout) override;
+    void Wake() override;
+
+    void SetScreenSize(int32 width, int32 height);
+    // The top visible window at a screen point, 0 for the desktop.
+    uint32 WindowAt(int32 x, int32 y) const;
+    uint32 FocusedWindow() const { return fFocus; }
+
+    void InjectMouseMove(int32 x, int32 y);
+    void InjectMouseButton(int32 x, int32 y, uint32 button, bool down, int32 clicks);
+    void InjectWheel(float dx, float dy);
+    void InjectKey(const KeyEvent& event);
+    void InjectClose(uint32 window);
+    // A user's resize or move through the window frame.
+    void InjectResize(uint32 window, int32 width, int32 height);
+    void InjectMove(uint32 window, int32 x, int32 y);
+    void InjectDrop(uint32 window, const std::vector<std::string>& paths);
+    void InjectActivate(uint32 window);
+
+private:
+    struct Window {
+        int32 x = 0, y = 0, width = 1, height = 1;
+        int32 minWidth = 1, minHeight = 1, maxWidth = 32767, maxHeight = 32767;
+        bool visible = false;
+        bool popup = false;
+        bool resizable = true;
+        std::vector<uint32> pixels;
+        std::string title;
+    };
+
+    Window* Find(uint32 window);
+    const Window* Find(uint32 window) const;
+    void SetFocus(uint32 window);
+    void Restack(uint32 window);
+
+    DisplayEvents* fEvents = nullptr;
+    int32 fScreenWidth = 1024;
+    int32 fScreenHeight = 768;
+    std::map<uint32, Window> fWindows;
+    std::vector<uint32> fStack;  // bottom first
+    uint32 fNextHandle = 1;
+    uint32 fFocus = 0;
+    uint32 fGrab = 0;
+    uint32 fButtons = 0;
+    int32 fPointerX = 0, fPointerY = 0;
+
+    std::mutex fWakeLock;
+    std::condition_variable fWakeSignal;
+    bool fWoken = false;
+};
+
+}  // namespace kit

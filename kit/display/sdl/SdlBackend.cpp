@@ -1,0 +1,404 @@
+#include "SdlBackend.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "InterfaceDefs.h"
+
+namespace kit {
+
+std::unique_ptr<DisplayBackend> make_sdl_backend() {
+    return std::unique_ptr<DisplayBackend>(new SdlBackend());
+}
+
+uint32 sdl_modifiers_to_kit(uint16 m) {
+    uint32 out = 0;
+    if (m & KMOD_LSHIFT) out |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+    if (m & KMOD_RSHIFT) out |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
+    if (m & KMOD_LCTRL) out |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+    if (m & KMOD_RCTRL) out |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
+    if (m & KMOD_LALT) out |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+    if (m & KMOD_RALT) out |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
+    if (m & KMOD_LGUI) out |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
+    if (m & KMOD_RGUI) out |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
+    if (m & KMOD_CAPS) out |= B_CAPS_LOCK;
+    if (m & KMOD_NUM) out |= B_NUM_LOCK;
+    if (m & KMOD_MODE) out |= B_MENU_KEY;
+    return out;
+}
+
+uint8 sdl_key_to_byte(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_UP: return B_UP_ARROW;
+        case SDLK_DOWN: return B_DOWN_ARROW;
+        case SDLK_LEFT: return B_LEFT_ARROW;
+        case SDLK_RIGHT: return B_RIGHT_ARROW;
+        case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return B_ENTER;
+        case SDLK_ESCAPE: return B_ESCAPE;
+        case SDLK_HOME: return B_HOME;
+        case SDLK_END: return B_END;
+        case SDLK_PAGEUP: return B_PAGE_UP;
+        case SDLK_PAGEDOWN: return B_PAGE_DOWN;
+        case SDLK_BACKSPACE: return B_BACKSPACE;
+        case SDLK_TAB: return B_TAB;
+        case SDLK_DELETE: return B_DELETE;
+        case SDLK_INSERT: return B_INSERT;
+        case SDLK_SPACE: return B_SPACE;
+        default:
+            if (key >= SDLK_F1 && key <= SDLK_F12)
+                return B_FUNCTION_KEY;
+            return 0;
+    }
+}
+
+char shifted_us_character(char c) {
+    static const char kPlain[] = "`1234567890-=[]\\;',./";
+    static const char kShifted[] = "~!@#$%^&*()_+{}|:\"<>?";
+    if (c >= 'a' && c <= 'z')
+        return (char)(c - 'a' + 'A');
+    for (size_t i = 0; kPlain[i]; i++)
+        if (kPlain[i] == c)
+            return kShifted[i];
+    return c;
+}
+
+namespace {
+
+int32 key_code(const SDL_Keysym& keysym) {
+    if (keysym.sym >= SDLK_F1 && keysym.sym <= SDLK_F12)
+        return B_F1_KEY + (keysym.sym - SDLK_F1);
+    return 0x100 + (int32)keysym.scancode;
+}
+
+bool is_modifier_key(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT:
+        case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+        case SDLK_MODE: case SDLK_SCROLLLOCK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+uint32 kit_button(uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
+        case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
+        case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
+        default: return 0;
+    }
+}
+
+bool is_b_rgb32(const SDL_Surface* surface) {
+    uint32 format = surface->format->format;
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend() {}
+
+SdlBackend::~SdlBackend() {
+    if (fStarted)
+        SDL_Quit();
+}
+
+status_t SdlBackend::Init(DisplayEvents* events) {
+    fEvents = events;
+    // The program, not SDL, decides what Ctrl+C and closing the last window mean.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "Vistrel: SDL: %s\n", SDL_GetError());
+        return B_ERROR;
+    }
+    fStarted = true;
+    fWakeEvent = SDL_RegisterEvents(1);
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_StartTextInput();
+    return B_OK;
+}
+
+BRect SdlBackend::ScreenFrame() {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) != 0)
+        return BRect(0, 0, 1023, 767);
+    return BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1);
+}
+
+SDL_Window* SdlBackend::Find(uint32 window) const { return SDL_GetWindowFromID(window); }
+
+uint32 SdlBackend::CreateWindow(const BackendWindowSpec& spec) {
+    uint32 flags = SDL_WINDOW_HIDDEN;
+    if (spec.kind == WindowKind::Popup)
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR
+            | SDL_WINDOW_POPUP_MENU;
+    else if (spec.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, std::max(1, spec.width),
+                                          std::max(1, spec.height), flags);
+    if (window == nullptr) {
+        fprintf(stderr, "Vistrel: SDL: %s\n", SDL_GetError());
+        return 0;
+    }
+    return SDL_GetWindowID(window);
+}
+
+void SdlBackend::DestroyWindow(uint32 window) {
+    fShadows.erase(window);
+    if (SDL_Window* w = Find(window))
+        SDL_DestroyWindow(w);
+}
+
+void SdlBackend::ShowWindow(uint32 window, bool show) {
+    SDL_Window* w = Find(window);
+    if (!w)
+        return;
+    if (show) {
+        SDL_ShowWindow(w);
+        if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_POPUP_MENU))
+            SDL_RaiseWindow(w);
+    } else {
+        SDL_HideWindow(w);
+    }
+}
+
+void SdlBackend::MoveWindow(uint32 window, int32 x, int32 y) {
+    if (SDL_Window* w = Find(window))
+        SDL_SetWindowPosition(w, x, y);
+}
+
+void SdlBackend::ResizeWindow(uint32 window, int32 width, int32 height) {
+    if (SDL_Window* w = Find(window))
+        SDL_SetWindowSize(w, std::max(1, width), std::max(1, height));
+}
+
+void SdlBackend::SetTitle(uint32 window, const char* title) {
+    if (SDL_Window* w = Find(window))
+        SDL_SetWindowTitle(w, title ? title : "");
+}
+
+void SdlBackend::SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth,
+                               int32 maxHeight) {
+    SDL_Window* w = Find(window);
+    if (!w)
+        return;
+    SDL_SetWindowMinimumSize(w, std::max(1, minWidth), std::max(1, minHeight));
+    SDL_SetWindowMaximumSize(w, std::max(minWidth, maxWidth), std::max(minHeight, maxHeight));
+}
+
+void SdlBackend::Raise(uint32 window) {
+    if (SDL_Window* w = Find(window))
+        SDL_RaiseWindow(w);
+}
+
+status_t SdlBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer) {
+    SDL_Window* w = Find(window);
+    SDL_Surface* surface = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (surface == nullptr)
+        return B_ERROR;
+    if (is_b_rgb32(surface)) {
+        fShadows.erase(window);
+        framebuffer->pixels = (uint8*)surface->pixels;
+        framebuffer->width = surface->w;
+        framebuffer->height = surface->h;
+        framebuffer->bytesPerRow = surface->pitch;
+        return B_OK;
+    }
+    Shadow& shadow = fShadows[window];
+    if (shadow.surface != surface || shadow.width != surface->w || shadow.height != surface->h) {
+        shadow.surface = surface;
+        shadow.width = surface->w;
+        shadow.height = surface->h;
+        shadow.pixels.assign((size_t)surface->w * surface->h, 0xff000000u);
+    }
+    framebuffer->pixels = (uint8*)shadow.pixels.data();
+    framebuffer->width = shadow.width;
+    framebuffer->height = shadow.height;
+    framebuffer->bytesPerRow = shadow.width * 4;
+    return B_OK;
+}
+
+void SdlBackend::UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count) {
+    SDL_Window* w = Find(window);
+    if (!w || count <= 0)
+        return;
+    SDL_Surface* surface = SDL_GetWindowSurface(w);
+    if (!surface)
+        return;
+    std::vector<SDL_Rect> sdlRects;
+    sdlRects.reserve((size_t)count);
+    auto shadow = fShadows.find(window);
+    for (int32 i = 0; i < count; i++) {
+        const clipping_rect& r = rects[i];
+        SDL_Rect rect = {r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1};
+        if (shadow != fShadows.end() && shadow->second.surface == surface) {
+            const uint32* source = shadow->second.pixels.data() + (size_t)r.top * shadow->second.width + r.left;
+            uint8* target = (uint8*)surface->pixels + (size_t)r.top * surface->pitch
+                + (size_t)r.left * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, source, shadow->second.width * 4,
+                              surface->format->format, target, surface->pitch);
+        }
+        sdlRects.push_back(rect);
+    }
+    SDL_UpdateWindowSurfaceRects(w, sdlRects.data(), (int)sdlRects.size());
+}
+
+void SdlBackend::WaitEvents(bigtime_t timeout) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, (int)std::max<bigtime_t>(1, timeout / 1000)))
+        return;
+    Dispatch(event);
+    while (SDL_PollEvent(&event))
+        Dispatch(event);
+}
+
+void SdlBackend::Wake() {
+    SDL_Event event = {};
+    event.type = fWakeEvent;
+    SDL_PushEvent(&event);
+}
+
+void SdlBackend::Beep() {
+    fputc('\a', stderr);
+}
+
+void SdlBackend::Dispatch(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            WindowEvent(event.window);
+            break;
+        case SDL_MOUSEMOTION:
+            fEvents->MouseMoved(event.motion.windowID, event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            uint32 button = kit_button(event.button.button);
+            if (button)
+                fEvents->MouseButton(event.button.windowID, event.button.x, event.button.y, button,
+                                     event.type == SDL_MOUSEBUTTONDOWN, event.button.clicks);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? 1.0f : -1.0f;
+            // The platform's wheel counts downward movement as positive.
+            fEvents->MouseWheel(event.wheel.windowID, -flip * event.wheel.preciseX, flip * event.wheel.preciseY);
+            break;
+        }
+        case SDL_KEYDOWN:
+            KeyDown(event.key);
+            break;
+        case SDL_KEYUP:
+            KeyUp(event.key);
+            break;
+        case SDL_DROPBEGIN:
+            fDropWindow = event.drop.windowID;
+            fDropped.clear();
+            break;
+        case SDL_DROPFILE:
+            if (event.drop.file) {
+                fDropWindow = event.drop.windowID;
+                fDropped.push_back(event.drop.file);
+                SDL_free(event.drop.file);
+            }
+            break;
+        case SDL_DROPCOMPLETE:
+            fEvents->FilesDropped(fDropWindow ? fDropWindow : event.drop.windowID, fDropped);
+            fDropped.clear();
+            fDropWindow = 0;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::WindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            fEvents->CloseRequested(event.windowID);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            fEvents->WindowMoved(event.windowID, event.data1, event.data2);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            fEvents->WindowResized(event.windowID, event.data1, event.data2);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            fEvents->FocusChanged(event.windowID, true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            fEvents->FocusChanged(event.windowID, false);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The surface keeps the window's pixels; show them again.
+            if (SDL_Window* w = Find(event.windowID))
+                if (SDL_GetWindowSurface(w))
+                    SDL_UpdateWindowSurface(w);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::KeyDown(const SDL_KeyboardEvent& event) {
+    const SDL_Keysym& keysym = event.keysym;
+    uint32 modifiers = sdl_modifiers_to_kit(keysym.mod);
+    fEvents->ModifiersChanged(modifiers);
+    if (is_modifier_key(keysym.sym))
+        return;
+    KeyEvent key;
+    key.down = true;
+    key.repeat = event.repeat != 0;
+    key.modifiers = modifiers;
+    key.key = key_code(keysym);
+    uint8 byte = sdl_key_to_byte(keysym.sym);
+    bool printable = keysym.sym >= 0x20 && keysym.sym < 0x7f;
+    key.rawChar = byte ? byte : (printable ? (int32)keysym.sym : 0);
+    if (byte) {
+        key.bytes = std::string(1, (char)byte);
+    } else if (printable) {
+        // The text SDL makes of the key (keyboard layout, dead keys) comes as the next
+        // event when no command key is held.
+        SDL_Event text;
+        if (!(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY))
+            && SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+            SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+            key.bytes = text.text.text;
+        } else {
+            char c = (char)keysym.sym;
+            key.bytes = std::string(1, (modifiers & B_SHIFT_KEY) ? shifted_us_character(c) : c);
+        }
+    } else {
+        SDL_Event text;
+        if (SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+            key.bytes = text.text.text;
+        if (key.bytes.empty())
+            return;
+    }
+    fEvents->Key(event.windowID, key);
+}
+
+void SdlBackend::KeyUp(const SDL_KeyboardEvent& event) {
+    const SDL_Keysym& keysym = event.keysym;
+    uint32 modifiers = sdl_modifiers_to_kit(keysym.mod);
+    fEvents->ModifiersChanged(modifiers);
+    if (is_modifier_key(keysym.sym))
+        return;
+    KeyEvent key;
+    key.down = false;
+    key.modifiers = modifiers;
+    key.key = key_code(keysym);
+    uint8 byte = sdl_key_to_byte(keysym.sym);
+    bool printable = keysym.sym >= 0x20 && keysym.sym < 0x7f;
+    key.rawChar = byte ? byte : (printable ? (int32)keysym.sym : 0);
+    key.bytes = byte ? std::string(1, (char)byte) : (printable ? std::string(1, (char)keysym.sym) : "");
+    if (!key.bytes.empty())
+        fEvents->Key(event.windowID, key);
+}
+
+}  // namespace kit

@@ -1,0 +1,70 @@
+// SdlBackend: real windows on the desktop through SDL2 (X11 or Wayland). SDL is
+// initialised and driven entirely on the display server's thread. A window's
+// framebuffer is its SDL window surface, which on X11 is SDL_PIXELFORMAT_RGB888,
+// byte for byte B_RGB32; a surface of another format gets a B_RGB32 shadow that is
+// converted as it is shown.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DisplayBackend.h"
+
+namespace kit {
+
+class SdlBackend : public DisplayBackend {
+public:
+    SdlBackend();
+    ~SdlBackend() override;
+
+    status_t Init(DisplayEvents* events) override;
+    const char* Name() const override { return "sdl"; }
+    BRect ScreenFrame() override;
+
+    uint32 CreateWindow(const BackendWindowSpec& spec) override;
+    void DestroyWindow(uint32 window) override;
+    void ShowWindow(uint32 window, bool show) override;
+    void MoveWindow(uint32 window, int32 x, int32 y) override;
+    void ResizeWindow(uint32 window, int32 width, int32 height) override;
+    void SetTitle(uint32 window, const char* title) override;
+    void SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight) override;
+    void Raise(uint32 window) override;
+    status_t GetFramebuffer(uint32 window, Framebuffer* framebuffer) override;
+    void UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count) override;
+    void WaitEvents(bigtime_t timeout) override;
+    void Wake() override;
+    void Beep() override;
+
+private:
+    struct Shadow {
+        SDL_Surface* surface = nullptr;  // the window surface the shadow was made for
+        std::vector<uint32> pixels;
+        int32 width = 0, height = 0;
+    };
+
+    void Dispatch(const SDL_Event& event);
+    void WindowEvent(const SDL_WindowEvent& event);
+    void KeyDown(const SDL_KeyboardEvent& event);
+    void KeyUp(const SDL_KeyboardEvent& event);
+    SDL_Window* Find(uint32 window) const;
+
+    DisplayEvents* fEvents = nullptr;
+    uint32 fWakeEvent = 0;
+    bool fStarted = false;
+    std::map<uint32, Shadow> fShadows;
+    uint32 fDropWindow = 0;
+    std::vector<std::string> fDropped;
+};
+
+// Translation of SDL's keys and modifiers into the kit's, shared with the tests.
+uint32 sdl_modifiers_to_kit(uint16 sdlModifiers);
+// The key byte for a key that is not a character (arrows, Enter ...), 0 for others.
+uint8 sdl_key_to_byte(SDL_Keycode key);
+// The character a printable key gives with Shift on a US keyboard ('/' -> '?').
+char shifted_us_character(char character);
+
+}  // namespace kit

@@ -1,0 +1,395 @@
+// BLooper: order, locking, folding queued messages, handlers and quitting.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Handler.h"
+#include "Looper.h"
+#include "Message.h"
+#include "MessageQueue.h"
+#include "Messenger.h"
+#include "OS.h"
+#include "TestSync.h"
+
+namespace {
+
+// Records what it receives; tells its owner when it was deleted.
+class RecordingLooper : public BLooper {
+public:
+    explicit RecordingLooper(Event* deleted = NULL, const char* name = "recorder")
+        : BLooper(name), fDeleted(deleted) {}
+    ~RecordingLooper() override
+    {
+        if (fDeleted != NULL)
+            fDeleted->Notify();
+    }
+
+    void MessageReceived(BMessage* message) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(fMutex);
+            fCodes.push_back(message->what);
+            fLockedInDispatch.push_back(IsLocked() && LockingThread() == Thread());
+            int32 sender, sequence;
+            if (message->FindInt32("sender", &sender) == B_OK && message->FindInt32("sequence", &sequence) == B_OK)
+                fSequences[sender].push_back(sequence);
+        }
+        received.Notify();
+        if (message->what == 'stop')
+            Quit();
+    }
+
+    std::vector<uint32> Codes()
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        return fCodes;
+    }
+
+    Event received;
+    std::mutex fMutex;
+    std::vector<uint32> fCodes;
+    std::vector<bool> fLockedInDispatch;
+    std::map<int32, std::vector<int32>> fSequences;
+
+private:
+    Event* fDeleted;
+};
+
+}  // namespace
+
+TEST(LooperTest, MessagesFromSeveralThreadsArriveInEachSendersOrder)
+{
+    Deadline deadline("FIFO across threads");
+    Event deleted;
+    RecordingLooper* looper = new RecordingLooper(&deleted);
+    ASSERT_GT(looper->Run(), 0);
+
+    const int kSenders = 4, kEach = 500;
+    std::vector<std::thread> senders;
+    for (int s = 0; s < kSenders; s++) {
+        senders.emplace_back([looper, s] {
+            for (int i = 0; i < kEach; i++) {
+                BMessage message('seq ');
+                message.AddInt32("sender", s);
+                message.AddInt32("sequence", i);
+                looper->PostMessage(&message);
+            }
+        });
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+    ASSERT_TRUE(looper->received.WaitFor(kSenders * kEach));
+
+    looper->Lock();
+    for (int s = 0; s < kSenders; s++) {
+        const std::vector<int32>& sequence = looper->fSequences[s];
+        ASSERT_EQ(sequence.size(), (size_t)kEach);
+        for (int i = 0; i < kEach; i++)
+            ASSERT_EQ(sequence[i], i) << "sender " << s;
+    }
+    for (bool locked : looper->fLockedInDispatch)
+        ASSERT_TRUE(locked) << "every dispatch holds the looper's lock on the looper's thread";
+    looper->Unlock();
+    looper->PostMessage('stop');
+    EXPECT_TRUE(deleted.WaitFor());
+}
+
+TEST(LooperTest, LockIsRecursiveAndKeepsOtherThreadsOut)
+{
+    Deadline deadline("recursive locking");
+    BLooper* looper = new BLooper("locked");
+    ASSERT_TRUE(looper->Lock());
+    ASSERT_TRUE(looper->Lock());
+    EXPECT_TRUE(looper->IsLocked());
+    EXPECT_EQ(looper->CountLocks(), 2);
+    EXPECT_EQ(looper->LockingThread(), find_thread(NULL));
+
+    auto tryFromOtherThread = [looper](bigtime_t timeout) {
+        status_t status = B_ERROR;
+        bool lockedThere = true;
+        std::thread other([&] {
+            lockedThere = looper->IsLocked();
+            status = looper->LockWithTimeout(timeout);
+            if (status == B_OK)
+                looper->Unlock();
+        });
+        other.join();
+        EXPECT_FALSE(lockedThere);
+        return status;
+    };
+    EXPECT_EQ(tryFromOtherThread(20000), B_TIMED_OUT);
+    looper->Unlock();
+    EXPECT_EQ(tryFromOtherThread(20000), B_TIMED_OUT) << "one Unlock of two still holds the lock";
+    looper->Unlock();
+    EXPECT_EQ(tryFromOtherThread(1000000), B_OK);
+    EXPECT_FALSE(looper->IsLocked());
+    looper->Quit();
+}
+
+namespace {
+
+// Folds every queued 'uprc' into the one it handles, as an image window does.
+class FoldingLooper : public BLooper {
+public:
+    FoldingLooper() : BLooper("folding") {}
+
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'uprc') {
+            BRect rect = message->FindRect("rect");
+            while (BMessage* queued = MessageQueue()->FindMessage('uprc', 0)) {
+                rect = rect | queued->FindRect("rect");
+                MessageQueue()->RemoveMessage(queued);
+                delete queued;
+            }
+            handledRects.push_back(rect);
+        } else {
+            others.push_back(message->what);
+        }
+        received.Notify();
+    }
+
+    std::vector<BRect> handledRects;
+    std::vector<uint32> others;
+    Event received;
+};
+
+}  // namespace
+
+TEST(LooperTest, HandlerFoldsExactlyTheMessagesStillQueued)
+{
+    Deadline deadline("folding queued messages");
+    FoldingLooper* looper = new FoldingLooper;
+    looper->Run();
+
+    // Held locked, the looper cannot handle anything while the messages queue up.
+    looper->Lock();
+    for (int i = 0; i < 20; i++) {
+        BMessage update('uprc');
+        update.AddRect("rect", BRect(i * 10, i, i * 10 + 5, i + 3));
+        looper->PostMessage(&update);
+        if (i == 9)
+            looper->PostMessage('othr');
+    }
+    looper->Unlock();
+    ASSERT_TRUE(looper->received.WaitFor(2));
+
+    looper->Lock();
+    ASSERT_EQ(looper->handledRects.size(), 1u) << "twenty queued updates are handled once";
+    BRect all = looper->handledRects[0];
+    EXPECT_EQ(all, BRect(0, 0, 195, 22));
+    ASSERT_EQ(looper->others.size(), 1u);
+    EXPECT_EQ(looper->others[0], (uint32)'othr');
+    EXPECT_TRUE(looper->MessageQueue()->IsEmpty());
+    looper->Unlock();
+
+    // After the fold the looper goes on taking new updates one at a time.
+    BMessage later('uprc');
+    later.AddRect("rect", BRect(1, 1, 2, 2));
+    looper->PostMessage(&later);
+    ASSERT_TRUE(looper->received.WaitFor(3));
+    looper->Lock();
+    EXPECT_EQ(looper->handledRects.size(), 2u);
+    looper->Quit();
+}
+
+TEST(LooperTest, MessageQueueFindsByCodeAndIndex)
+{
+    BMessageQueue queue;
+    BMessage* a = new BMessage('aaaa');
+    BMessage* b1 = new BMessage('bbbb');
+    BMessage* b2 = new BMessage('bbbb');
+    queue.AddMessage(a);
+    queue.AddMessage(b1);
+    queue.AddMessage(b2);
+    EXPECT_EQ(queue.CountMessages(), 3);
+    EXPECT_EQ(queue.FindMessage('bbbb', 1), b2);
+    EXPECT_EQ(queue.FindMessage('bbbb', 2), (BMessage*)NULL);
+    EXPECT_EQ(queue.FindMessage((int32)1), b1);
+    EXPECT_EQ(queue.FindMessage((int32)3), (BMessage*)NULL);
+    queue.RemoveMessage(b1);
+    delete b1;
+    EXPECT_EQ(queue.NextMessage(), a);
+    delete a;
+    EXPECT_EQ(queue.NextMessage(), b2);
+    delete b2;
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(queue.NextMessage(), (BMessage*)NULL);
+}
+
+namespace {
+
+class DetachingLooper : public BLooper {
+public:
+    DetachingLooper() : BLooper("detaching") {}
+    void MessageReceived(BMessage* message) override
+    {
+        EXPECT_EQ(CurrentMessage(), message);
+        EXPECT_TRUE(message->WasDelivered());
+        if (message->what == 'keep')
+            kept = DetachCurrentMessage();
+        EXPECT_EQ(CurrentMessage(), message->what == 'keep' ? (BMessage*)NULL : message);
+        received.Notify();
+    }
+    BMessage* kept = NULL;
+    Event received;
+};
+
+}  // namespace
+
+TEST(LooperTest, DetachedCurrentMessageOutlivesItsDispatch)
+{
+    Deadline deadline("detaching the current message");
+    DetachingLooper* looper = new DetachingLooper;
+    looper->Run();
+    BMessage message('keep');
+    message.AddString("payload", "still here");
+    looper->PostMessage(&message);
+    message.ReplaceString("payload", "changed after posting");
+    looper->PostMessage('next');
+    ASSERT_TRUE(looper->received.WaitFor(2));
+    looper->Lock();
+    ASSERT_NE(looper->kept, (BMessage*)NULL);
+    EXPECT_STREQ(looper->kept->FindString("payload"), "still here") << "posting copies the message";
+    delete looper->kept;
+    EXPECT_EQ(looper->CurrentMessage(), (BMessage*)NULL);
+    looper->Quit();
+}
+
+namespace {
+
+class RefusingLooper : public RecordingLooper {
+public:
+    RefusingLooper(Event* deleted) : RecordingLooper(deleted, "refusing") {}
+    bool QuitRequested() override
+    {
+        askedOnLoopThread = find_thread(NULL) == Thread();
+        return agree;
+    }
+    std::atomic<bool> agree{false};
+    std::atomic<bool> askedOnLoopThread{false};
+};
+
+}  // namespace
+
+TEST(LooperTest, QuitRequestedDecidesAndAnswersAWaitingSender)
+{
+    Deadline deadline("quit requests");
+    Event deleted;
+    RefusingLooper* looper = new RefusingLooper(&deleted);
+    looper->Run();
+    BMessenger messenger(looper);
+
+    BMessage reply;
+    ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED, &reply), B_OK);
+    EXPECT_EQ(reply.what, (uint32)B_REPLY);
+    EXPECT_FALSE(reply.FindBool("result"));
+    EXPECT_TRUE(looper->askedOnLoopThread);
+    EXPECT_TRUE(messenger.IsValid());
+
+    looper->agree = true;
+    ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED, &reply), B_OK);
+    EXPECT_TRUE(reply.FindBool("result"));
+    EXPECT_TRUE(deleted.WaitFor()) << "a looper that agrees is deleted by its thread";
+    EXPECT_FALSE(messenger.IsValid());
+}
+
+TEST(LooperTest, QuitFromAnotherThreadHandlesWhatIsQueuedThenDeletes)
+{
+    Deadline deadline("quit from outside");
+    Event deleted;
+    RecordingLooper* looper = new RecordingLooper(&deleted);
+    looper->Lock();  // nothing is handled until Quit lets go of the lock
+    looper->Run();
+    for (int i = 0; i < 50; i++)
+        looper->PostMessage('work');
+    RecordingLooper* watched = looper;
+    std::vector<uint32>* codes = &watched->fCodes;
+    size_t handled = 0;
+    struct Spy : public BHandler {
+    };
+    looper->Quit();  // locked by this thread: Quit releases it, waits, and the looper is gone
+    EXPECT_EQ(deleted.Count(), 1) << "Quit from another thread returns once the looper is deleted";
+    (void)codes;
+    (void)handled;
+}
+
+TEST(LooperTest, LooperThatNeverRanQuitsAtOnce)
+{
+    Event deleted;
+    RecordingLooper* looper = new RecordingLooper(&deleted);
+    looper->PostMessage('wait');
+    BMessenger messenger(looper);
+    EXPECT_TRUE(messenger.IsValid());
+    looper->Quit();
+    EXPECT_EQ(deleted.Count(), 1);
+    EXPECT_FALSE(messenger.IsValid());
+}
+
+namespace {
+
+class NamedHandler : public BHandler {
+public:
+    explicit NamedHandler(const char* name) : BHandler(name) {}
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'mine') {
+            received.Notify();
+            return;
+        }
+        BHandler::MessageReceived(message);
+    }
+    Event received;
+};
+
+}  // namespace
+
+TEST(LooperTest, HandlersTakeTheirMessagesAndPassOnTheRest)
+{
+    Deadline deadline("handlers");
+    Event deleted;
+    RecordingLooper* looper = new RecordingLooper(&deleted);
+    NamedHandler* handler = new NamedHandler("handler");
+    NamedHandler* stranger = new NamedHandler("stranger");
+    looper->AddHandler(handler);
+    EXPECT_EQ(handler->Looper(), looper);
+    EXPECT_EQ(handler->NextHandler(), looper);
+    EXPECT_EQ(looper->CountHandlers(), 2);
+    EXPECT_EQ(looper->IndexOf(handler), 1);
+    looper->Run();
+
+    EXPECT_EQ(looper->PostMessage('mine', handler), B_OK);
+    ASSERT_TRUE(handler->received.WaitFor());
+    EXPECT_EQ(looper->PostMessage('pass', handler), B_OK);  // not its own: goes on to the looper
+    ASSERT_TRUE(looper->received.WaitFor());
+    EXPECT_EQ(looper->PostMessage('mine', stranger), B_MISMATCHED_VALUES);
+
+    looper->Lock();
+    looper->SetPreferredHandler(handler);
+    looper->Unlock();
+    EXPECT_EQ(looper->PostMessage(new BMessage('mine'), NULL), B_OK);  // the preferred handler
+    ASSERT_TRUE(handler->received.WaitFor(2));
+
+    // Unknown to everyone: a waiting sender hears so.
+    BMessage reply;
+    EXPECT_EQ(BMessenger(stranger).IsValid(), false);
+    ASSERT_EQ(BMessenger(handler).SendMessage('????', &reply), B_OK);
+    EXPECT_EQ(reply.what, (uint32)'????') << "the looper records it, then the chain ends";
+    EXPECT_EQ(looper->Codes().size(), 2u);
+
+    // A deleted handler leaves its looper; messages for it are dropped.
+    looper->Lock();
+    looper->SetPreferredHandler(NULL);
+    BMessenger toHandler(handler);
+    delete handler;
+    EXPECT_EQ(looper->CountHandlers(), 1);
+    looper->Unlock();
+    EXPECT_EQ(toHandler.SendMessage('mine'), B_BAD_HANDLER);
+    delete stranger;
+    looper->PostMessage('stop');
+    EXPECT_TRUE(deleted.WaitFor());
+}

@@ -1,0 +1,4 @@
+extern "C" int fixture_answer()
+{
+    return 42;
+}

@@ -1,0 +1,45 @@
+// BitmapStreamReader: how an encoder reads the bitmap stream it writes a file from.
+// It checks the header (any colour space the kit knows, bounds anywhere) and hands
+// out the rows top to bottom, as they are or unpacked to BGRA.
+#pragma once
+
+#include <vector>
+
+#include "TranslatorFormats.h"
+
+class BPositionIO;
+
+namespace translators {
+
+class BitmapStreamReader {
+public:
+    explicit BitmapStreamReader(BPositionIO* source);
+
+    // Reads and checks the header at the source's position.
+    status_t ReadHeader();
+
+    uint32 Width() const { return fWidth; }
+    uint32 Height() const { return fHeight; }
+    color_space Space() const { return fHeader.colors; }
+    uint32 RowBytes() const { return fHeader.rowBytes; }
+    bool MayHaveAlpha() const;
+
+    // The next row, RowBytes() bytes as in the stream, or unpacked to 4 x Width() bytes.
+    status_t ReadRow(uint8* raw);
+    status_t ReadRowBGRA(uint8* bgra);
+    uint32 NextRow() const { return fNextRow; }
+
+private:
+    BPositionIO* fSource;
+    off_t fBase;
+    TranslatorBitmap fHeader;
+    uint32 fWidth;
+    uint32 fHeight;
+    uint32 fNextRow;
+    std::vector<uint8> fRaw;
+};
+
+// Whether source, at its position, starts with a sound bitmap stream header.
+status_t identify_bitmap_stream(BPositionIO* source, TranslatorBitmap* header);
+
+}  // namespace translators
