@@ -1,5 +1,6 @@
 #include "PixelRows.h"
 
+#include <cstring>
 #include <new>
 
 #include "ImageManip.h"
@@ -69,6 +70,26 @@ int32 PixelRows::BandRows() const
     if (fBytesPerRow <= 0 || fBytesPerRow >= kBandBytes)
         return 1;
     return kBandBytes / fBytesPerRow;
+}
+
+void PixelRows::SwapRows(int32 a, int32 b) const
+{
+    if (a == b)
+        return;
+    // memcpy through a small buffer is as fast as copying gets at any optimisation level.
+    uint8 chunk[4096];
+    uint8* first = Row(a);
+    uint8* second = Row(b);
+    size_t left = (size_t)fWidth * fBytesPerPixel;
+    while (left > 0) {
+        const size_t length = left < sizeof(chunk) ? left : sizeof(chunk);
+        memcpy(chunk, first, length);
+        memcpy(first, second, length);
+        memcpy(second, chunk, length);
+        first += length;
+        second += length;
+        left -= length;
+    }
 }
 
 void PixelRows::MapBytes(const uint8 (&table)[256], int32 first, int32 end) const

@@ -32,6 +32,8 @@ public:
     // Rows of 4-byte pixels; rows start on 4-byte boundaries.
     uint32* Row32(int32 y) const { return reinterpret_cast<uint32*>(Row(y)); }
 
+    // Exchanges the pixels of two rows.
+    void SwapRows(int32 a, int32 b) const;
     // Replaces every pixel of rows [first, end) of a 1-byte space by table[pixel].
     void MapBytes(const uint8 (&table)[256], int32 first, int32 end) const;
 

@@ -1,6 +1,4 @@
 // Flip Vertical: turns the picture upside down by swapping rows from the outside in.
-#include <algorithm>
-
 #include "ImageAddon.h"
 #include "PixelRows.h"
 
@@ -9,12 +7,9 @@ namespace {
 status_t FlipVertical(PixelRows& pixels, const BMessage*)
 {
     const int32 height = pixels.Height();
-    const size_t rowLength = (size_t)pixels.Width() * pixels.BytesPerPixel();
     pixels.ForEachBand(0, height / 2, [&](int32 first, int32 end) {
-        for (int32 y = first; y < end; y++) {
-            uint8* top = pixels.Row(y);
-            std::swap_ranges(top, top + rowLength, pixels.Row(height - 1 - y));
-        }
+        for (int32 y = first; y < end; y++)
+            pixels.SwapRows(y, height - 1 - y);
         // ForEachBand announces the top band; its mirror changed too.
         pixels.AnnounceRows(height - end, height - first);
     });

@@ -7,21 +7,19 @@
 namespace {
 
 template <class Pixel>
-void SwapReversed(Pixel* top, Pixel* bottom, int32 width)
-{
-    std::swap_ranges(top, top + width, bottom);
-    std::reverse(top, top + width);
-    if (top != bottom)
-        std::reverse(bottom, bottom + width);
-}
-
-template <class Pixel>
 void TurnRows(const PixelRows& pixels, int32 first, int32 end)
 {
+    const int32 width = pixels.Width();
     const int32 height = pixels.Height();
     for (int32 y = first; y < end; y++) {
-        SwapReversed(reinterpret_cast<Pixel*>(pixels.Row(y)),
-                     reinterpret_cast<Pixel*>(pixels.Row(height - 1 - y)), pixels.Width());
+        const int32 mirror = height - 1 - y;
+        pixels.SwapRows(y, mirror);
+        Pixel* top = reinterpret_cast<Pixel*>(pixels.Row(y));
+        std::reverse(top, top + width);
+        if (mirror != y) {
+            Pixel* bottom = reinterpret_cast<Pixel*>(pixels.Row(mirror));
+            std::reverse(bottom, bottom + width);
+        }
     }
 }
 

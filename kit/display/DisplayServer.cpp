@@ -718,6 +718,7 @@ void DisplayServer::CloseRequested(uint32 window) {
         return;
     BMessage* message = new BMessage(B_QUIT_REQUESTED);
     message->AddInt64("when", system_time());
+    message->AddBool("be:close_box", true);
     Deliver(record, message);
 }
 

@@ -52,7 +52,7 @@ public:
     status_t GetAttrInfo(const char* name, attr_info* info);
 
     // Linux keeps at most this many bytes in one extended attribute.
-    static const size_t kMaxAttributeSize = 65536;
+    static constexpr size_t kMaxAttributeSize = 65536;
 
 protected:
     // Resolves path (relative ones from the current folder, or from dir when given)

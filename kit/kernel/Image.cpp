@@ -1,6 +1,4 @@
-// Images: the executable, its libraries and add-ons, on the dynamic loader.
-#include "image.h"
-
+// Add-ons and the team's images on the dynamic loader.
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -9,226 +7,249 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <string>
-#include <vector>
+#include <memory>
 
+#include "ImageTable.h"
 #include "OS.h"
+#include "image.h"
 
 namespace {
 
-struct AddOn {
-    void* handle;
-    std::string path;
-};
+bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-struct ImageRegistry {
-    std::mutex lock;
-    std::map<image_id, AddOn> addOns;
-    std::map<std::string, image_id> libraryIds;  // stable ids for libraries by path
-    image_id next = 2;                           // 1 is the executable
-};
-
-ImageRegistry& Registry()
+// Why an existing file did not load, from the loader's message.
+status_t load_failure(const char* message)
 {
-    static ImageRegistry* registry = new ImageRegistry;
-    return *registry;
+    if (message == nullptr)
+        return B_ERROR;
+    if (strstr(message, "undefined symbol") != nullptr)
+        return B_MISSING_SYMBOL;
+    if (strstr(message, "cannot open shared object file") != nullptr)
+        return B_MISSING_LIBRARY;
+    return B_NOT_AN_EXECUTABLE;
 }
 
-constexpr image_id kAppImage = 1;
-
-std::string RealPath(const char* path)
-{
-    char resolved[PATH_MAX];
-    return realpath(path, resolved) ? std::string(resolved) : std::string(path);
-}
-
-std::string ExecutablePath()
-{
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0)
-        return std::string();
-    path[length] = '\0';
-    return path;
-}
-
-// The folders the loader searches for the executable's own libraries (its
-// run path, LD_LIBRARY_PATH, the system folders), in the loader's order.
-std::vector<std::string> ExecutableSearchPath()
+// The folders the loader searches for the executable's own libraries: its
+// LD_LIBRARY_PATH, RUNPATH and the system folders, $ORIGIN already expanded.
+std::vector<std::string> executable_search_path()
 {
     std::vector<std::string> folders;
-    void* self = dlopen(NULL, RTLD_LAZY);
-    if (self == NULL)
+    void* executable = dlopen(nullptr, RTLD_NOW);
+    if (executable == nullptr)
         return folders;
-    Dl_serinfo size;
-    if (dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size > 0) {
-        std::vector<char> buffer(size.dls_size);
-        Dl_serinfo* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
-        *info = size;
-        if (dlinfo(self, RTLD_DI_SERINFO, info) == 0) {
+    Dl_serinfo sizes;
+    if (dlinfo(executable, RTLD_DI_SERINFOSIZE, &sizes) == 0 && sizes.dls_size >= sizeof(Dl_serinfo)) {
+        std::unique_ptr<char[]> storage(new char[sizes.dls_size]);
+        auto* info = reinterpret_cast<Dl_serinfo*>(storage.get());
+        memcpy(info, &sizes, sizeof(sizes));
+        if (dlinfo(executable, RTLD_DI_SERINFO, info) == 0) {
             for (unsigned int i = 0; i < info->dls_cnt; i++)
-                folders.push_back(info->dls_serpath[i].dls_name);
+                folders.emplace_back(info->dls_serpath[i].dls_name);
         }
     }
-    dlclose(self);
+    dlclose(executable);
     return folders;
 }
 
-bool FileExists(const std::string& path)
+void* open_file(const std::string& path, status_t* status)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-image_id Register(void* handle, const std::string& path)
-{
-    ImageRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    for (auto& entry : registry.addOns) {
-        if (entry.second.handle == handle) {
-            dlclose(handle);  // loaded already: keep one reference per id
-            return entry.first;
-        }
-    }
-    image_id id = registry.next++;
-    registry.addOns[id] = AddOn {handle, RealPath(path.c_str())};
-    return id;
-}
-
-image_id LoadPath(const std::string& path)
-{
-    if (!FileExists(path))
-        return B_ENTRY_NOT_FOUND;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == NULL)
-        return B_NOT_AN_EXECUTABLE;
-    return Register(handle, path);
+    if (handle == nullptr)
+        *status = load_failure(dlerror());
+    return handle;
 }
 
-struct ImageList {
-    std::vector<image_info> images;
-};
-
-int CollectImage(struct dl_phdr_info* info, size_t, void* data)
+// A bare name: first as the loader finds it for this library, then in the
+// executable's own search path, so that the executable's RUNPATH applies.
+void* open_bare_name(const char* name, status_t* status)
 {
-    ImageList* list = static_cast<ImageList*>(data);
-    if (info->dlpi_name == NULL || info->dlpi_name[0] == '\0')
-        return 0;  // the executable itself (listed first already) or the vDSO
-    image_info image;
-    std::memset(&image, 0, sizeof(image));
-    std::string path = RealPath(info->dlpi_name);
-    std::strncpy(image.name, path.c_str(), sizeof(image.name) - 1);
-    image.text = reinterpret_cast<void*>(info->dlpi_addr);
-    image.type = B_LIBRARY_IMAGE;
-    list->images.push_back(image);
-    return 0;
-}
-
-void FillIds(std::vector<image_info>& images)
-{
-    ImageRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    for (image_info& image : images) {
-        if (image.type == B_APP_IMAGE)
-            continue;
-        for (auto& entry : registry.addOns) {
-            if (entry.second.path == image.name) {
-                image.id = entry.first;
-                image.type = B_ADD_ON_IMAGE;
-            }
-        }
-        if (image.type == B_ADD_ON_IMAGE)
-            continue;
-        auto found = registry.libraryIds.find(image.name);
-        if (found == registry.libraryIds.end())
-            found = registry.libraryIds.emplace(image.name, registry.next++).first;
-        image.id = found->second;
+    if (void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL))
+        return handle;
+    const char* message = dlerror();
+    const std::string firstError = message ? message : "";
+    for (const std::string& folder : executable_search_path()) {
+        const std::string path = folder.empty() ? name : folder + "/" + name;
+        if (file_exists(path))
+            return open_file(path, status);
     }
+    // The loader names the file it could not open first: the add-on itself
+    // when it is nowhere, else the library it needs.
+    const bool addOnMissing = firstError.compare(0, strlen(name) + 1, std::string(name) + ":") == 0
+        && firstError.find("cannot open shared object file") != std::string::npos;
+    *status = addOnMissing ? B_ENTRY_NOT_FOUND : load_failure(firstError.c_str());
+    return nullptr;
 }
 
-std::vector<image_info> AllImages()
+std::string executable_path()
 {
-    ImageList list;
-    image_info app;
-    std::memset(&app, 0, sizeof(app));
-    app.id = kAppImage;
-    app.type = B_APP_IMAGE;
-    std::strncpy(app.name, ExecutablePath().c_str(), sizeof(app.name) - 1);
-    list.images.push_back(app);
-    dl_iterate_phdr(CollectImage, &list);
-    FillIds(list.images);
-    return list.images;
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return std::string();
+    return std::string(path, (size_t)length);
+}
+
+std::string full_path(const std::string& name)
+{
+    char resolved[PATH_MAX];
+    if (realpath(name.c_str(), resolved) != nullptr)
+        return resolved;
+    return name;
+}
+
+// The objects get_next_image_info lists: the executable and every object
+// backed by a file (the kernel's vDSO has none).
+std::vector<LoadedObject> listed_objects()
+{
+    std::vector<LoadedObject> objects = loaded_objects();
+    std::vector<LoadedObject> listed;
+    for (size_t i = 0; i < objects.size(); i++) {
+        if (i == 0 || (!objects[i].name.empty() && file_exists(objects[i].name)))
+            listed.push_back(std::move(objects[i]));
+    }
+    return listed;
+}
+
+int32 clamped_size(size_t size) { return (int32)min_c<size_t>(size, INT32_MAX); }
+
+void fill_info(const LoadedObject& object, image_id id, image_type type, int32 order, image_info* info)
+{
+    *info = image_info();
+    info->id = id;
+    info->type = type;
+    info->init_order = order;
+    const std::string path = type == B_APP_IMAGE ? executable_path() : full_path(object.name);
+    strncpy(info->name, path.c_str(), sizeof(info->name) - 1);
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) {
+        info->device = status.st_dev;
+        info->node = status.st_ino;
+    }
+    info->text = object.text;
+    info->text_size = clamped_size(object.textSize);
+    info->data = object.data;
+    info->data_size = clamped_size(object.dataSize);
+}
+
+image_type type_of(size_t index, bool isAddOn)
+{
+    if (index == 0)
+        return B_APP_IMAGE;
+    return isAddOn ? B_ADD_ON_IMAGE : B_LIBRARY_IMAGE;
+}
+
+// The loader's handle and link map of an image id; the handle is for the
+// caller to close.
+bool open_image(image_id image, void** handle, const link_map** map)
+{
+    AddOn addOn;
+    if (ImageTable::Default().FindAddOn(image, &addOn)) {
+        *handle = dlopen(addOn.map->l_name, RTLD_LAZY | RTLD_NOLOAD);
+        *map = addOn.map;
+        return *handle != nullptr;
+    }
+    std::string name;
+    ElfW(Addr) base;
+    if (!ImageTable::Default().ObjectFor(image, &name, &base))
+        return false;
+    *handle = dlopen(name.empty() ? nullptr : name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (*handle == nullptr)
+        return false;
+    link_map* found = nullptr;
+    if (dlinfo(*handle, RTLD_DI_LINKMAP, &found) != 0 || found == nullptr || found->l_addr != base) {
+        dlclose(*handle);
+        return false;
+    }
+    *map = found;
+    return true;
+}
+
+bool symbol_has_type(const ElfW(Sym)* symbol, int32 symbolType)
+{
+    if (symbol == nullptr || symbolType == B_SYMBOL_TYPE_ANY)
+        return true;
+    const unsigned char type = ELF64_ST_TYPE(symbol->st_info);
+    const bool isText = type == STT_FUNC || type == STT_GNU_IFUNC;
+    return symbolType == B_SYMBOL_TYPE_TEXT ? isText : !isText;
 }
 
 }  // namespace
 
 image_id load_add_on(const char* path)
 {
-    if (path == NULL || path[0] == '\0')
+    if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
-    if (std::strchr(path, '/') != NULL)
-        return LoadPath(path);
-    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (handle != NULL) {
-        struct link_map* map = NULL;
-        std::string where = path;
-        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != NULL && map->l_name != NULL)
-            where = map->l_name;
-        return Register(handle, where);
+    status_t status = B_ERROR;
+    void* handle;
+    if (strchr(path, '/') != nullptr) {
+        if (!file_exists(path))
+            return B_ENTRY_NOT_FOUND;
+        handle = open_file(path, &status);
+    } else {
+        handle = open_bare_name(path, &status);
     }
-    status_t result = B_ENTRY_NOT_FOUND;
-    for (const std::string& folder : ExecutableSearchPath()) {
-        image_id id = LoadPath(folder + "/" + path);
-        if (id >= 0)
-            return id;
-        if (id != B_ENTRY_NOT_FOUND)
-            result = id;
-    }
-    return result;
+    if (handle == nullptr)
+        return status;
+    const image_id id = ImageTable::Default().AddAddOn(handle);
+    if (id < 0)
+        dlclose(handle);
+    return id;
 }
 
 status_t unload_add_on(image_id image)
 {
-    ImageRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    auto found = registry.addOns.find(image);
-    if (found == registry.addOns.end())
+    AddOn addOn;
+    if (!ImageTable::Default().RemoveAddOn(image, &addOn))
         return B_BAD_IMAGE_ID;
-    dlclose(found->second.handle);
-    registry.addOns.erase(found);
-    return B_OK;
+    return dlclose(addOn.handle) == 0 ? B_OK : B_ERROR;
 }
 
-status_t get_image_symbol(image_id image, const char* name, int32, void** location)
+status_t get_image_symbol(image_id image, const char* name, int32 symbolType, void** location)
 {
-    if (name == NULL || location == NULL)
+    if (name == nullptr || location == nullptr)
         return B_BAD_VALUE;
-    void* handle;
-    {
-        ImageRegistry& registry = Registry();
-        std::lock_guard<std::mutex> guard(registry.lock);
-        auto found = registry.addOns.find(image);
-        if (found == registry.addOns.end())
-            return B_BAD_IMAGE_ID;
-        handle = found->second.handle;
-    }
+    void* handle = nullptr;
+    const link_map* map = nullptr;
+    if (!open_image(image, &handle, &map))
+        return B_BAD_IMAGE_ID;
     dlerror();
-    void* symbol = dlsym(handle, name);
-    if (symbol == NULL)
-        return B_MISSING_SYMBOL;
-    *location = symbol;
-    return B_OK;
+    void* address = dlsym(handle, name);
+    status_t status = B_MISSING_SYMBOL;
+    Dl_info where;
+    const ElfW(Sym)* symbol = nullptr;
+    link_map* owner = nullptr;
+    // dlsym also finds what the image's own libraries define; only the image's
+    // own symbols count (an add-on without the entry point must not get its
+    // library's).
+    if (address != nullptr && dladdr1(address, &where, (void**)&symbol, RTLD_DL_SYMENT) != 0
+        && dladdr1(address, &where, (void**)&owner, RTLD_DL_LINKMAP) != 0 && owner == map
+        && symbol_has_type(symbol, symbolType)) {
+        *location = address;
+        status = B_OK;
+    }
+    dlclose(handle);
+    return status;
 }
 
 status_t get_image_info(image_id image, image_info* info)
 {
-    if (info == NULL)
+    if (info == nullptr)
         return B_BAD_VALUE;
-    for (const image_info& candidate : AllImages()) {
-        if (candidate.id == image) {
-            *info = candidate;
+    const std::vector<LoadedObject> objects = listed_objects();
+    AddOn addOn;
+    if (ImageTable::Default().FindAddOn(image, &addOn)) {
+        for (size_t i = 0; i < objects.size(); i++) {
+            if (objects[i].base == addOn.map->l_addr && objects[i].name == addOn.map->l_name) {
+                fill_info(objects[i], image, B_ADD_ON_IMAGE, (int32)i, info);
+                return B_OK;
+            }
+        }
+        return B_BAD_IMAGE_ID;
+    }
+    for (size_t i = 0; i < objects.size(); i++) {
+        bool isAddOn;
+        if (ImageTable::Default().IdFor(objects[i], &isAddOn) == image) {
+            fill_info(objects[i], image, type_of(i, isAddOn), (int32)i, info);
             return B_OK;
         }
     }
@@ -237,14 +258,19 @@ status_t get_image_info(image_id image, image_info* info)
 
 status_t get_next_image_info(team_id team, int32* cookie, image_info* info)
 {
-    if (cookie == NULL || info == NULL || *cookie < 0)
-        return B_BAD_VALUE;
     if (team != 0 && team != current_team())
         return B_BAD_TEAM_ID;
-    std::vector<image_info> images = AllImages();
-    if ((size_t)*cookie >= images.size())
-        return B_ENTRY_NOT_FOUND;
-    *info = images[*cookie];
+    if (cookie == nullptr || info == nullptr || *cookie < 0)
+        return B_BAD_VALUE;
+    const std::vector<LoadedObject> objects = listed_objects();
+    const size_t index = (size_t)*cookie;
+    if (index >= objects.size())
+        return B_BAD_VALUE;
+    bool isAddOn;
+    const image_id id = ImageTable::Default().IdFor(objects[index], &isAddOn);
+    if (id < 0)
+        return id;
+    fill_info(objects[index], id, type_of(index, isAddOn), (int32)index, info);
     (*cookie)++;
     return B_OK;
 }

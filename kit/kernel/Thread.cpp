@@ -1,118 +1,165 @@
-// Threads with the platform's interface on POSIX threads. Thread ids are Linux
-// thread ids, so ps and gdb show the same numbers. A spawned thread waits until
-// resume_thread; its record stays a while after it ends so that a late
-// wait_for_thread still finds its value.
-#include "OS.h"
-
+// Threads with the platform's interface on POSIX threads; ids are Linux tids,
+// so ps, top and gdb show the same numbers and names as the kit.
 #include <pthread.h>
-#include <sys/syscall.h>
-#include <sys/time.h>
-#include <time.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <condition_variable>
-#include <cstdio>
 #include <cstring>
-#include <deque>
-#include <map>
-#include <memory>
-#include <mutex>
+
+#include "OS.h"
+#include "TaskFiles.h"
+#include "ThreadRegistry.h"
 
 namespace {
 
-struct ThreadRecord {
-    thread_func function = nullptr;
-    void* data = nullptr;
-    char name[B_OS_NAME_LENGTH] = {};
-    int32 priority = B_NORMAL_PRIORITY;
-    thread_id id = -1;
-    pthread_t handle {};
-    bool resumed = false;
-    bool ended = false;
-    status_t returnValue = B_OK;
-    std::mutex lock;
-    std::condition_variable changed;
-};
-
-// How many ended threads keep their record for a late wait_for_thread.
-constexpr size_t kEndedRecordsKept = 512;
-
-struct ThreadRegistry {
-    std::mutex lock;
-    std::map<thread_id, std::shared_ptr<ThreadRecord>> threads;
-    std::deque<thread_id> ended;
-};
-
-ThreadRegistry& Registry()
-{
-    static ThreadRegistry* registry = new ThreadRegistry;  // lives until exit, used by late threads
-    return *registry;
-}
-
-std::shared_ptr<ThreadRecord> FindRecord(thread_id id)
-{
-    ThreadRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    auto found = registry.threads.find(id);
-    return found == registry.threads.end() ? nullptr : found->second;
-}
-
-void ForgetOldRecords(ThreadRegistry& registry, thread_id justEnded)
-{
-    registry.ended.push_back(justEnded);
-    while (registry.ended.size() > kEndedRecordsKept) {
-        registry.threads.erase(registry.ended.front());
-        registry.ended.pop_front();
-    }
-}
+using State = ThreadRecord::State;
 
 thread_local ThreadRecord* sCurrentRecord = nullptr;
 
-void SetSystemName(const char* name)
+// The nice value of the process when the kit was loaded: threads below normal
+// priority run that much nicer; nothing is ever made less nice than this.
+const int sBaseNice = getpriority(PRIO_PROCESS, 0);
+
+void apply_nice(thread_id thread, int32 priority)
 {
-    char shortName[16];
-    std::strncpy(shortName, name, sizeof(shortName) - 1);
-    shortName[sizeof(shortName) - 1] = '\0';
-    pthread_setname_np(pthread_self(), shortName);
+    const int lowering = priority < B_NORMAL_PRIORITY ? B_NORMAL_PRIORITY - priority : 0;
+    // Raising a thread back needs privileges a desktop program lacks; the
+    // recorded priority still changes.
+    setpriority(PRIO_PROCESS, (id_t)thread, min_c(sBaseNice + lowering, 19));
 }
 
-// Marks the record ended when the thread leaves its function in any way,
-// exit_thread (which unwinds) included.
-struct EndGuard {
-    std::shared_ptr<ThreadRecord> record;
-    ~EndGuard()
-    {
-        {
-            std::lock_guard<std::mutex> guard(record->lock);
-            record->ended = true;
-        }
-        record->changed.notify_all();
-        ThreadRegistry& registry = Registry();
-        std::lock_guard<std::mutex> guard(registry.lock);
-        ForgetOldRecords(registry, record->id);
-    }
-};
+std::string record_name(const char* name)
+{
+    return std::string(name ? name : "", name ? strnlen(name, B_OS_NAME_LENGTH - 1) : 0);
+}
 
-void* ThreadStart(void* argument)
+// Runs on the ending thread itself.
+void finish_thread(ThreadRecord* record)
+{
+    {
+        std::lock_guard<std::mutex> guard(record->lock);
+        record->state = State::Ended;
+        if (!record->joinClaimed) {
+            record->detached = true;
+            pthread_detach(pthread_self());
+        }
+    }
+    record->changed.notify_all();
+    ThreadRegistry::Default().Ended(record->id);
+}
+
+// Runs at the end of every spawned thread, whether its function returned or
+// it called exit_thread, and whatever code lies on its stack.
+void thread_key_destructor(void* value)
+{
+    auto* holder = static_cast<std::shared_ptr<ThreadRecord>*>(value);
+    finish_thread(holder->get());
+    sCurrentRecord = nullptr;
+    delete holder;
+}
+
+pthread_key_t thread_key()
+{
+    static const pthread_key_t key = [] {
+        pthread_key_t newKey;
+        pthread_key_create(&newKey, thread_key_destructor);
+        return newKey;
+    }();
+    return key;
+}
+
+void record_stack(ThreadRecord* record)
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return;
+    void* base = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &base, &size) == 0) {
+        record->stackBase = base;
+        record->stackEnd = static_cast<char*>(base) + size;
+    }
+    pthread_attr_destroy(&attributes);
+}
+
+void* thread_entry(void* argument)
 {
     auto* holder = static_cast<std::shared_ptr<ThreadRecord>*>(argument);
-    std::shared_ptr<ThreadRecord> record = *holder;
-    delete holder;
-    sCurrentRecord = record.get();
-    SetSystemName(record->name);
+    ThreadRecord* record = holder->get();
+    sCurrentRecord = record;
+    pthread_setspecific(thread_key(), holder);
+
+    record->id = gettid();
+    record_stack(record);
+    std::string name;
+    int32 priority;
+    {
+        std::lock_guard<std::mutex> guard(record->lock);
+        name = record->name;
+        priority = record->priority;
+    }
+    pthread_setname_np(pthread_self(), kernel_thread_name(name.c_str()).c_str());
+    apply_nice(record->id, priority);
+    ThreadRegistry::Default().Add(*holder);
+
+    bool run;
     {
         std::unique_lock<std::mutex> guard(record->lock);
-        record->id = (thread_id)syscall(SYS_gettid);
+        record->state = State::Suspended;
         record->changed.notify_all();
-        record->changed.wait(guard, [&] { return record->resumed; });
+        record->changed.wait(guard, [record] { return record->resumed || record->killed; });
+        run = !record->killed;
+        if (run)
+            record->state = State::Running;
     }
-    EndGuard endGuard {record};
-    status_t result = record->function(record->data);
-    std::lock_guard<std::mutex> guard(record->lock);
-    record->returnValue = result;
+    if (run) {
+        const int32 result = record->function(record->data);
+        std::lock_guard<std::mutex> guard(record->lock);
+        record->returnValue = result;
+    }
     return nullptr;
 }
+
+bool resume_suspended(ThreadRecord* record)
+{
+    std::lock_guard<std::mutex> guard(record->lock);
+    if (record->state != State::Suspended || record->resumed || record->killed)
+        return false;
+    record->resumed = true;
+    record->changed.notify_all();
+    return true;
+}
+
+status_t wait_for_end(ThreadRecord* record, status_t* returnValue)
+{
+    std::unique_lock<std::mutex> guard(record->lock);
+    if (!record->joinClaimed && !record->detached) {
+        record->joinClaimed = true;
+        guard.unlock();
+        pthread_join(record->handle, nullptr);
+        guard.lock();
+        record->joined = true;
+        record->changed.notify_all();
+    } else {
+        record->changed.wait(guard,
+            [record] { return record->joined || (record->detached && record->state == State::Ended); });
+    }
+    if (returnValue != nullptr)
+        *returnValue = record->returnValue;
+    return B_OK;
+}
+
+// The record of a thread that has not ended, or null.
+std::shared_ptr<ThreadRecord> live_record(thread_id thread)
+{
+    std::shared_ptr<ThreadRecord> record = ThreadRegistry::Default().Find(thread);
+    if (record == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(record->lock);
+    return record->state == State::Ended ? nullptr : record;
+}
+
+bool valid_priority(int32 priority) { return priority >= 1 && priority <= B_REAL_TIME_PRIORITY; }
 
 }  // namespace
 
@@ -123,189 +170,143 @@ thread_id spawn_thread(thread_func function, const char* name, int32 priority, v
     auto record = std::make_shared<ThreadRecord>();
     record->function = function;
     record->data = data;
-    record->priority = priority;
-    std::strncpy(record->name, name ? name : "unnamed thread", B_OS_NAME_LENGTH - 1);
+    record->name = record_name(name ? name : "unnamed thread");
+    record->priority = valid_priority(priority) ? priority : (int32)B_NORMAL_PRIORITY;
+    thread_key();
 
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     auto* holder = new std::shared_ptr<ThreadRecord>(record);
-    int error = pthread_create(&record->handle, &attributes, ThreadStart, holder);
-    pthread_attr_destroy(&attributes);
+    std::unique_lock<std::mutex> guard(record->lock);
+    const int error = pthread_create(&record->handle, nullptr, thread_entry, holder);
     if (error != 0) {
         delete holder;
-        return B_NO_MORE_THREADS;
+        return error == EAGAIN ? B_NO_MORE_THREADS : status_from_errno(error);
     }
-    std::unique_lock<std::mutex> guard(record->lock);
-    record->changed.wait(guard, [&] { return record->id >= 0; });
-    thread_id id = record->id;
-    guard.unlock();
-    ThreadRegistry& registry = Registry();
-    std::lock_guard<std::mutex> registryGuard(registry.lock);
-    registry.threads[id] = record;
-    return id;
+    record->changed.wait(guard, [&record] { return record->state != State::Starting; });
+    return record->id;
 }
 
 status_t resume_thread(thread_id thread)
 {
-    std::shared_ptr<ThreadRecord> record = FindRecord(thread);
-    if (!record)
-        return B_BAD_THREAD_ID;
-    std::lock_guard<std::mutex> guard(record->lock);
-    if (record->resumed)
-        return B_BAD_THREAD_STATE;
-    record->resumed = true;
-    record->changed.notify_all();
-    return B_OK;
+    if (std::shared_ptr<ThreadRecord> record = live_record(thread))
+        return resume_suspended(record.get()) ? (status_t)B_OK : (status_t)B_BAD_THREAD_STATE;
+    return task_files::exists(thread) ? (status_t)B_BAD_THREAD_STATE : (status_t)B_BAD_THREAD_ID;
 }
 
 status_t wait_for_thread(thread_id thread, status_t* returnValue)
 {
-    std::shared_ptr<ThreadRecord> record = FindRecord(thread);
-    if (!record)
-        return B_BAD_THREAD_ID;
-    if (record.get() == sCurrentRecord)
-        return B_DONT_DO_THAT;
-    std::unique_lock<std::mutex> guard(record->lock);
-    // Waiting for a thread that was never resumed starts it, as the platform does.
-    if (!record->resumed) {
-        record->resumed = true;
-        record->changed.notify_all();
-    }
-    record->changed.wait(guard, [&] { return record->ended; });
-    if (returnValue != nullptr)
-        *returnValue = record->returnValue;
+    if (thread == find_thread(nullptr))
+        return B_NOT_ALLOWED;
+    std::shared_ptr<ThreadRecord> record = ThreadRegistry::Default().Find(thread);
+    if (record == nullptr)
+        return task_files::exists(thread) ? (status_t)B_NOT_ALLOWED : (status_t)B_BAD_THREAD_ID;
+    // A thread still waiting for resume_thread would never end: waiting starts it.
+    resume_suspended(record.get());
+    return wait_for_end(record.get(), returnValue);
+}
+
+status_t kill_thread(thread_id thread)
+{
+    if (thread == find_thread(nullptr))
+        exit_thread(B_INTERRUPTED);
+    std::shared_ptr<ThreadRecord> record = live_record(thread);
+    if (record == nullptr)
+        return task_files::exists(thread) ? (status_t)B_NOT_ALLOWED : (status_t)B_BAD_THREAD_ID;
+    std::lock_guard<std::mutex> guard(record->lock);
+    // A running thread cannot be ended safely from outside (it may hold locks
+    // or be half way through changing data); one that never ran can.
+    if (record->state != State::Suspended || record->resumed)
+        return B_NOT_ALLOWED;
+    record->killed = true;
+    record->returnValue = B_INTERRUPTED;
+    record->changed.notify_all();
     return B_OK;
+}
+
+void exit_thread(status_t status)
+{
+    if (ThreadRecord* record = sCurrentRecord) {
+        std::lock_guard<std::mutex> guard(record->lock);
+        record->returnValue = status;
+    }
+    pthread_exit(nullptr);
 }
 
 status_t rename_thread(thread_id thread, const char* newName)
 {
     if (newName == nullptr)
         return B_BAD_VALUE;
-    std::shared_ptr<ThreadRecord> record = FindRecord(thread);
-    if (!record)
-        return B_BAD_THREAD_ID;
-    std::lock_guard<std::mutex> guard(record->lock);
-    std::strncpy(record->name, newName, B_OS_NAME_LENGTH - 1);
-    if (record.get() == sCurrentRecord)
-        SetSystemName(newName);
-    return B_OK;
+    if (std::shared_ptr<ThreadRecord> record = live_record(thread)) {
+        std::lock_guard<std::mutex> guard(record->lock);
+        record->name = record_name(newName);
+    }
+    if (thread == find_thread(nullptr))
+        return status_from_errno(pthread_setname_np(pthread_self(), kernel_thread_name(newName).c_str()));
+    return task_files::set_name(thread, newName);
 }
 
 status_t set_thread_priority(thread_id thread, int32 newPriority)
 {
-    std::shared_ptr<ThreadRecord> record = FindRecord(thread);
-    if (!record)
-        return thread == find_thread(nullptr) ? (status_t)B_NORMAL_PRIORITY : (status_t)B_BAD_THREAD_ID;
-    std::lock_guard<std::mutex> guard(record->lock);
-    int32 old = record->priority;
-    record->priority = newPriority;
-    return old;
-}
-
-void exit_thread(status_t status)
-{
-    if (sCurrentRecord != nullptr) {
-        std::lock_guard<std::mutex> guard(sCurrentRecord->lock);
-        sCurrentRecord->returnValue = status;
+    if (!valid_priority(newPriority))
+        return B_BAD_VALUE;
+    int32 oldPriority;
+    if (std::shared_ptr<ThreadRecord> record = live_record(thread)) {
+        std::lock_guard<std::mutex> guard(record->lock);
+        oldPriority = record->priority;
+        record->priority = newPriority;
+    } else if (task_files::exists(thread)) {
+        oldPriority = ThreadRegistry::Default().ForeignPriority(thread);
+        ThreadRegistry::Default().SetForeignPriority(thread, newPriority);
+    } else {
+        return B_BAD_THREAD_ID;
     }
-    pthread_exit(nullptr);
+    apply_nice(thread, newPriority);
+    return oldPriority;
 }
 
 thread_id find_thread(const char* name)
 {
-    if (name == nullptr) {
-        static thread_local thread_id self = (thread_id)syscall(SYS_gettid);
-        return self;
-    }
-    ThreadRegistry& registry = Registry();
-    {
-        std::lock_guard<std::mutex> guard(registry.lock);
-        for (auto& entry : registry.threads) {
-            std::lock_guard<std::mutex> recordGuard(entry.second->lock);
-            if (!entry.second->ended && std::strcmp(entry.second->name, name) == 0)
-                return entry.first;
+    if (name == nullptr)
+        return gettid();
+    const thread_id spawned = ThreadRegistry::Default().FindLive(name);
+    if (spawned >= 0)
+        return spawned;
+    // Threads the kit did not spawn are known by their kernel name only.
+    if (strlen(name) <= kernel_thread_name(name).size()) {
+        for (thread_id thread : task_files::all_threads()) {
+            if (task_files::name(thread) == name)
+                return thread;
         }
     }
-    thread_info info;
-    if (get_thread_info(getpid(), &info) == B_OK && std::strcmp(info.name, name) == 0)
-        return info.thread;
     return B_NAME_NOT_FOUND;
 }
 
-// Fills the name of a thread the kit did not spawn from /proc.
-static bool ReadSystemThreadName(thread_id id, char* name)
-{
-    char path[64];
-    std::snprintf(path, sizeof(path), "/proc/self/task/%d/comm", (int)id);
-    FILE* file = std::fopen(path, "r");
-    if (file == nullptr)
-        return false;
-    if (std::fgets(name, B_OS_NAME_LENGTH, file) == nullptr)
-        name[0] = '\0';
-    std::fclose(file);
-    name[std::strcspn(name, "\n")] = '\0';
-    return true;
-}
-
-status_t get_thread_info(thread_id id, thread_info* info)
+status_t get_thread_info(thread_id thread, thread_info* info)
 {
     if (info == nullptr)
         return B_BAD_VALUE;
-    std::memset(info, 0, sizeof(*info));
-    info->thread = id;
-    info->team = getpid();
-    info->priority = B_NORMAL_PRIORITY;
-    info->state = B_THREAD_RUNNING;
-    std::shared_ptr<ThreadRecord> record = FindRecord(id);
-    if (record) {
+    task_files::Usage usage;
+    if (!task_files::usage(thread, &usage))
+        return B_BAD_THREAD_ID;
+    *info = thread_info();
+    info->thread = thread;
+    info->team = current_team();
+    info->state = usage.state;
+    info->user_time = usage.userTime;
+    info->kernel_time = usage.kernelTime;
+    info->sem = -1;
+    std::string name;
+    if (std::shared_ptr<ThreadRecord> record = live_record(thread)) {
         std::lock_guard<std::mutex> guard(record->lock);
-        if (record->ended)
-            return B_BAD_THREAD_ID;
-        std::memcpy(info->name, record->name, B_OS_NAME_LENGTH);
+        name = record->name;
         info->priority = record->priority;
-        info->state = record->resumed ? B_THREAD_RUNNING : B_THREAD_SUSPENDED;
-        return B_OK;
+        if (record->state == State::Suspended)
+            info->state = B_THREAD_SUSPENDED;
+        info->stack_base = record->stackBase;
+        info->stack_end = record->stackEnd;
+    } else {
+        name = task_files::name(thread);
+        info->priority = ThreadRegistry::Default().ForeignPriority(thread);
     }
-    return ReadSystemThreadName(id, info->name) ? (status_t)B_OK : (status_t)B_BAD_THREAD_ID;
-}
-
-status_t kill_thread(thread_id thread)
-{
-    std::shared_ptr<ThreadRecord> record = FindRecord(thread);
-    if (!record)
-        return B_BAD_THREAD_ID;
-    std::lock_guard<std::mutex> guard(record->lock);
-    if (record->ended)
-        return B_BAD_THREAD_ID;
-    return pthread_cancel(record->handle) == 0 ? (status_t)B_OK : (status_t)B_BAD_THREAD_ID;
-}
-
-status_t snooze(bigtime_t microseconds)
-{
-    if (microseconds <= 0)
-        return B_OK;
-    struct timespec delay;
-    delay.tv_sec = microseconds / 1000000;
-    delay.tv_nsec = (microseconds % 1000000) * 1000;
-    while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
-    }
+    strncpy(info->name, name.c_str(), sizeof(info->name) - 1);
     return B_OK;
-}
-
-status_t snooze_until(bigtime_t time, int)
-{
-    return snooze(time - system_time());
-}
-
-bigtime_t system_time()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (bigtime_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
-}
-
-team_id current_team()
-{
-    return getpid();
 }

@@ -1,6 +1,7 @@
 #include "StoragePaths.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 

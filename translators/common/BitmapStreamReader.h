@@ -28,6 +28,8 @@ public:
     status_t ReadRow(uint8* raw);
     status_t ReadRowBGRA(uint8* bgra);
     uint32 NextRow() const { return fNextRow; }
+    // Makes `row` the next row read (for formats that store rows bottom up).
+    void SeekRow(uint32 row) { fNextRow = row; }
 
 private:
     BPositionIO* fSource;

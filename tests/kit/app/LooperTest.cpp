@@ -41,6 +41,7 @@ public:
         received.Notify();
         if (message->what == 'stop')
             Quit();
+        BLooper::MessageReceived(message);
     }
 
     std::vector<uint32> Codes()
@@ -298,24 +299,35 @@ TEST(LooperTest, QuitRequestedDecidesAndAnswersAWaitingSender)
     EXPECT_FALSE(messenger.IsValid());
 }
 
+namespace {
+
+// Counts into the test's own variables, which outlive the looper.
+class CountingLooper : public BLooper {
+public:
+    CountingLooper(std::atomic<int>* handled, std::atomic<int>* handledWhenDeleted)
+        : BLooper("counting"), fHandled(handled), fHandledWhenDeleted(handledWhenDeleted) {}
+    ~CountingLooper() override { *fHandledWhenDeleted = fHandled->load(); }
+    void MessageReceived(BMessage*) override { (*fHandled)++; }
+
+private:
+    std::atomic<int>* fHandled;
+    std::atomic<int>* fHandledWhenDeleted;
+};
+
+}  // namespace
+
 TEST(LooperTest, QuitFromAnotherThreadHandlesWhatIsQueuedThenDeletes)
 {
     Deadline deadline("quit from outside");
-    Event deleted;
-    RecordingLooper* looper = new RecordingLooper(&deleted);
+    std::atomic<int> handled{0};
+    std::atomic<int> handledWhenDeleted{-1};
+    CountingLooper* looper = new CountingLooper(&handled, &handledWhenDeleted);
     looper->Lock();  // nothing is handled until Quit lets go of the lock
     looper->Run();
     for (int i = 0; i < 50; i++)
         looper->PostMessage('work');
-    RecordingLooper* watched = looper;
-    std::vector<uint32>* codes = &watched->fCodes;
-    size_t handled = 0;
-    struct Spy : public BHandler {
-    };
-    looper->Quit();  // locked by this thread: Quit releases it, waits, and the looper is gone
-    EXPECT_EQ(deleted.Count(), 1) << "Quit from another thread returns once the looper is deleted";
-    (void)codes;
-    (void)handled;
+    looper->Quit();
+    EXPECT_EQ(handledWhenDeleted, 50) << "Quit returns once the looper, having handled its queue, is deleted";
 }
 
 TEST(LooperTest, LooperThatNeverRanQuitsAtOnce)
@@ -371,14 +383,15 @@ TEST(LooperTest, HandlersTakeTheirMessagesAndPassOnTheRest)
     looper->Lock();
     looper->SetPreferredHandler(handler);
     looper->Unlock();
-    EXPECT_EQ(looper->PostMessage(new BMessage('mine'), NULL), B_OK);  // the preferred handler
+    BMessage forPreferred('mine');
+    EXPECT_EQ(looper->PostMessage(&forPreferred, NULL), B_OK);  // the preferred handler
     ASSERT_TRUE(handler->received.WaitFor(2));
 
     // Unknown to everyone: a waiting sender hears so.
     BMessage reply;
     EXPECT_EQ(BMessenger(stranger).IsValid(), false);
-    ASSERT_EQ(BMessenger(handler).SendMessage('????', &reply), B_OK);
-    EXPECT_EQ(reply.what, (uint32)'????') << "the looper records it, then the chain ends";
+    ASSERT_EQ(BMessenger(handler).SendMessage('unkn', &reply), B_OK);
+    EXPECT_EQ(reply.what, (uint32)B_MESSAGE_NOT_UNDERSTOOD);
     EXPECT_EQ(looper->Codes().size(), 2u);
 
     // A deleted handler leaves its looper; messages for it are dropped.

@@ -1,103 +1,198 @@
-#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
-#include <fstream>
-#include <string>
+#include <cstring>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+#include "KernelTestSupport.h"
 #include "OS.h"
 
 namespace {
 
 std::atomic<int> sRuns {0};
 
-int32 CountAndReturn(void* data)
+int32 count_run(void* data)
 {
     sRuns++;
-    return *static_cast<int32*>(data);
+    return data ? *static_cast<int32*>(data) : 0;
 }
 
-int32 WaitForever(void*)
+int32 wait_for_flag(void* data)
 {
-    snooze(200000);
-    return 0;
+    auto* flag = static_cast<std::atomic<bool>*>(data);
+    becomes_true([flag] { return flag->load(); });
+    return 5;
 }
 
-int32 ExitEarly(void*)
+int32 exit_early(void*)
 {
-    exit_thread(7);
-    return 99;
+    exit_thread(77);
+    return 1;
 }
 
-std::string SystemName(thread_id id)
-{
-    char path[64];
-    std::snprintf(path, sizeof(path), "/proc/self/task/%d/comm", (int)id);
-    std::ifstream file(path);
-    std::string name;
-    std::getline(file, name);
-    return name;
-}
-
-}  // namespace
-
-TEST(Thread, WaitsForResumeAndGivesItsValue)
+TEST(ThreadTest, SpawnedThreadWaitsForResume)
 {
     sRuns = 0;
     int32 value = 1234;
-    thread_id id = spawn_thread(CountAndReturn, "LoadBitmap", B_NORMAL_PRIORITY, &value);
-    ASSERT_GT(id, 0);
-    snooze(20000);
-    EXPECT_EQ(sRuns.load(), 0);
-    EXPECT_EQ(resume_thread(id), B_OK);
+    const thread_id thread = spawn_thread(count_run, "suspended one", B_NORMAL_PRIORITY, &value);
+    ASSERT_GT(thread, 0);
+    snooze(30000);
+    EXPECT_EQ(0, sRuns.load());
+
+    thread_info info;
+    ASSERT_EQ(B_OK, get_thread_info(thread, &info));
+    EXPECT_EQ(B_THREAD_SUSPENDED, info.state);
+    EXPECT_STREQ("suspended one", info.name);
+    EXPECT_EQ(getpid(), info.team);
+    EXPECT_EQ(B_NORMAL_PRIORITY, info.priority);
+
+    ASSERT_EQ(B_OK, resume_thread(thread));
     status_t result = 0;
-    EXPECT_EQ(wait_for_thread(id, &result), B_OK);
-    EXPECT_EQ(result, 1234);
-    EXPECT_EQ(sRuns.load(), 1);
+    ASSERT_EQ(B_OK, wait_for_thread(thread, &result));
+    EXPECT_EQ(1234, result);
+    EXPECT_EQ(1, sRuns.load());
 }
 
-TEST(Thread, NameIsVisibleToTheSystemAndFindable)
+TEST(ThreadTest, IdIsTheLinuxTidAndNameIsVisibleToTheSystem)
 {
-    thread_id id = spawn_thread(WaitForever, "ImageConvert", B_NORMAL_PRIORITY, NULL);
-    ASSERT_GT(id, 0);
-    resume_thread(id);
-    EXPECT_EQ(SystemName(id), "ImageConvert");
-    EXPECT_EQ(find_thread("ImageConvert"), id);
+    std::atomic<bool> release {false};
+    const char* longName = "a rather long thread name";
+    const thread_id thread = spawn_thread(wait_for_flag, longName, B_NORMAL_PRIORITY, &release);
+    ASSERT_GT(thread, 0);
+    EXPECT_EQ(std::string(longName, 15), kernel_name_of(thread));
+    EXPECT_EQ(thread, find_thread(longName));
+
+    ASSERT_EQ(B_OK, resume_thread(thread));
+    EXPECT_EQ(B_BAD_THREAD_STATE, resume_thread(thread));
+    ASSERT_EQ(B_OK, rename_thread(thread, "renamed"));
+    EXPECT_EQ("renamed", kernel_name_of(thread));
+    EXPECT_EQ(thread, find_thread("renamed"));
+    EXPECT_EQ(B_NAME_NOT_FOUND, find_thread(longName));
+
+    release = true;
+    status_t result = 0;
+    ASSERT_EQ(B_OK, wait_for_thread(thread, &result));
+    EXPECT_EQ(5, result);
+    EXPECT_EQ(B_NAME_NOT_FOUND, find_thread("renamed"));
     thread_info info;
-    ASSERT_EQ(get_thread_info(id, &info), B_OK);
-    EXPECT_STREQ(info.name, "ImageConvert");
-    EXPECT_EQ(info.team, current_team());
-    wait_for_thread(id, NULL);
-    EXPECT_EQ(find_thread("ImageConvert"), B_NAME_NOT_FOUND);
+    EXPECT_EQ(B_BAD_THREAD_ID, get_thread_info(thread, &info));
 }
 
-TEST(Thread, InfoWorksForThreadsTheKitDidNotMake)
+TEST(ThreadTest, ReturnValueOutlivesTheThread)
 {
-    thread_id self = find_thread(NULL);
-    thread_info info;
-    ASSERT_EQ(get_thread_info(self, &info), B_OK);
-    EXPECT_EQ(info.thread, self);
-    EXPECT_EQ(info.team, current_team());
+    const thread_id early = spawn_thread(exit_early, "exits early", B_NORMAL_PRIORITY, nullptr);
+    int32 value = 9;
+    const thread_id quick = spawn_thread(count_run, "quick", B_NORMAL_PRIORITY, &value);
+    ASSERT_GT(early, 0);
+    ASSERT_GT(quick, 0);
+    ASSERT_EQ(B_OK, resume_thread(early));
+    ASSERT_EQ(B_OK, resume_thread(quick));
+    // Both end before anyone waits for them.
+    ASSERT_TRUE(becomes_true([&] {
+        thread_info info;
+        return get_thread_info(early, &info) != B_OK && get_thread_info(quick, &info) != B_OK;
+    }));
 
-    thread_id other = -1;
-    std::thread plain([&] { other = find_thread(NULL); });
+    status_t result = 0;
+    EXPECT_EQ(B_OK, wait_for_thread(early, &result));
+    EXPECT_EQ(77, result);
+    EXPECT_EQ(B_OK, wait_for_thread(quick, &result));
+    EXPECT_EQ(9, result);
+}
+
+TEST(ThreadTest, WaitingStartsASuspendedThread)
+{
+    int32 value = 3;
+    const thread_id thread = spawn_thread(count_run, "never resumed", B_LOW_PRIORITY, &value);
+    ASSERT_GT(thread, 0);
+    status_t result = 0;
+    EXPECT_EQ(B_OK, wait_for_thread(thread, &result));
+    EXPECT_EQ(3, result);
+}
+
+TEST(ThreadTest, ThreadsNobodyWaitsForDoNotLinger)
+{
+    // An ended thread that is neither joined nor detached keeps its stack
+    // mapped; a hundred of them would hold hundreds of megabytes.
+    constexpr int kThreads = 100;
+    const int threadsBefore = count_process_threads();
+    const int64 memoryBefore = virtual_memory_kb();
+    sRuns = 0;
+    for (int i = 0; i < kThreads; i++) {
+        const thread_id thread = spawn_thread(count_run, "fire and forget", B_NORMAL_PRIORITY, nullptr);
+        ASSERT_GT(thread, 0);
+        ASSERT_EQ(B_OK, resume_thread(thread));
+        ASSERT_TRUE(becomes_true([i] { return sRuns.load() == i + 1; }));
+    }
+    ASSERT_TRUE(becomes_true([threadsBefore] { return count_process_threads() <= threadsBefore; }));
+    EXPECT_LT(virtual_memory_kb() - memoryBefore, 100 * 1024);
+}
+
+TEST(ThreadTest, CallingThreadIsKnownEvenWhenNotSpawned)
+{
+    const thread_id mainThread = find_thread(nullptr);
+    EXPECT_EQ((thread_id)syscall(SYS_gettid), mainThread);
+    EXPECT_EQ(B_NOT_ALLOWED, wait_for_thread(mainThread, nullptr));
+
+    thread_id seen = -1;
+    thread_info info {};
+    status_t status = B_ERROR;
+    std::thread plain([&] {
+        pthread_setname_np(pthread_self(), "plain worker");
+        seen = find_thread(nullptr);
+        status = get_thread_info(seen, &info);
+    });
     plain.join();
-    EXPECT_NE(other, self);
+    EXPECT_NE(mainThread, seen);
+    ASSERT_EQ(B_OK, status);
+    EXPECT_EQ(seen, info.thread);
+    EXPECT_EQ(current_team(), info.team);
+    EXPECT_STREQ("plain worker", info.name);
+
+    ASSERT_EQ(B_OK, get_thread_info(mainThread, &info));
+    EXPECT_EQ(getpid(), info.team);
+    EXPECT_EQ(mainThread, find_thread(info.name));
 }
 
-TEST(Thread, ExitThreadSetsTheValue)
+TEST(ThreadTest, PriorityIsRecordedAndReturned)
 {
-    thread_id id = spawn_thread(ExitEarly, "exiter", B_LOW_PRIORITY, NULL);
-    resume_thread(id);
-    status_t result = 0;
-    EXPECT_EQ(wait_for_thread(id, &result), B_OK);
-    EXPECT_EQ(result, 7);
+    std::atomic<bool> release {false};
+    const thread_id thread = spawn_thread(wait_for_flag, "prioritised", B_DISPLAY_PRIORITY, &release);
+    ASSERT_GT(thread, 0);
+    EXPECT_EQ(B_DISPLAY_PRIORITY, set_thread_priority(thread, B_LOW_PRIORITY));
+    thread_info info;
+    ASSERT_EQ(B_OK, get_thread_info(thread, &info));
+    EXPECT_EQ(B_LOW_PRIORITY, info.priority);
+    EXPECT_EQ(B_BAD_VALUE, set_thread_priority(thread, 0));
+    release = true;
+    EXPECT_EQ(B_OK, wait_for_thread(thread, nullptr));
 }
 
-TEST(Thread, UnknownIdsFail)
+TEST(ThreadTest, KillEndsAThreadThatNeverRan)
 {
-    EXPECT_EQ(resume_thread(-5), B_BAD_THREAD_ID);
-    EXPECT_EQ(wait_for_thread(-5, NULL), B_BAD_THREAD_ID);
-    EXPECT_LT(spawn_thread(NULL, "x", 10, NULL), 0);
+    sRuns = 0;
+    const thread_id thread = spawn_thread(count_run, "killed", B_NORMAL_PRIORITY, nullptr);
+    ASSERT_GT(thread, 0);
+    EXPECT_EQ(B_OK, kill_thread(thread));
+    EXPECT_EQ(B_BAD_THREAD_STATE, resume_thread(thread));
+    EXPECT_EQ(B_OK, wait_for_thread(thread, nullptr));
+    EXPECT_EQ(0, sRuns.load());
 }
+
+TEST(ThreadTest, UnknownThreadsAreRefused)
+{
+    const thread_id nobody = 0x7FFFFFF0;
+    thread_info info;
+    EXPECT_EQ(B_BAD_THREAD_ID, resume_thread(nobody));
+    EXPECT_EQ(B_BAD_THREAD_ID, wait_for_thread(nobody, nullptr));
+    EXPECT_EQ(B_BAD_THREAD_ID, get_thread_info(nobody, &info));
+    EXPECT_EQ(B_BAD_THREAD_ID, set_thread_priority(nobody, B_NORMAL_PRIORITY));
+    EXPECT_EQ(B_BAD_THREAD_ID, kill_thread(nobody));
+    EXPECT_EQ(B_BAD_VALUE, spawn_thread(nullptr, "no function", B_NORMAL_PRIORITY, nullptr));
+    EXPECT_EQ(B_NAME_NOT_FOUND, find_thread("no thread has this name"));
+}
+
+}  // namespace

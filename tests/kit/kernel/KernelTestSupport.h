@@ -1,0 +1,56 @@
+// Helpers for the kernel tests: bounded waits, so that a fault shows as a
+// failure with a message rather than a test that never ends.
+#pragma once
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "OS.h"
+
+constexpr bigtime_t kTestDeadline = 5000000;
+
+template <class Condition>
+bool becomes_true(Condition condition, bigtime_t timeout = kTestDeadline)
+{
+    const bigtime_t end = system_time() + timeout;
+    while (!condition()) {
+        if (system_time() > end)
+            return false;
+        snooze(1000);
+    }
+    return true;
+}
+
+inline std::string kernel_name_of(thread_id thread)
+{
+    std::ifstream comm("/proc/self/task/" + std::to_string(thread) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// The process's mapped memory (VmSize), in kilobytes.
+inline int64 virtual_memory_kb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 7, "VmSize:") == 0)
+            return std::stoll(line.substr(7));
+    }
+    return -1;
+}
+
+inline int count_process_threads()
+{
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
