@@ -101,6 +101,8 @@ BApplication::BApplication(const char* signature, status_t* error)
 
 BApplication::~BApplication()
 {
+    // Closed first, so that a window waiting for an answer from here is released.
+    CloseLooper();
     EndRemainingWindows();
     if (be_app == this) {
         be_app = NULL;

@@ -130,9 +130,22 @@ void BLooper::DispatchLooperMessage(BMessage* message)
     DispatchMessage(message, handler);
     bool detached = fCurrentMessage != message;
     fCurrentMessage = outer;
-    if (!detached)
+    if (!detached) {
+        AnswerQuitRequest(message, handler);
         delete message;
+    }
     DispatchFinished();
+}
+
+void BLooper::AnswerQuitRequest(BMessage* message, BHandler* handler)
+{
+    // A subclass that handled the request itself may not have answered; the
+    // sender waits to learn whether the looper is quitting.
+    if (message->what != B_QUIT_REQUESTED || handler != this || !message->IsSourceWaiting())
+        return;
+    BMessage reply(B_REPLY);
+    reply.AddBool("result", fQuitting);
+    message->SendReply(&reply);
 }
 
 BHandler* BLooper::HandlerForMessage(BMessage* message) const

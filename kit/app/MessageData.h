@@ -2,10 +2,12 @@
 // layer's own classes only.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Entry.h"
 #include "Message.h"
 #include "Messenger.h"
 #include "Point.h"
@@ -62,6 +64,41 @@ void AnswerUnrepliedSender(MessageDelivery& delivery);
 
 // A copy of message (what and fields) addressed to target in a looper's queue.
 BMessage* CopyForDelivery(const BMessage& message, int32 target, const BMessenger& returnAddress);
+
+// The field store, shared by BMessage's sources. Lookups report B_NAME_NOT_FOUND,
+// B_BAD_TYPE (B_ANY_TYPE matches every type) or B_BAD_INDEX.
+bool IsValidName(const char* name);
+MessageField* FieldNamed(MessageData& data, const char* name);
+const MessageField* FieldNamed(const MessageData& data, const char* name);
+bool TypeMatches(type_code wanted, type_code type);
+status_t FindValue(const MessageData& data, const char* name, type_code type, int32 index,
+                   const std::vector<char>** value);
+status_t AddValue(MessageData& data, const char* name, type_code type, const void* bytes, ssize_t size,
+                  bool fixedSize);
+status_t ReplaceValue(MessageData& data, const char* name, type_code type, int32 index, const void* bytes,
+                      ssize_t size);
+
+template <typename T>
+status_t FindFixed(const MessageData& data, const char* name, type_code type, int32 index, T* out)
+{
+    const std::vector<char>* value;
+    status_t status = FindValue(data, name, type, index, &value);
+    if (status != B_OK)
+        return status;
+    if (value->size() != sizeof(T))
+        return B_BAD_DATA;
+    if (out != NULL)
+        memcpy(out, value->data(), sizeof(T));
+    return B_OK;
+}
+
+// entry_ref values: device, directory, whether there is a name, the name, the
+// folder. DecodeRef refuses anything else; ref may be NULL to only check.
+void EncodeRef(const entry_ref& ref, std::vector<char>* out);
+bool DecodeRef(const char* data, size_t size, entry_ref* ref);
+
+// Messenger values: team, looper token, handler token.
+enum { kMessengerSize = 12 };
 
 // Checks one value of a field of that type as AddData and Unflatten both do;
 // nestingLeft limits messages within messages.

@@ -160,6 +160,13 @@ void PrintValue(type_code type, const std::vector<char>& value, int depth)
                 PrintMessage(nested, depth + 1);
             return;
         }
+        case B_REF_TYPE: {
+            entry_ref ref;
+            if (DecodeRef(bytes, value.size(), &ref))
+                printf("entry_ref(device:%lld, directory:%lld, name:\"%s\", folder:\"%s\")\n", (long long)ref.device,
+                       (long long)ref.directory, ref.name != NULL ? ref.name : "", ref.folder.c_str());
+            return;
+        }
         default:
             printf("%s(%zu bytes)\n", FourCharText(type).c_str(), value.size());
     }
@@ -175,7 +182,7 @@ void PrintMessage(const BMessage& message, int depth)
             if (field.values.size() > 1)
                 printf("[%zu]", i);
             printf(" = ");
-            PrintValue(field.type, field.values[i], depth + 1);
+            PrintValue(field.type, field.values[i], depth);
         }
     }
     printf("%s}\n", indent.c_str());

@@ -160,6 +160,16 @@ void DisplayServer::Call(const std::function<void()>& function) {
 
 HeadlessBackend* DisplayServer::Headless() { return fHeadless; }
 
+uint32 DisplayServer::HandleOf(int32 id) {
+    Record* record = Find(id);
+    return record ? record->handle : 0;
+}
+
+int32 DisplayServer::IdOfHandle(uint32 handle) {
+    Record* record = FindByHandle(handle);
+    return record ? record->id : 0;
+}
+
 const char* DisplayServer::BackendName() {
     std::lock_guard<std::mutex> lock(fStateLock);
     return fBackendName.c_str();

@@ -113,6 +113,10 @@ public:
     // The backend, on the server's thread only; HeadlessBackend when headless, else null.
     HeadlessBackend* Headless();
 
+    // A window's backend handle and back; on the server's thread only (0 when unknown).
+    uint32 HandleOf(int32 id);
+    int32 IdOfHandle(uint32 handle);
+
     // The server's side of input: headless injection and backends use the same path.
     DisplayEvents* Events() { return this; }
 

@@ -71,4 +71,6 @@ public:
     static std::vector<BWindow*> Windows();
     static BWindow* FindWindow(const char* title);
     static BWindow* FocusedWindow();
+    // The display's number for a window (0 for none).
+    static int32 ServerIdOf(BWindow* window);
 };

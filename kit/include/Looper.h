@@ -27,6 +27,8 @@
 // Hooks for subclasses that run their own kind of loop (a window):
 //  - DispatchMessage(message, handler) sees every message the loop dispatches,
 //    before any handler; call BLooper::DispatchMessage for what it leaves alone.
+//    A B_QUIT_REQUESTED that it handles itself without answering is answered
+//    for it, "result" telling whether Quit was called.
 //  - DispatchFinished() runs after each dispatched message, still locked (a
 //    window flushes its drawing there).
 //  - NextLooperMessage(timeout), DispatchLooperMessage(message) and
@@ -118,6 +120,7 @@ private:
     static int32 LoopEntry(void* looper);
     void Loop();
     BHandler* HandlerForMessage(BMessage* message) const;
+    void AnswerQuitRequest(BMessage* message, BHandler* handler);
     status_t Post(const BMessage& message, int32 target, BHandler* replyTo);
     void EndLoopFromOutside();
     // For BApplication, whose loop runs on the thread that calls its Run.

@@ -1,6 +1,13 @@
 // Kernel services: threads, semaphores and time. Threads are POSIX threads with
-// the platform's interface; a thread's name is visible to ps and gdb (cut to the
-// 15 characters Linux keeps). A spawned thread waits until resume_thread.
+// the platform's interface; a thread's id is its Linux tid and its name is
+// visible to ps and gdb (cut to the 15 characters Linux keeps). A spawned thread
+// waits until resume_thread (or wait_for_thread, which starts it). Threads not
+// spawned here (the main thread, a library's threads) are known by their tid
+// and kernel name to find_thread, get_thread_info, rename_thread and
+// set_thread_priority. A spawned thread that nobody waits for cleans up after
+// itself when it ends; its return value is kept for a later wait_for_thread
+// until a few hundred more threads have ended. Priorities below
+// B_NORMAL_PRIORITY make the thread nicer; higher ones are only recorded.
 #pragma once
 
 #include "SupportDefs.h"
@@ -42,15 +49,18 @@ typedef struct {
 // Returns the new thread's id (positive) or a negative error.
 thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
 status_t resume_thread(thread_id thread);
-// Waits for the thread to end and gives its return value.
+// Waits for the thread to end and gives its return value. B_NOT_ALLOWED for the
+// calling thread and for threads not spawned here.
 status_t wait_for_thread(thread_id thread, status_t* returnValue);
 status_t rename_thread(thread_id thread, const char* newName);
+// Returns the previous priority, or a negative error.
 status_t set_thread_priority(thread_id thread, int32 newPriority);
 void exit_thread(status_t status);
 // NULL names the calling thread; otherwise the thread of that name in this team.
 thread_id find_thread(const char* name);
 status_t get_thread_info(thread_id id, thread_info* info);
-// Ends a thread of this team (only threads spawned here can be ended).
+// Ends a spawned thread that has not started to run (B_NOT_ALLOWED once it
+// runs: it could be holding locks), or the calling thread.
 status_t kill_thread(thread_id thread);
 
 status_t snooze(bigtime_t microseconds);
@@ -69,6 +79,10 @@ enum {
     B_DO_NOT_RESCHEDULE = 0x02
 };
 
+// Waiters are served in the order they came. acquire_sem_etc with
+// B_RELATIVE_TIMEOUT and a timeout of 0 only tests (B_WOULD_BLOCK); a timeout
+// that passes gives B_TIMED_OUT; delete_sem wakes every waiter with
+// B_BAD_SEM_ID. get_sem_count is negative by the units awaited.
 sem_id create_sem(int32 count, const char* name);
 status_t delete_sem(sem_id id);
 status_t acquire_sem(sem_id id);

@@ -68,7 +68,10 @@ void* open_bare_name(const char* name, status_t* status)
     const char* message = dlerror();
     const std::string firstError = message ? message : "";
     for (const std::string& folder : executable_search_path()) {
-        const std::string path = folder.empty() ? name : folder + "/" + name;
+        // An empty entry would mean the working folder, which the loader never searches.
+        if (folder.empty())
+            continue;
+        const std::string path = folder + "/" + name;
         if (file_exists(path))
             return open_file(path, status);
     }
@@ -91,6 +94,8 @@ std::string executable_path()
 
 std::string full_path(const std::string& name)
 {
+    if (!name.empty() && name[0] == '/')
+        return name;
     char resolved[PATH_MAX];
     if (realpath(name.c_str(), resolved) != nullptr)
         return resolved;
@@ -138,16 +143,20 @@ image_type type_of(size_t index, bool isAddOn)
     return isAddOn ? B_ADD_ON_IMAGE : B_LIBRARY_IMAGE;
 }
 
-// The loader's handle and link map of an image id; the handle is for the
-// caller to close.
-bool open_image(image_id image, void** handle, const link_map** map)
+// The loader's handle and link map of an image id. An add-on's own handle is
+// given (unloading an add-on while looking into it is the caller's race, as its
+// symbols would go too); any other handle is a new reference, for the caller
+// to close when `mustClose` says so.
+bool open_image(image_id image, void** handle, const link_map** map, bool* mustClose)
 {
     AddOn addOn;
     if (ImageTable::Default().FindAddOn(image, &addOn)) {
-        *handle = dlopen(addOn.map->l_name, RTLD_LAZY | RTLD_NOLOAD);
+        *handle = addOn.handle;
         *map = addOn.map;
-        return *handle != nullptr;
+        *mustClose = false;
+        return true;
     }
+    *mustClose = true;
     std::string name;
     ElfW(Addr) base;
     if (!ImageTable::Default().ObjectFor(image, &name, &base))
@@ -210,7 +219,8 @@ status_t get_image_symbol(image_id image, const char* name, int32 symbolType, vo
         return B_BAD_VALUE;
     void* handle = nullptr;
     const link_map* map = nullptr;
-    if (!open_image(image, &handle, &map))
+    bool mustClose = false;
+    if (!open_image(image, &handle, &map, &mustClose))
         return B_BAD_IMAGE_ID;
     dlerror();
     void* address = dlsym(handle, name);
@@ -227,7 +237,8 @@ status_t get_image_symbol(image_id image, const char* name, int32 symbolType, vo
         *location = address;
         status = B_OK;
     }
-    dlclose(handle);
+    if (mustClose)
+        dlclose(handle);
     return status;
 }
 

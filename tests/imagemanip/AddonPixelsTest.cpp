@@ -1,6 +1,9 @@
 // Every add-on on small pictures whose results are known pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+
 #include "AddonTestSupport.h"
 #include "Message.h"
 
@@ -123,7 +126,21 @@ const PixelCase kPixelCases[] = {
     {"8-bit Greyscale", B_RGBA32, 3, 2, kPrimaries, B_GRAY8, 3, 2, kPrimaryGreys},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, AddonPixels, ::testing::ValuesIn(kPixelCases));
+std::string CaseName(const ::testing::TestParamInfo<PixelCase>& info)
+{
+    std::string name;
+    for (const char* c = info.param.addon; *c != '\0'; c++) {
+        if (isalnum((unsigned char)*c))
+            name += *c;
+    }
+    const char* space = info.param.space == B_RGB32 ? "RGB32"
+        : info.param.space == B_RGBA32              ? "RGBA32"
+        : info.param.space == B_GRAY8               ? "GRAY8"
+                                                    : "CMAP8";
+    return name + "_" + space + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AddonPixels, ::testing::ValuesIn(kPixelCases), CaseName);
 
 uint8 PaletteIndexOf(uint8 red, uint8 green, uint8 blue)
 {

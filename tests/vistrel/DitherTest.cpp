@@ -25,7 +25,7 @@ public:
         for (uint32 key = 0; key < 32768; key++)
             indexes[key] = (key >> 10) >= 16 ? kWhite : kBlack;
     }
-    DitherPalette Palette() const { return {colors, indexes.data()}; }
+    DitherPalette Palette() const { return DitherPalette(colors, indexes.data()); }
 
 private:
     rgb_color colors[256];

@@ -8,8 +8,8 @@
 //
 // Errors are whole numbers between -255 and 255 (a clamped channel value minus a
 // palette component), so they are kept as 16-bit integers: the sums are exact
-// multiples of 1/16 either way, and integer division cuts toward zero, so the result
-// is the same byte for byte as the same arithmetic in floating point.
+// multiples of 1/16 either way, so integer arithmetic that cuts toward zero gives the
+// same bytes as the same arithmetic in floating point.
 //
 // No lock is taken: the output may be drawn by another thread while it is written.
 #pragma once
@@ -22,12 +22,22 @@
 
 class BBitmap;
 
-// The two tables of a colour map that dithering reads.
-struct DitherPalette {
-    const rgb_color* colorList;  // 256 colours
-    const uint8* indexMap;       // nearest index for each 15-bit colour
+// A colour map prepared for dithering: its index map, and its colours (and seven
+// times them, the weight of the left neighbour's error) as signed numbers. Entry 256
+// stands for "no pixel to the left" and is all zero, so a row starts without carries.
+class DitherPalette {
+public:
+    DitherPalette(const rgb_color* colorList, const uint8* indexMap);
+    explicit DitherPalette(const color_map* map);
 
-    static DitherPalette FromColorMap(const color_map* map) { return {map->color_list, map->index_map}; }
+private:
+    friend void DitherSegment(const uint8*, uint8*, int64, int16*, const DitherPalette&, bool);
+
+    static const int kNoColor = 256;
+    int16 fColor[257][4];   // red, green, blue, 0
+    int16 fColor7[257][4];  // 7 x red, green, blue, 0
+    const rgb_color* fColorList;
+    const uint8* fIndexMap;
 };
 
 // The errors passed down from one row to the next: three values (red, green, blue)

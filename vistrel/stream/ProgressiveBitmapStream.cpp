@@ -97,7 +97,7 @@ ProgressiveBitmapStream::ProgressiveBitmapStream(BInvoker* createdInvoker, BInvo
       jumped(false),
       errorRow(NULL),
       ditherColumns(0),
-      palette(DitherPalette::FromColorMap(system_colors())),
+      palette(system_colors()),
       headerBytes(0),
       barTotal(0),
       headerRefused(false)
@@ -127,7 +127,7 @@ ProgressiveBitmapStream::ProgressiveBitmapStream(BBitmap* bitmap)
       jumped(false),
       errorRow(NULL),
       ditherColumns(0),
-      palette{NULL, NULL},
+      palette(system_colors()),
       headerBytes(0),
       barTotal(header.dataSize),
       headerRefused(false)
@@ -175,35 +175,41 @@ ssize_t ProgressiveBitmapStream::WriteAt(off_t pos, const void* buffer, size_t s
     uint64 headerPart = 0;
     if (uint64(pos) < kHeaderSize) {
         headerPart = std::min<uint64>(kHeaderSize - uint64(pos), size);
-        if (bitmap != NULL && headerPart > 0)
-            return B_ERROR;
-        memcpy(reinterpret_cast<uint8*>(&header) + pos, bytes, headerPart);
-        bool wasComplete = headerBytes >= int32(kHeaderSize);
-        headerBytes += int32(headerPart);
-        if (!wasComplete && headerBytes >= int32(kHeaderSize) && !AcceptHeader())
+        if (headerPart > 0 && !TakeHeaderBytes(uint64(pos), bytes, headerPart))
             return B_ERROR;
     }
-
     uint64 pixelPart = size - headerPart;
     if (pixelPart > 0) {
-        if (bitmap == NULL)
-            return B_ERROR;
-        uint64 pixelOffset = uint64(pos) + headerPart - kHeaderSize;
-        uint64 pixelsLeft = uint64(streamSize) - kHeaderSize;
         // Nothing of a write that begins at or past the end fits in the picture.
-        if (pixelOffset >= pixelsLeft && headerPart == 0)
+        if (bitmap == NULL || (headerPart == 0 && pos >= streamSize))
             return B_ERROR;
-        pixelPart = std::min(pixelPart, pixelsLeft - std::min(pixelOffset, pixelsLeft));
-        if (pixelPart > 0) {
-            StorePixels(bytes + headerPart, pixelOffset, pixelPart);
-            ReportUpdate(pixelOffset, pixelPart);
-            if (showProgress)
-                ReportProgress(pixelPart, header.dataSize);
-        }
+        uint64 start = uint64(pos) + headerPart;
+        pixelPart = std::min(pixelPart, uint64(streamSize) - start);
+        if (pixelPart > 0)
+            TakePixels(bytes + headerPart, start - kHeaderSize, pixelPart);
     }
     if (errorsForced)
         return B_ERROR;
     return ssize_t(headerPart + pixelPart);
+}
+
+bool ProgressiveBitmapStream::TakeHeaderBytes(uint64 pos, const uint8* bytes, uint64 length)
+{
+    if (bitmap != NULL)
+        return false;
+    memcpy(reinterpret_cast<uint8*>(&header) + pos, bytes, length);
+    // Bytes are counted as they come, so overlapping pieces count twice.
+    bool wasComplete = headerBytes >= int32(kHeaderSize);
+    headerBytes += int32(length);
+    return wasComplete || headerBytes < int32(kHeaderSize) || AcceptHeader();
+}
+
+void ProgressiveBitmapStream::TakePixels(const uint8* data, uint64 offset, uint64 length)
+{
+    StorePixels(data, offset, length);
+    ReportUpdate(offset, length);
+    if (showProgress)
+        ReportProgress(length, header.dataSize);
 }
 
 bool ProgressiveBitmapStream::AcceptHeader()

@@ -76,10 +76,12 @@ public:
 private:
     static const size_t kHeaderSize = sizeof(TranslatorBitmap);
 
+    bool TakeHeaderBytes(uint64 pos, const uint8* bytes, uint64 length);
+    void TakePixels(const uint8* data, uint64 offset, uint64 length);
     bool AcceptHeader();
     bool HeaderIsValid() const;
     bool MakeBitmaps();
-    void SetExtras();
+    bool SetExtras();
     void AnnounceBitmap();
     void StorePixels(const uint8* data, uint64 offset, uint64 length);
     void ReportUpdate(uint64 offset, uint64 length);

@@ -406,3 +406,75 @@ TEST(LooperTest, HandlersTakeTheirMessagesAndPassOnTheRest)
     looper->PostMessage('stop');
     EXPECT_TRUE(deleted.WaitFor());
 }
+
+namespace {
+
+// Intercepts every message, as a window does, and quits on its own terms.
+class HookLooper : public BLooper {
+public:
+    explicit HookLooper(Event* deleted) : BLooper("hooks"), fDeleted(deleted) {}
+    ~HookLooper() override { fDeleted->Notify(); }
+
+    void DispatchMessage(BMessage* message, BHandler* handler) override
+    {
+        dispatched++;
+        if (message->what == B_QUIT_REQUESTED) {
+            Quit();  // handled here, without a reply
+            return;
+        }
+        BLooper::DispatchMessage(message, handler);
+    }
+    void DispatchFinished() override
+    {
+        finished++;
+        finishedLocked = finishedLocked && IsLocked();
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what != 'poll')
+            return;
+        nothingYet = NextLooperMessage(20000) == NULL;
+        PostMessage('late');
+        BMessage* late = NextLooperMessage(B_INFINITE_TIMEOUT);
+        lateArrived = late != NULL && late->what == 'late';
+        DispatchLooperMessage(late);  // nested: counted as a dispatch of its own
+        polled.Notify();
+    }
+
+    std::atomic<int> dispatched{0};
+    std::atomic<int> finished{0};
+    std::atomic<bool> finishedLocked{true};
+    std::atomic<bool> nothingYet{false};
+    std::atomic<bool> lateArrived{false};
+    Event polled;
+
+private:
+    Event* fDeleted;
+};
+
+}  // namespace
+
+TEST(LooperTest, SubclassHooksSeeEveryMessageAndAQuitTheyHandleIsAnswered)
+{
+    Deadline deadline("looper hooks");
+    Event deleted;
+    HookLooper* looper = new HookLooper(&deleted);
+    looper->Run();
+    looper->PostMessage('poll');
+    ASSERT_TRUE(looper->polled.WaitFor());
+    EXPECT_TRUE(looper->nothingYet) << "waiting inside a handler times out when nothing comes";
+    EXPECT_TRUE(looper->lateArrived);
+
+    BMessage reply;
+    ASSERT_EQ(BMessenger(looper).SendMessage('sync', &reply), B_OK);
+    ASSERT_TRUE(looper->Lock());  // had only once the last dispatch has finished
+    EXPECT_EQ(looper->dispatched, 3);
+    EXPECT_EQ(looper->finished, 3) << "after each message, the nested one too";
+    EXPECT_TRUE(looper->finishedLocked);
+    looper->Unlock();
+
+    ASSERT_EQ(BMessenger(looper).SendMessage(B_QUIT_REQUESTED, &reply), B_OK);
+    EXPECT_EQ(reply.what, (uint32)B_REPLY);
+    EXPECT_TRUE(reply.FindBool("result")) << "the sender learns that the looper quits";
+    ASSERT_TRUE(deleted.WaitFor());
+}

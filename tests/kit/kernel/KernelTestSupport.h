@@ -2,7 +2,6 @@
 // failure with a message rather than a test that never ends.
 #pragma once
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -42,15 +41,4 @@ inline int64 virtual_memory_kb()
             return std::stoll(line.substr(7));
     }
     return -1;
-}
-
-inline int count_process_threads()
-{
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks))
-            count += entry->d_name[0] != '.';
-        closedir(tasks);
-    }
-    return count;
 }

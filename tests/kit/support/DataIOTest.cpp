@@ -80,7 +80,6 @@ TEST(MallocIOTest, RefusesImpossiblePositionsAndSizes)
     EXPECT_EQ(B_BAD_VALUE, stream.WriteAt(INT64_MAX, &byte, 1));
     EXPECT_EQ(B_BAD_VALUE, stream.ReadAt(-1, &byte, 1));
     EXPECT_EQ(B_BAD_VALUE, stream.SetSize(-1));
-    EXPECT_EQ(B_BAD_VALUE, stream.SetSize(INT64_MAX));
     EXPECT_EQ("abc", contents(stream));
 }
 

@@ -1,0 +1,295 @@
+#include "HeadlessDisplay.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Bitmap.h"
+#include "DisplayServer.h"
+#include "InterfaceDefs.h"
+#include "Message.h"
+#include "OS.h"
+#include "Window.h"
+#include "WindowLink.h"
+#include "headless/HeadlessBackend.h"
+
+namespace {
+
+kit::DisplayServer& server() { return kit::DisplayServer::Default(); }
+
+// Runs `action` with the headless backend on the server's thread.
+template <class Action>
+status_t with_headless(const Action& action) {
+    if (!HeadlessDisplay::IsActive())
+        return B_NOT_ALLOWED;
+    server().Call([&] { action(*server().Headless()); });
+    return B_OK;
+}
+
+int32 id_of(BWindow* window);
+
+kit::KeyEvent key_event(const char* bytes, uint32 modifiers, bool down, bool repeat) {
+    kit::KeyEvent event;
+    event.down = down;
+    event.repeat = repeat;
+    event.bytes = bytes ? bytes : "";
+    event.modifiers = modifiers;
+    uint8 first = event.bytes.empty() ? 0 : (uint8)event.bytes[0];
+    event.rawChar = first < 128 ? (int32)(first >= 'A' && first <= 'Z' ? first - 'A' + 'a' : first) : first;
+    event.key = 0x100 + first;
+    return event;
+}
+
+}  // namespace
+
+namespace {
+// The backend's handle of a window; on the server's thread.
+uint32 handle_of(kit::HeadlessBackend&, BWindow* window) { return server().HandleOf(id_of(window)); }
+}  // namespace
+
+int32 HeadlessDisplay::ServerIdOf(BWindow* window) { return window ? window->fServerId : 0; }
+
+namespace {
+int32 id_of(BWindow* window) { return HeadlessDisplay::ServerIdOf(window); }
+}  // namespace
+
+bool HeadlessDisplay::IsActive() { return server().Headless() != nullptr; }
+
+status_t HeadlessDisplay::SetScreen(int32 width, int32 height, color_space space) {
+    status_t result = with_headless([&](kit::HeadlessBackend& backend) { backend.SetScreenSize(width, height); });
+    if (result != B_OK)
+        return result;
+    server().SetScreenSpace(space);
+    return B_OK;
+}
+
+status_t HeadlessDisplay::PressScreenDepthChord() {
+    return with_headless([&](kit::HeadlessBackend&) {
+        kit::KeyEvent event;
+        event.bytes = std::string(1, (char)B_FUNCTION_KEY);
+        event.key = B_F8_KEY;
+        event.modifiers = B_COMMAND_KEY | B_OPTION_KEY | B_LEFT_COMMAND_KEY | B_LEFT_OPTION_KEY;
+        server().Events()->Key(0, event);
+        event.modifiers = 0;
+        server().Events()->ModifiersChanged(0);
+    });
+}
+
+status_t HeadlessDisplay::MoveMouse(BPoint where) {
+    return with_headless([&](kit::HeadlessBackend& backend) {
+        backend.InjectMouseMove((int32)where.x, (int32)where.y);
+    });
+}
+
+status_t HeadlessDisplay::PressMouse(BPoint where, uint32 buttons, int32 clicks) {
+    return with_headless([&](kit::HeadlessBackend& backend) {
+        for (uint32 button = 1; button <= 4; button <<= 1)
+            if (buttons & button)
+                backend.InjectMouseButton((int32)where.x, (int32)where.y, button, true, clicks);
+    });
+}
+
+status_t HeadlessDisplay::ReleaseMouse(BPoint where, uint32 buttons) {
+    return with_headless([&](kit::HeadlessBackend& backend) {
+        for (uint32 button = 1; button <= 4; button <<= 1)
+            if (buttons & button)
+                backend.InjectMouseButton((int32)where.x, (int32)where.y, button, false, 1);
+    });
+}
+
+status_t HeadlessDisplay::Click(BPoint where, uint32 buttons) {
+    status_t result = PressMouse(where, buttons);
+    return result == B_OK ? ReleaseMouse(where, buttons) : result;
+}
+
+status_t HeadlessDisplay::Wheel(float dx, float dy) {
+    return with_headless([&](kit::HeadlessBackend& backend) { backend.InjectWheel(dx, dy); });
+}
+
+status_t HeadlessDisplay::KeyDown(const char* bytes, uint32 modifiers, bool repeat) {
+    return with_headless([&](kit::HeadlessBackend& backend) {
+        backend.InjectKey(key_event(bytes, modifiers, true, repeat));
+    });
+}
+
+status_t HeadlessDisplay::KeyUp(const char* bytes, uint32 modifiers) {
+    return with_headless([&](kit::HeadlessBackend& backend) {
+        backend.InjectKey(key_event(bytes, modifiers, false, false));
+    });
+}
+
+status_t HeadlessDisplay::TypeKey(const char* bytes, uint32 modifiers) {
+    status_t result = KeyDown(bytes, modifiers);
+    return result == B_OK ? KeyUp(bytes, modifiers) : result;
+}
+
+status_t HeadlessDisplay::PressCloseBox(BWindow* window) {
+    return with_headless([&](kit::HeadlessBackend& backend) { backend.InjectClose(handle_of(backend, window)); });
+}
+
+status_t HeadlessDisplay::DragResize(BWindow* window, float width, float height) {
+    return with_headless([&](kit::HeadlessBackend& backend) {
+        backend.InjectResize(handle_of(backend, window), (int32)width + 1, (int32)height + 1);
+    });
+}
+
+status_t HeadlessDisplay::DragMove(BWindow* window, BPoint leftTop) {
+    return with_headless([&](kit::HeadlessBackend& backend) {
+        backend.InjectMove(handle_of(backend, window), (int32)leftTop.x, (int32)leftTop.y);
+    });
+}
+
+status_t HeadlessDisplay::DropFiles(BWindow* window, const std::vector<std::string>& paths) {
+    return with_headless([&](kit::HeadlessBackend& backend) { backend.InjectDrop(handle_of(backend, window), paths); });
+}
+
+status_t HeadlessDisplay::Activate(BWindow* window) {
+    return with_headless([&](kit::HeadlessBackend& backend) { backend.InjectActivate(handle_of(backend, window)); });
+}
+
+status_t HeadlessDisplay::MoveToWorkspaces(BWindow* window, uint32 workspaces) {
+    if (!IsActive())
+        return B_NOT_ALLOWED;
+    server().SetWorkspaces(id_of(window), workspaces);
+    return B_OK;
+}
+
+// Idle: a sync message finds the window's queue empty once everything before it was
+// handled, and nothing the display had for the window was still on its way.
+status_t HeadlessDisplay::WaitForIdle(BWindow* window, bigtime_t timeout) {
+    if (!window)
+        return B_BAD_VALUE;
+    bigtime_t deadline = system_time() + timeout;
+    for (;;) {
+        server().Call([] {});
+        kit::SyncPoint sync;
+        BMessage message(kit::kMessageSync);
+        message.AddPointer("sync", &sync);
+        if (window->PostMessage(&message) != B_OK)
+            return B_BAD_VALUE;
+        bigtime_t left = deadline - system_time();
+        bool queueWasEmpty = false;
+        if (left <= 0 || !sync.Wait(left, &queueWasEmpty)) {
+            // The window still holds the sync point's address in its queue; wait it out
+            // so that the answer never lands on a gone stack frame.
+            sync.Wait(B_INFINITE_TIMEOUT / 2, &queueWasEmpty);
+            return B_TIMED_OUT;
+        }
+        if (queueWasEmpty)
+            return B_OK;
+        if (system_time() >= deadline)
+            return B_TIMED_OUT;
+    }
+}
+
+status_t HeadlessDisplay::GetInfo(BWindow* window, HeadlessWindowInfo* info) {
+    kit::WindowSnapshot snapshot;
+    status_t result = server().GetSnapshot(id_of(window), &snapshot);
+    if (result != B_OK || !info)
+        return result;
+    info->frame = snapshot.frame;
+    info->title = snapshot.title;
+    info->visible = snapshot.visible;
+    info->minWidth = snapshot.minWidth;
+    info->maxWidth = snapshot.maxWidth;
+    info->minHeight = snapshot.minHeight;
+    info->maxHeight = snapshot.maxHeight;
+    info->workspaces = snapshot.workspaces;
+    return B_OK;
+}
+
+status_t HeadlessDisplay::ReadPixels(BWindow* window, BBitmap** pixels) {
+    if (!pixels)
+        return B_BAD_VALUE;
+    std::vector<uint32> data;
+    int32 width = 0, height = 0;
+    status_t result = server().ReadPixels(id_of(window), &data, &width, &height);
+    if (result != B_OK)
+        return result;
+    std::unique_ptr<BBitmap> bitmap(new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGB32));
+    if (bitmap->InitCheck() != B_OK)
+        return bitmap->InitCheck();
+    for (int32 y = 0; y < height; y++)
+        memcpy((uint8*)bitmap->Bits() + (size_t)y * bitmap->BytesPerRow(), &data[(size_t)y * width],
+               (size_t)width * 4);
+    *pixels = bitmap.release();
+    return B_OK;
+}
+
+rgb_color HeadlessDisplay::PixelAt(BWindow* window, BPoint where) {
+    std::vector<uint32> data;
+    int32 width = 0, height = 0;
+    int32 x = (int32)where.x, y = (int32)where.y;
+    if (server().ReadPixels(id_of(window), &data, &width, &height) != B_OK || x < 0 || y < 0 || x >= width
+        || y >= height)
+        return make_color(0, 0, 0, 0);
+    uint32 p = data[(size_t)y * width + x];
+    return make_color((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, 255);
+}
+
+status_t HeadlessDisplay::SaveAsPNG(BWindow* window, const char* path) {
+    std::vector<uint32> data;
+    int32 width = 0, height = 0;
+    status_t result = server().ReadPixels(id_of(window), &data, &width, &height);
+    if (result != B_OK)
+        return result;
+    FILE* file = fopen(path, "wb");
+    if (!file)
+        return B_IO_ERROR;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+    png_infop info = png ? png_create_info_struct(png) : NULL;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        fclose(file);
+        return B_IO_ERROR;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row((size_t)width * 3);
+    for (int32 y = 0; y < height; y++) {
+        for (int32 x = 0; x < width; x++) {
+            uint32 p = data[(size_t)y * width + x];
+            row[(size_t)x * 3] = (p >> 16) & 0xff;
+            row[(size_t)x * 3 + 1] = (p >> 8) & 0xff;
+            row[(size_t)x * 3 + 2] = p & 0xff;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, NULL);
+    png_destroy_write_struct(&png, &info);
+    return fclose(file) == 0 ? B_OK : B_IO_ERROR;
+}
+
+std::vector<BWindow*> HeadlessDisplay::Windows() {
+    std::vector<BWindow*> windows;
+    for (int32 id : server().WindowIds()) {
+        kit::WindowSnapshot snapshot;
+        if (server().GetSnapshot(id, &snapshot) == B_OK && snapshot.client)
+            windows.push_back(static_cast<kit::WindowLink*>(snapshot.client)->Window());
+    }
+    return windows;
+}
+
+BWindow* HeadlessDisplay::FindWindow(const char* title) {
+    for (int32 id : server().WindowIds()) {
+        kit::WindowSnapshot snapshot;
+        if (server().GetSnapshot(id, &snapshot) == B_OK && snapshot.client && title && snapshot.title == title)
+            return static_cast<kit::WindowLink*>(snapshot.client)->Window();
+    }
+    return NULL;
+}
+
+BWindow* HeadlessDisplay::FocusedWindow() {
+    if (!IsActive())
+        return NULL;
+    int32 id = 0;
+    server().Call([&] { id = server().IdOfHandle(server().Headless()->FocusedWindow()); });
+    for (BWindow* window : Windows())
+        if (id_of(window) == id)
+            return window;
+    return NULL;
+}

@@ -1,0 +1,110 @@
+#include "Control.h"
+
+#include "Message.h"
+#include "OS.h"
+#include "Window.h"
+#include "WidgetLook.h"
+
+BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
+                   uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags),
+      BInvoker(message, NULL, NULL),
+      fLabel(label ? label : ""),
+      fHasLabel(label != NULL),
+      fValue(B_CONTROL_OFF),
+      fEnabled(true),
+      fTracking(false),
+      fWasNavigable(false) {
+    SetViewColor(kit::look::Panel());
+    SetLowColor(kit::look::Panel());
+}
+
+BControl::~BControl() {}
+
+void BControl::AttachedToWindow() {
+    if (BView* parent = Parent()) {
+        SetViewColor(parent->ViewColor());
+        SetLowColor(parent->ViewColor());
+    }
+    if (!Messenger().IsValid())
+        SetTarget(Window());
+    BView::AttachedToWindow();
+}
+
+// The window tells the view that loses the focus after it moved, so both sides
+// redraw whatever the state says.
+void BControl::MakeFocus(bool focus) {
+    if (focus && !fEnabled)
+        return;
+    BView::MakeFocus(focus);
+    Invalidate();
+}
+
+void BControl::KeyDown(const char* bytes, int32 numBytes) { BView::KeyDown(bytes, numBytes); }
+
+void BControl::SetLabel(const char* label) {
+    std::string next = label ? label : "";
+    if (next == fLabel && fHasLabel == (label != NULL))
+        return;
+    fLabel = next;
+    fHasLabel = label != NULL;
+    Invalidate();
+}
+
+const char* BControl::Label() const { return fHasLabel ? fLabel.c_str() : NULL; }
+
+void BControl::SetValue(int32 value) {
+    if (value == fValue)
+        return;
+    fValue = value;
+    Invalidate();
+}
+
+int32 BControl::Value() const { return fValue; }
+
+void BControl::SetValueNoUpdate(int32 value) { fValue = value; }
+
+void BControl::SetEnabled(bool enabled) {
+    if (enabled == fEnabled)
+        return;
+    fEnabled = enabled;
+    // A disabled control is skipped by keyboard navigation.
+    if (!enabled) {
+        fWasNavigable = (Flags() & B_NAVIGABLE) != 0;
+        SetFlags(Flags() & ~B_NAVIGABLE);
+        if (IsFocus())
+            BView::MakeFocus(false);
+    } else if (fWasNavigable) {
+        SetFlags(Flags() | B_NAVIGABLE);
+    }
+    Invalidate();
+}
+
+bool BControl::IsEnabled() const { return fEnabled; }
+
+void BControl::GetPreferredSize(float* width, float* height) {
+    if (width)
+        *width = Bounds().Width();
+    if (height)
+        *height = Bounds().Height();
+}
+
+void BControl::ResizeToPreferred() {
+    float width, height;
+    GetPreferredSize(&width, &height);
+    ResizeTo(width, height);
+}
+
+status_t BControl::Invoke(BMessage* message) {
+    BMessage* base = message ? message : Message();
+    if (base == NULL)
+        return B_BAD_VALUE;
+    BMessage copy(*base);
+    copy.AddInt64("when", system_time());
+    copy.AddPointer("source", this);
+    copy.AddInt32("be:value", fValue);
+    return BInvoker::Invoke(&copy);
+}
+
+bool BControl::IsTracking() const { return fTracking; }
+void BControl::SetTracking(bool tracking) { fTracking = tracking; }

@@ -1,4 +1,0 @@
-extern "C" int fixture_answer()
-{
-    return 42;
-}

@@ -1,0 +1,290 @@
+#include "TIFFDecoder.h"
+
+#include <cstring>
+
+#include "DataIO.h"
+#include "RowConversion.h"
+
+using namespace translators;
+
+TIFFDecoder::TIFFDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
+                         const PictureLimits& limits)
+    : fStream(source),
+      fWriter(destination, ioExtension),
+      fLimits(limits),
+      fTIFF(NULL),
+      fWidth(0),
+      fHeight(0),
+      fBitsPerSample(1),
+      fSamplesPerPixel(1),
+      fPhotometric(PHOTOMETRIC_MINISBLACK),
+      fPlanar(PLANARCONFIG_CONTIG),
+      fSampleFormat(SAMPLEFORMAT_UINT),
+      fCompression(COMPRESSION_NONE),
+      fAlphaSample(-1),
+      fAssociatedAlpha(false)
+{
+    memset(fPalette, 0, sizeof(fPalette));
+}
+
+TIFFDecoder::~TIFFDecoder()
+{
+    if (fTIFF != NULL)
+        TIFFClose(fTIFF);
+}
+
+status_t TIFFDecoder::ReadFields()
+{
+    if (!TIFFGetField(fTIFF, TIFFTAG_IMAGEWIDTH, &fWidth) || !TIFFGetField(fTIFF, TIFFTAG_IMAGELENGTH, &fHeight))
+        return B_ILLEGAL_DATA;
+    TIFFGetFieldDefaulted(fTIFF, TIFFTAG_BITSPERSAMPLE, &fBitsPerSample);
+    TIFFGetFieldDefaulted(fTIFF, TIFFTAG_SAMPLESPERPIXEL, &fSamplesPerPixel);
+    TIFFGetFieldDefaulted(fTIFF, TIFFTAG_PLANARCONFIG, &fPlanar);
+    TIFFGetFieldDefaulted(fTIFF, TIFFTAG_SAMPLEFORMAT, &fSampleFormat);
+    TIFFGetFieldDefaulted(fTIFF, TIFFTAG_COMPRESSION, &fCompression);
+    if (!TIFFGetField(fTIFF, TIFFTAG_PHOTOMETRIC, &fPhotometric))
+        fPhotometric = fSamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    if (fSamplesPerPixel == 0 || fBitsPerSample == 0)
+        return B_ILLEGAL_DATA;
+
+    // libjpeg turns JPEG-compressed YCbCr into RGB on the way.
+    if (fCompression == COMPRESSION_JPEG && fPhotometric == PHOTOMETRIC_YCBCR) {
+        TIFFSetField(fTIFF, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        fPhotometric = PHOTOMETRIC_RGB;
+    }
+
+    uint16 extraCount = 0;
+    uint16* extraTypes = NULL;
+    TIFFGetFieldDefaulted(fTIFF, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    int colorSamples = fPhotometric == PHOTOMETRIC_RGB ? 3 : 1;
+    if (extraCount > 0 && extraTypes != NULL && fSamplesPerPixel > colorSamples
+        && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA)) {
+        fAlphaSample = colorSamples;
+        fAssociatedAlpha = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+    }
+    return B_OK;
+}
+
+bool TIFFDecoder::ReadsNatively() const
+{
+    if (fSampleFormat != SAMPLEFORMAT_UINT || (fPlanar != PLANARCONFIG_CONTIG && fSamplesPerPixel > 1))
+        return false;
+    if (TIFFIsTiled(fTIFF) && fBitsPerSample < 8)
+        return false;
+    switch (fPhotometric) {
+        case PHOTOMETRIC_MINISBLACK:
+        case PHOTOMETRIC_MINISWHITE:
+            if (fSamplesPerPixel == 1)
+                return fBitsPerSample == 1 || fBitsPerSample == 2 || fBitsPerSample == 4 || fBitsPerSample == 8
+                    || fBitsPerSample == 16;
+            return fBitsPerSample == 8 || fBitsPerSample == 16;
+        case PHOTOMETRIC_RGB:
+            return fSamplesPerPixel >= 3 && (fBitsPerSample == 8 || fBitsPerSample == 16);
+        case PHOTOMETRIC_PALETTE:
+            return fSamplesPerPixel == 1 && fBitsPerSample <= 8
+                && (fBitsPerSample == 1 || fBitsPerSample == 2 || fBitsPerSample == 4 || fBitsPerSample == 8);
+        default:
+            return false;
+    }
+}
+
+void TIFFDecoder::SetUpPalette()
+{
+    uint16* red = NULL;
+    uint16* green = NULL;
+    uint16* blue = NULL;
+    if (!TIFFGetField(fTIFF, TIFFTAG_COLORMAP, &red, &green, &blue) || red == NULL || green == NULL || blue == NULL)
+        return;
+    uint32 count = 1u << fBitsPerSample;
+    // Some writers store 8-bit values in the 16-bit colour map.
+    bool eightBit = true;
+    for (uint32 i = 0; i < count; i++) {
+        if (red[i] > 255 || green[i] > 255 || blue[i] > 255)
+            eightBit = false;
+    }
+    for (uint32 i = 0; i < count; i++) {
+        fPalette[i][0] = eightBit ? (uint8)red[i] : scale_to_8_bits(red[i], 65535);
+        fPalette[i][1] = eightBit ? (uint8)green[i] : scale_to_8_bits(green[i], 65535);
+        fPalette[i][2] = eightBit ? (uint8)blue[i] : scale_to_8_bits(blue[i], 65535);
+    }
+}
+
+uint64 TIFFDecoder::RawRowBytes() const
+{
+    return ((uint64)fWidth * fSamplesPerPixel * fBitsPerSample + 7) / 8;
+}
+
+// Sample `index` of a row (pixel x sample, samples interleaved), as it is stored.
+uint32 TIFFDecoder::Sample(const uint8* raw, uint32 index) const
+{
+    switch (fBitsPerSample) {
+        case 8: return raw[index];
+        case 16: return ((const uint16*)raw)[index];
+        default: {
+            uint32 bit = index * fBitsPerSample;
+            return (raw[bit / 8] >> (8 - fBitsPerSample - bit % 8)) & ((1u << fBitsPerSample) - 1);
+        }
+    }
+}
+
+void TIFFDecoder::ConvertRow(const uint8* raw, uint8* bgra) const
+{
+    uint32 maximum = (1u << fBitsPerSample) - 1;
+    uint32 spp = fSamplesPerPixel;
+    for (uint32 x = 0; x < fWidth; x++, bgra += 4) {
+        uint32 base = x * spp;
+        uint8 r, g, b;
+        if (fPhotometric == PHOTOMETRIC_PALETTE) {
+            const uint8* c = fPalette[Sample(raw, base)];
+            r = c[0];
+            g = c[1];
+            b = c[2];
+        } else if (fPhotometric == PHOTOMETRIC_RGB) {
+            r = scale_to_8_bits(Sample(raw, base), maximum);
+            g = scale_to_8_bits(Sample(raw, base + 1), maximum);
+            b = scale_to_8_bits(Sample(raw, base + 2), maximum);
+        } else {
+            r = g = b = scale_to_8_bits(Sample(raw, base), maximum);
+            if (fPhotometric == PHOTOMETRIC_MINISWHITE)
+                r = g = b = (uint8)(255 - r);
+        }
+        uint8 a = fAlphaSample >= 0 ? scale_to_8_bits(Sample(raw, base + (uint32)fAlphaSample), maximum) : 255;
+        if (fAssociatedAlpha && a != 0 && a != 255) {
+            r = (uint8)min_c<uint32>(255, (r * 255u + a / 2) / a);
+            g = (uint8)min_c<uint32>(255, (g * 255u + a / 2) / a);
+            b = (uint8)min_c<uint32>(255, (b * 255u + a / 2) / a);
+        }
+        bgra[0] = b;
+        bgra[1] = g;
+        bgra[2] = r;
+        bgra[3] = a;
+    }
+}
+
+status_t TIFFDecoder::DecodeScanlines()
+{
+    tmsize_t scanlineSize = TIFFScanlineSize(fTIFF);
+    if (scanlineSize <= 0 || (uint64)scanlineSize < RawRowBytes())
+        return B_ILLEGAL_DATA;
+    std::vector<uint8> raw((size_t)scanlineSize);
+    std::vector<uint8> row((size_t)fWidth * 4);
+    status_t status = fWriter.Begin();
+    for (uint32 y = 0; status == B_OK && y < fHeight; y++) {
+        if (TIFFReadScanline(fTIFF, raw.data(), y, 0) < 0)
+            return B_ILLEGAL_DATA;
+        ConvertRow(raw.data(), row.data());
+        status = fWriter.WriteRow(y, row.data(), RowLayout::kBGRA);
+    }
+    return status;
+}
+
+status_t TIFFDecoder::DecodeTiles()
+{
+    uint32 tileWidth = 0, tileLength = 0;
+    TIFFGetField(fTIFF, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(fTIFF, TIFFTAG_TILELENGTH, &tileLength);
+    tmsize_t tileSize = TIFFTileSize(fTIFF);
+    uint64 tileRowBytes = ((uint64)tileWidth * fSamplesPerPixel * fBitsPerSample + 7) / 8;
+    uint64 rowBytes = RawRowBytes();
+    if (tileWidth == 0 || tileLength == 0 || tileSize <= 0 || (uint64)tileSize < tileRowBytes * tileLength
+        || fBitsPerSample < 8)
+        return B_ILLEGAL_DATA;
+    uint32 bandRows = min_c(tileLength, fHeight);
+    uint64 bandBytes = rowBytes * bandRows + (uint64)fWidth * 4 * bandRows;
+    status_t status = check_buffer_size(bandBytes + (uint64)tileSize, fLimits);
+    if (status != B_OK)
+        return status;
+
+    std::vector<uint8> tile((size_t)tileSize);
+    std::vector<uint8> band((size_t)(rowBytes * bandRows));
+    std::vector<uint8> pixels((size_t)fWidth * 4 * bandRows);
+    uint32 bytesPerPixel = fSamplesPerPixel * fBitsPerSample / 8;
+    status = fWriter.Begin();
+    for (uint32 top = 0; status == B_OK && top < fHeight; top += tileLength) {
+        uint32 rows = min_c(tileLength, fHeight - top);
+        for (uint32 left = 0; left < fWidth; left += tileWidth) {
+            if (TIFFReadTile(fTIFF, tile.data(), left, top, 0, 0) < 0)
+                return B_ILLEGAL_DATA;
+            size_t columns = (size_t)min_c(tileWidth, fWidth - left) * bytesPerPixel;
+            for (uint32 r = 0; r < rows; r++)
+                memcpy(band.data() + r * rowBytes + (size_t)left * bytesPerPixel,
+                       tile.data() + r * tileRowBytes, columns);
+        }
+        for (uint32 r = 0; r < rows; r++)
+            ConvertRow(band.data() + r * rowBytes, pixels.data() + (size_t)r * fWidth * 4);
+        status = fWriter.WriteRows(top, rows, pixels.data(), (size_t)fWidth * 4, RowLayout::kBGRA);
+    }
+    return status;
+}
+
+status_t TIFFDecoder::DecodeRGBA()
+{
+    char message[1024];
+    TIFFRGBAImage image;
+    if (!TIFFRGBAImageOK(fTIFF, message) || !TIFFRGBAImageBegin(&image, fTIFF, 1, message))
+        return B_NOT_SUPPORTED;
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    bool alpha = image.alpha != 0;
+    status_t status = fWriter.Prepare(fWidth, fHeight, alpha, fLimits);
+    if (status != B_OK) {
+        TIFFRGBAImageEnd(&image);
+        return status;
+    }
+    // A band is a strip or a row of tiles high, so each is decoded once.
+    uint32 bandRows = 0;
+    if (TIFFIsTiled(fTIFF))
+        TIFFGetField(fTIFF, TIFFTAG_TILELENGTH, &bandRows);
+    else
+        TIFFGetFieldDefaulted(fTIFF, TIFFTAG_ROWSPERSTRIP, &bandRows);
+    bandRows = max_c<uint32>(1, min_c(bandRows, fHeight));
+    status = check_buffer_size((uint64)fWidth * 4 * bandRows, fLimits);
+    if (status != B_OK) {
+        TIFFRGBAImageEnd(&image);
+        return status;
+    }
+    std::vector<uint32> raster((size_t)fWidth * bandRows);
+    status = fWriter.Begin();
+    for (uint32 top = 0; status == B_OK && top < fHeight; top += bandRows) {
+        uint32 rows = min_c(bandRows, fHeight - top);
+        image.row_offset = (int)top;
+        if (!TIFFRGBAImageGet(&image, raster.data(), fWidth, rows)) {
+            status = B_ILLEGAL_DATA;
+            break;
+        }
+        // Pixels come as R, G, B, A bytes with the colours premultiplied.
+        uint8* p = (uint8*)raster.data();
+        for (size_t i = 0; i < (size_t)fWidth * rows; i++, p += 4) {
+            uint8 r = p[0], g = p[1], b = p[2], a = p[3];
+            if (alpha && a != 0 && a != 255) {
+                r = (uint8)min_c<uint32>(255, (r * 255u + a / 2) / a);
+                g = (uint8)min_c<uint32>(255, (g * 255u + a / 2) / a);
+                b = (uint8)min_c<uint32>(255, (b * 255u + a / 2) / a);
+            }
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+            p[3] = alpha ? a : 255;
+        }
+        status = fWriter.WriteRows(top, rows, (const uint8*)raster.data(), (size_t)fWidth * 4, RowLayout::kBGRA);
+    }
+    TIFFRGBAImageEnd(&image);
+    return status;
+}
+
+status_t TIFFDecoder::Decode()
+{
+    fTIFF = fStream.Open("rm", fLimits.maxBytes);
+    if (fTIFF == NULL)
+        return fStream.StreamStatus() != B_OK ? fStream.StreamStatus() : (status_t)B_ILLEGAL_DATA;
+    status_t status = ReadFields();
+    if (status != B_OK)
+        return status;
+    if (!ReadsNatively())
+        return DecodeRGBA();
+    status = fWriter.Prepare(fWidth, fHeight, fAlphaSample >= 0, fLimits);
+    if (status != B_OK)
+        return status;
+    if (fPhotometric == PHOTOMETRIC_PALETTE)
+        SetUpPalette();
+    return TIFFIsTiled(fTIFF) ? DecodeTiles() : DecodeScanlines();
+}

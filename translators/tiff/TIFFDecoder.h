@@ -1,0 +1,58 @@
+// TIFFDecoder: reads the first picture of a TIFF file into the bitmap stream with
+// libtiff.
+//
+// Grey (1 to 16 bits), palette (1 to 8 bits) and RGB (8 or 16 bits) pictures with
+// interleaved samples, unassociated or associated alpha, in strips or tiles, are
+// read natively: strips row by row, tiles a row of tiles at a time. JPEG-compressed
+// YCbCr is read as RGB through libjpeg. Everything else libtiff can show (other
+// photometrics, separate planes, odd depths) goes through its RGBA reader, in bands
+// a strip or a row of tiles high. Every strip, tile and band size is checked
+// against the limits, and libtiff's own allocations are capped there too.
+#pragma once
+
+#include <tiffio.h>
+
+#include <vector>
+
+#include "BitmapStreamWriter.h"
+#include "PictureLimits.h"
+#include "TIFFStream.h"
+
+class BMessage;
+class BPositionIO;
+
+class TIFFDecoder {
+public:
+    TIFFDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
+                const translators::PictureLimits& limits);
+    ~TIFFDecoder();
+
+    status_t Decode();
+
+private:
+    status_t ReadFields();
+    bool ReadsNatively() const;
+    status_t DecodeScanlines();
+    status_t DecodeTiles();
+    status_t DecodeRGBA();
+    void SetUpPalette();
+    void ConvertRow(const uint8* raw, uint8* bgra) const;
+    uint32 Sample(const uint8* raw, uint32 index) const;
+    uint64 RawRowBytes() const;
+
+    TIFFStream fStream;
+    translators::BitmapStreamWriter fWriter;
+    translators::PictureLimits fLimits;
+    TIFF* fTIFF;
+    uint32 fWidth;
+    uint32 fHeight;
+    uint16 fBitsPerSample;
+    uint16 fSamplesPerPixel;
+    uint16 fPhotometric;
+    uint16 fPlanar;
+    uint16 fSampleFormat;
+    uint16 fCompression;
+    int fAlphaSample;          // index of the alpha sample, -1 without
+    bool fAssociatedAlpha;
+    uint8 fPalette[256][3];
+};

@@ -1,0 +1,216 @@
+#include "MyApplication.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Alert.h"
+#include "Entry.h"
+#include "Message.h"
+#include "MessageCodes.h"
+#include "MyFilePanel.h"
+#include "MyWindow.h"
+#include "TranslatorRosterAccess.h"
+
+#if __has_include("XlatSettingsWindow.h")
+#include "XlatSettingsWindow.h"
+#define VISTREL_HAS_SETTINGS_WINDOW 1
+#endif
+
+const char* app_signature = "application/x-vnd.brum-vistrel";
+
+const char* const kUsageText =
+    "Usage: Vistrel [OPTION]... [PATH]...\n"
+    "\n"
+    "  -d   no dithering\n"
+    "  -s   slideshow mode\n"
+    "  -a   ask translator for 8-bit";
+
+namespace {
+
+const char* const kAboutText =
+    "Vistrel 1.0\n"
+    "\n"
+    "A picture viewer for every format a translator can read.\n"
+    "\n"
+    "Freeware\n"
+    "\n"
+    "Written by the Vistrel developers.\n"
+    "Pictures are read and written by the Translation Kit's translators.";
+
+// The command line's options: each switches one option on. "-m" is accepted and
+// ignored; "--help" is handled on its own.
+struct CommandLineOption {
+    const char* argument;
+    std::atomic<bool> MyApplication::*option;
+};
+
+const CommandLineOption kOptions[] = {
+    {"-a", &MyApplication::askFor8Bit},
+    {"-d", &MyApplication::noDithering},
+    {"-s", &MyApplication::slideshowMode},
+    {"-m", nullptr},
+};
+
+const CommandLineOption* FindOption(const char* argument)
+{
+    for (const CommandLineOption& option : kOptions) {
+        if (strcmp(option.argument, argument) == 0)
+            return &option;
+    }
+    return NULL;
+}
+
+void Toggle(std::atomic<bool>& option)
+{
+    option = !option;
+}
+
+}  // namespace
+
+MyApplication::MyApplication()
+    : BApplication(app_signature),
+      askFor8Bit(false),
+      noDithering(false),
+      slideshowMode(false),
+      slideRefs(NULL),
+      slideIndex(0),
+      openPanel(NULL)
+{
+}
+
+MyApplication::~MyApplication()
+{
+    delete openPanel;
+    delete slideRefs;
+}
+
+MyApplication* MyApplication::Instance()
+{
+    return dynamic_cast<MyApplication*>(be_app);
+}
+
+void MyApplication::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+        case MSG_TOGGLE_ASK_8BIT:
+            Toggle(askFor8Bit);
+            break;
+        case MSG_TOGGLE_NO_DITHER:
+            Toggle(noDithering);
+            break;
+        case MSG_TOGGLE_SLIDESHOW:
+            Toggle(slideshowMode);
+            break;
+        case MSG_TRANSLATOR_SETTINGS:
+#ifdef VISTREL_HAS_SETTINGS_WINDOW
+            new XlatSettingsWindow(NULL, NULL);
+#endif
+            break;
+        case MSG_PRELOAD_TRANSLATORS:
+            GetDefaultTranslatorRoster();
+            break;
+        case MSG_SHOW_OPEN_PANEL:
+            ShowOpenPanel();
+            break;
+        case MSG_WINDOW_CLOSED:
+            StepSlideshow();
+            ApplyQuitRule();
+            break;
+        case MSG_OPEN_PANEL_HIDDEN:
+            ApplyQuitRule();
+            break;
+        default:
+            BApplication::MessageReceived(message);
+    }
+}
+
+void MyApplication::ArgvReceived(int32 argc, char** argv)
+{
+    BMessage refs(B_SIMPLE_DATA);
+    for (int32 i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--help") == 0) {
+            puts(kUsageText);
+            fflush(stdout);
+            PostMessage(B_QUIT_REQUESTED);
+            return;
+        }
+        if (const CommandLineOption* option = FindOption(argv[i])) {
+            if (option->option != nullptr)
+                this->*(option->option) = true;
+            continue;
+        }
+        entry_ref ref;
+        if (get_ref_for_path(argv[i], &ref) == B_OK)
+            refs.AddRef("refs", &ref);
+    }
+    RefsReceived(&refs);
+}
+
+void MyApplication::RefsReceived(BMessage* message)
+{
+    entry_ref ref;
+    if (!slideshowMode) {
+        for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+            OpenWindowFor(ref);
+        return;
+    }
+    delete slideRefs;
+    slideRefs = new BMessage(*message);
+    slideIndex = 0;
+    if (slideRefs->FindRef("refs", 0, &ref) == B_OK) {
+        OpenWindowFor(ref);
+        slideIndex = 1;
+    }
+}
+
+void MyApplication::ReadyToRun()
+{
+    if (MyWindow::WindowCount == 0) {
+        PostMessage(MSG_SHOW_OPEN_PANEL);
+        PostMessage(MSG_PRELOAD_TRANSLATORS);
+    }
+}
+
+bool MyApplication::QuitRequested()
+{
+    delete openPanel;
+    openPanel = NULL;
+    if (!BApplication::QuitRequested())
+        return false;
+    delete slideRefs;
+    slideRefs = NULL;
+    return true;
+}
+
+void MyApplication::AboutRequested()
+{
+    BAlert* alert = new BAlert("About", kAboutText, "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    alert->Go(NULL);
+}
+
+void MyApplication::OpenWindowFor(const entry_ref& ref)
+{
+    new MyWindow(&ref);
+}
+
+void MyApplication::ShowOpenPanel()
+{
+    if (openPanel == NULL)
+        openPanel = new MyFilePanel;
+    openPanel->Show();
+}
+
+void MyApplication::StepSlideshow()
+{
+    entry_ref ref;
+    if (slideshowMode && slideRefs != NULL && slideRefs->FindRef("refs", slideIndex, &ref) == B_OK) {
+        slideIndex++;
+        OpenWindowFor(ref);
+    }
+}
+
+void MyApplication::ApplyQuitRule()
+{
+    if (MyWindow::WindowCount == 0 && (openPanel == NULL || !openPanel->IsShowing()))
+        PostMessage(B_QUIT_REQUESTED);
+}

@@ -1,0 +1,15 @@
+#include "ImageManip.h"
+#include "MyApplication.h"
+#include "TranslatorRosterAccess.h"
+
+int main()
+{
+    Image_Init(NULL);
+    {
+        MyApplication application;
+        application.Run();
+        Image_Shutdown();
+        delete GetDefaultTranslatorRoster();
+    }
+    return 0;
+}

@@ -1,0 +1,128 @@
+// MyWindow: the window of one picture. It is made for a file, which it then loads
+// itself on a worker thread, or for a bitmap that already exists (a clip of another
+// window, a converter's result), which it takes over.
+//
+// The bitmap pair: orgBitmap is the picture at its own depth (NULL when the picture
+// only exists in B_CMAP8); ditheredBitmap is the B_CMAP8 picture, dithered from
+// orgBitmap for an 8-bit screen or the picture itself when it came in B_CMAP8.
+// RealBitmap is what every operation on the picture works on; only the display uses
+// the dithered one. The window owns both bitmaps; its BitmapView never does.
+//
+// Threads: the handlers run on the window's thread. Four kinds of worker thread
+// (load, save, manipulate, convert) work on the window's fields while it keeps
+// drawing; the busy flags keep a second job from starting and the window from
+// closing under a running job. A worker takes the window's lock whenever it touches
+// the window, its views or the streams that a close request may stop. No lock guards
+// the pixels: every change is announced ('uprc') after it was written and drawn then.
+//
+// WindowCount counts the image windows that exist and have not agreed to close; it
+// is changed from several threads (windows are also made by window and worker
+// threads) and read by the application's quit rule.
+#pragma once
+
+#include <atomic>
+
+#include "GraphicsDefs.h"
+#include "Messenger.h"
+#include "Mime.h"
+#include "Rect.h"
+#include "Window.h"
+
+class BBitmap;
+class BFile;
+class BFilePanel;
+class BInvoker;
+class BPositionIO;
+class BitmapView;
+class ProgressiveBitmapStream;
+struct entry_ref;
+
+class MyWindow : public BWindow {
+public:
+    // A window for a file: hidden, titled "Loading…", until the picture's header has
+    // come and the view is made; a file that yields no bitmap never shows it.
+    explicit MyWindow(const entry_ref* ref);
+    // A window for `bitmap`, which it takes over; shown at once, named "Clip".
+    MyWindow(BBitmap* bitmap, const char* title);
+    virtual ~MyWindow();
+
+    virtual void MessageReceived(BMessage* message);
+    virtual bool QuitRequested();
+    virtual void WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces);
+    virtual void ScreenChanged(BRect screenFrame, color_space mode);
+
+    // The undithered bitmap when there is one, else the dithered one.
+    BBitmap* RealBitmap() const;
+    static int32 GetBitsPerPixel(color_space space);
+
+    // Read-only views of the window's state, for whoever shows or checks it. Use
+    // them with the window locked.
+    BBitmap* OrgBitmap() const { return orgBitmap; }
+    BBitmap* DitheredBitmap() const { return ditheredBitmap; }
+    BitmapView* View() const { return bitmapView; }
+    const char* PictureName() const { return pictureName; }
+    const char* FormatName() const { return formatName; }
+    bool IsLoading() const { return loading; }
+    bool IsSaving() const { return saving; }
+
+    static std::atomic<int32> WindowCount;
+
+private:
+    void InitMyWindow();
+
+    // Fitting, information and clips.
+    void CreateBitmapView(BBitmap* bitmap);
+    void ResizeToFit();
+    void ShowInfo();
+    void TakeBitmapClip(BRect rect);
+    void CreateDitheredBitmap();
+
+    // Message handling.
+    void BitmapCreated(BMessage* message);
+    void DrawChangedRects(BMessage* message);
+    void ForwardToApplication(BMessage* message);
+    void HandDroppedRefs(BMessage* message);
+    void BeginSaveAs();
+    void FormatSelected(BMessage* message);
+    void ShowSavePanel();
+    void SaveRequested(BMessage* message);
+    void StartAddon(BMessage* message);
+    void CloseFormatWindow();
+    void ShowBitmap(BBitmap* bitmap);
+
+    // Workers.
+    typedef int32 (*WorkerEntry)(void* window);
+    void StartWorker(WorkerEntry entry, const char* name, std::atomic<bool>& busyFlag);
+    static int32 LoadBitmap_entry(void* window);
+    static int32 SaveBitmap_entry(void* window);
+    static int32 ImageManip_entry(void* window);
+    static int32 ImageConvert_entry(void* window);
+    void LoadBitmap();
+    void SaveBitmap();
+    void ImageManip();
+    void ImageConvert();
+    void IdentifyPicture();
+    void SetTitleLocked(const char* title);
+
+    BFile* pictureFile;  // owned, opened read-only; only for windows made from a file
+    BBitmap* ditheredBitmap;   // owned
+    BBitmap* orgBitmap;        // owned
+    BitmapView* bitmapView;    // a child of the scroll view, which the window owns
+    char pictureName[81];
+    char formatName[251];
+    ProgressiveBitmapStream* loadStream;  // the load worker's; set and cleared under the lock
+    ProgressiveBitmapStream* saveStream;  // owned; set and cleared under the lock
+    BFile* saveFile;                      // owned
+    char saveName[256];
+    BMimeType saveMimeType;
+    BWindow* formatWindow;  // the open Select Format window, not owned
+    BMessenger formatWindowMessenger;  // reaches it safely, even once it has gone
+    BInvoker* formatSelectInvoker;  // owned; handed to the Select Format window
+    BInvoker* formatCancelInvoker;  // owned; handed to the Select Format window
+    BFilePanel* savePanel;          // owned
+    std::atomic<bool> saving;
+    std::atomic<bool> loading;
+    uint32 outputType;
+    int32 outputTranslator;
+    int32 addonId;
+};
