@@ -52,6 +52,11 @@ image_addon_id ImageAddonIdAt(int32 index)
     return index >= 0 && index < kAddonCount ? kAddons[index].id : -1;
 }
 
+const ImageAddon* ImageAddonAt(int32 index)
+{
+    return index >= 0 && index < kAddonCount ? kAddons[index].addon : NULL;
+}
+
 const ImageAddon* FindImageAddon(image_addon_id id)
 {
     for (const AddonEntry& entry : kAddons) {

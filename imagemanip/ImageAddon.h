@@ -28,8 +28,10 @@ struct ImageAddon {
     bool IsConverter() const { return convert != NULL; }
 };
 
+// The table, in menu order: index 0 to CountImageAddons() - 1.
 int32 CountImageAddons();
 image_addon_id ImageAddonIdAt(int32 index);
+const ImageAddon* ImageAddonAt(int32 index);
 // NULL for an id the library never gave out.
 const ImageAddon* FindImageAddon(image_addon_id id);
 

@@ -52,7 +52,7 @@ status_t ListAddons(bool manipulators, BitmapAccessor* accessor, image_addon_id*
     const color_space space = PictureSpace(accessor);
     int32 count = 0;
     for (int32 i = 0; i < CountImageAddons(); i++)
-        count += Accepts(*FindImageAddon(ImageAddonIdAt(i)), manipulators, space) ? 1 : 0;
+        count += Accepts(*ImageAddonAt(i), manipulators, space) ? 1 : 0;
     if (count == 0)
         return B_OK;
 
@@ -61,7 +61,7 @@ status_t ListAddons(bool manipulators, BitmapAccessor* accessor, image_addon_id*
         return B_NO_MEMORY;
     int32 filled = 0;
     for (int32 i = 0; i < CountImageAddons(); i++) {
-        if (Accepts(*FindImageAddon(ImageAddonIdAt(i)), manipulators, space))
+        if (Accepts(*ImageAddonAt(i), manipulators, space))
             list[filled++] = ImageAddonIdAt(i);
     }
     *outList = list;

@@ -1,11 +1,8 @@
 #include "HandlerRegistry.h"
 
-#include <chrono>
-
 #include "Handler.h"
 #include "LooperPort.h"
 #include "MessageData.h"
-#include "ReplySlot.h"
 
 HandlerRegistry::HandlerRegistry() : fNextToken(1)
 {
@@ -41,8 +38,7 @@ void HandlerRegistry::AddLooper(int32 token, BLooper* looper, std::shared_ptr<Lo
 void HandlerRegistry::RemoveLooper(int32 token)
 {
     std::lock_guard<std::mutex> guard(fMutex);
-    if (fLoopers.erase(token) > 0)
-        fLooperGone.notify_all();
+    fLoopers.erase(token);
 }
 
 void HandlerRegistry::SetLooperThread(int32 token, thread_id thread)
@@ -81,15 +77,4 @@ BLooper* HandlerRegistry::LooperForThread(thread_id thread)
             return entry.second.looper;
     }
     return NULL;
-}
-
-bool HandlerRegistry::WaitForLooperGone(int32 token, bigtime_t timeout)
-{
-    std::unique_lock<std::mutex> lock(fMutex);
-    auto gone = [&] { return fLoopers.find(token) == fLoopers.end(); };
-    if (timeout >= kEndlessTimeout) {
-        fLooperGone.wait(lock, gone);
-        return true;
-    }
-    return fLooperGone.wait_for(lock, std::chrono::microseconds(max_c<bigtime_t>(timeout, 0)), gone);
 }

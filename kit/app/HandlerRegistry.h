@@ -3,7 +3,6 @@
 // so a target that has gone is simply not found. Tokens are never reused.
 #pragma once
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -37,9 +36,6 @@ public:
 
     BLooper* LooperForThread(thread_id thread);
 
-    // Waits until the looper has left the table; false on timeout.
-    bool WaitForLooperGone(int32 token, bigtime_t timeout);
-
 private:
     HandlerRegistry();
 
@@ -50,7 +46,6 @@ private:
     };
 
     std::mutex fMutex;
-    std::condition_variable fLooperGone;
     int32 fNextToken;
     std::unordered_map<int32, BHandler*> fHandlers;
     std::unordered_map<int32, LooperEntry> fLoopers;

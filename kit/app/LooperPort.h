@@ -36,7 +36,6 @@ public:
     BLocker& Locker() { return fLock; }
     // Called by the dying looper while it holds the lock; later Lock calls fail.
     void MarkGone();
-    bool IsGone() const { return fGone; }
 
     LooperPort(const LooperPort&) = delete;
     LooperPort& operator=(const LooperPort&) = delete;

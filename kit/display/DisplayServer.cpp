@@ -689,9 +689,10 @@ void DisplayServer::MouseWheel(uint32 window, float dx, float dy) {
 
 void DisplayServer::Key(uint32 window, const KeyEvent& event) {
     ModifiersChanged(event.modifiers);
-    // The screen-depth chord belongs to the display, like a screen preference.
+    // The screen-depth chord belongs to the display, like a screen preference. (Not
+    // Ctrl+Alt+F8: the X server keeps that for switching consoles.)
     bool chord = (event.modifiers & B_COMMAND_KEY) && (event.modifiers & B_OPTION_KEY)
-        && event.key == B_F8_KEY;
+        && event.rawChar == '8';
     if (chord) {
         if (event.down && !event.repeat)
             SwitchScreenSpace(ScreenSpace() == B_CMAP8 ? B_RGB32 : B_CMAP8);

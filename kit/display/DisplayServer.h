@@ -5,7 +5,7 @@
 //
 // The server starts on first use and picks its backend from VISTREL_DISPLAY
 // ("headless" or "sdl"; by default sdl when DISPLAY or WAYLAND_DISPLAY is set). The
-// screen starts 8-bit when VISTREL_SCREEN_DEPTH is 8, and Ctrl+Alt+F8 switches it
+// screen starts 8-bit when VISTREL_SCREEN_DEPTH is 8, and Ctrl+Alt+8 switches it
 // between 32-bit and 8-bit while running, as a screen preference would. On the
 // 8-bit screen every presented pixel is reduced to the system palette.
 //

@@ -68,8 +68,9 @@ status_t HeadlessDisplay::SetScreen(int32 width, int32 height, color_space space
 status_t HeadlessDisplay::PressScreenDepthChord() {
     return with_headless([&](kit::HeadlessBackend&) {
         kit::KeyEvent event;
-        event.bytes = std::string(1, (char)B_FUNCTION_KEY);
-        event.key = B_F8_KEY;
+        event.bytes = "8";
+        event.rawChar = '8';
+        event.key = 0x100 + '8';
         event.modifiers = B_COMMAND_KEY | B_OPTION_KEY | B_LEFT_COMMAND_KEY | B_LEFT_OPTION_KEY;
         server().Events()->Key(0, event);
         event.modifiers = 0;

@@ -34,7 +34,7 @@ public:
     // The screen's size in pixels and its colour space (B_RGB32 or B_CMAP8). A change
     // of colour space is a screen switch: every window gets ScreenChanged.
     static status_t SetScreen(int32 width, int32 height, color_space space);
-    // Presses Ctrl+Alt+F8, the display's 8-bit switch, through the key path.
+    // Presses Ctrl+Alt+8, the display's 8-bit switch, through the key path.
     static status_t PressScreenDepthChord();
 
     static status_t MoveMouse(BPoint where);

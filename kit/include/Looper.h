@@ -17,8 +17,10 @@
 // has been handled (Quit returns; the object still exists until then); the loop's
 // thread then deletes the looper. Quit() called from another thread lets the loop
 // handle what is already queued, ends it and waits until the looper is deleted;
-// a looper that never ran is deleted at once. Never delete a looper that runs:
-// call Quit. Messengers to a looper that is ending fail with B_BAD_PORT_ID.
+// a looper that never ran is deleted at once. From another thread call Quit with
+// the looper locked, or send it B_QUIT_REQUESTED: a looper that may have gone is
+// only safe to reach through a BMessenger. Never delete a looper that runs: call
+// Quit. Messengers to a looper that is ending fail with B_BAD_PORT_ID.
 //
 // Ownership. The looper owns the messages in its queue and the one it dispatches
 // (DetachCurrentMessage hands that one to the caller). It does not own its

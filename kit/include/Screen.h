@@ -1,7 +1,7 @@
 // BScreen: the screen a window is on (there is one, the main screen). Its frame is
 // in pixels with inclusive edges, so a 1024 x 768 screen is (0, 0, 1023, 767). Its
 // colour space is B_RGB32, or B_CMAP8 while the display runs as an 8-bit palette
-// screen (chosen at start with VISTREL_SCREEN_DEPTH=8, switched with Ctrl+Alt+F8).
+// screen (chosen at start with VISTREL_SCREEN_DEPTH=8, switched with Ctrl+Alt+8).
 // A BScreen reads the display each time it is asked; it may be used on any thread.
 #pragma once
 

@@ -79,7 +79,7 @@ private:
     float LineHeight() const;
     float ValueToX(int32 value) const;
     int32 XToValue(float x) const;
-    void SetValueFromUser(int32 value, bool invoke);
+    void SetValueFromUser(int64 value, bool invoke);
     void DrawHashMarks(BRect bar);
     void DrawThumb(BRect thumb);
 

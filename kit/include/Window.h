@@ -10,7 +10,9 @@
 // messages: mouse messages to the view under the pointer (or to the view that took
 // the press, until the buttons are up), keys to the focus view once the window's
 // shortcuts have had them, B_QUIT_REQUESTED from the close box to QuitRequested,
-// and frame, screen, workspace and activation changes to their hooks.
+// and frame, screen, workspace and activation changes to their hooks. While a
+// pop-up (B_POPUP_WINDOW) is open it gets every press and key, a press outside it
+// going to its focus view, so that a menu can close when the user clicks elsewhere.
 //
 // A window deletes itself when it quits, with its views. Every window is registered
 // with the application (be_app->CountWindows / WindowAt).

@@ -548,14 +548,18 @@ void Painter::BitmapRow(const BitmapJob& job, int32 y, int32 left, int32 right) 
             return;
         }
         if (fState.mode == B_OP_COPY && job.space == B_CMAP8) {
-            // Opaque palette pixels go straight through the table.
-            const uint32* table = cmap8_to_argb();
+            // Rows without the transparent index go straight through the palette table.
             const uint8* indexes = sourceRow + sourceX;
-            bool transparent = false;
-            for (int32 i = 0; i < count && !transparent; i++)
-                transparent = indexes[i] == B_TRANSPARENT_8_BIT;
-            if (!transparent) {
-                for (int32 i = 0; i < count; i++)
+            if (memchr(indexes, B_TRANSPARENT_8_BIT, (size_t)count) == nullptr) {
+                const uint32* table = cmap8_to_argb();
+                int32 i = 0;
+                for (; i + 4 <= count; i += 4) {
+                    destination[i] = table[indexes[i]];
+                    destination[i + 1] = table[indexes[i + 1]];
+                    destination[i + 2] = table[indexes[i + 2]];
+                    destination[i + 3] = table[indexes[i + 3]];
+                }
+                for (; i < count; i++)
                     destination[i] = table[indexes[i]];
                 return;
             }

@@ -89,7 +89,7 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
     fGeometryGeneration = 1;
 
     fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, 0);
-    fTopView->SetViewColor(B_TRANSPARENT_32_BIT);
+    fTopView->SetViewColor(255, 255, 255);
     fTopView->AttachTo(this);
 
     kit::ServerWindowSpec spec;
@@ -488,6 +488,10 @@ void BWindow::HandleMouse(BMessage* message) {
     message->FindPoint("where", &where);
     uint32 buttons = (uint32)message->FindInt32("buttons");
     BView* target = fCaptureView ? fCaptureView : ViewAt(where);
+    // Only an open pop-up hears of the pointer outside it: its focus view (or its
+    // first view) gets that, so that a menu can close on a click elsewhere.
+    if (!fCaptureView && !Bounds().Contains(where))
+        target = fFocus ? fFocus : (fTopView->fChildren.empty() ? fTopView : fTopView->fChildren.front());
     if (message->what == B_MOUSE_WHEEL_CHANGED) {
         if (target)
             target->MessageReceived(message);

@@ -83,6 +83,19 @@ TEST(AddonInfo, NamesStayTheSameTextForEveryCall)
     EXPECT_NE(Image_GetAddonInfo(999999, &first, NULL, NULL, NULL), B_OK);
 }
 
+TEST(AddonInfo, SettingsMessageHoldsTheDefaultsTheAddonUses)
+{
+    const image_addon_id id = AddonNamed("Brightness & Contrast");
+    BMessage settings;
+    ASSERT_EQ(Image_GetConfigurationMessage(id, NULL, &settings), B_OK);
+    EXPECT_TRUE(settings.HasInt32("brightness"));
+    EXPECT_TRUE(settings.HasFloat("contrast"));
+
+    auto withDefaults = ApplyAddon("Brightness & Contrast", MakeRandomPicture(16, 16, B_RGB32, 5));
+    auto withSettings = ApplyAddon("Brightness & Contrast", MakeRandomPicture(16, 16, B_RGB32, 5), &settings);
+    EXPECT_EQ(PixelsOf(withSettings.get()), PixelsOf(withDefaults.get()));
+}
+
 TEST(AddonRefusals, LeaveThePictureAsItWas)
 {
     const image_addon_id invert = AddonNamed("Invert");

@@ -13,6 +13,13 @@ const png_uint_32 kMaxCachedChunks = 1000;
 // Interlaced passes go out in bands of this many rows: one Adam7 block high.
 const uint32 kPassBandRows = 8;
 
+// Ancillary chunks the picture does not need. libpng allocates the length a text
+// or profile chunk claims before reading it, whatever the file holds; skipped
+// chunks are only read past.
+const png_byte kSkippedChunks[] =
+    "bKGD\0cHRM\0cICP\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+    "sTER\0tEXt\0tIME\0zTXt";
+
 }  // namespace
 
 PNGDecoder::PNGDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
@@ -57,6 +64,8 @@ status_t PNGDecoder::ReadInfo()
     png_set_user_limits(fPng, kMaxPictureSide, kMaxPictureSide);
     png_set_chunk_malloc_max(fPng, kMaxChunkBytes);
     png_set_chunk_cache_max(fPng, kMaxCachedChunks);
+    png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_NEVER, NULL, 0);
+    png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, (int)(sizeof(kSkippedChunks) / 5));
     png_read_info(fPng, fInfo);
     return B_OK;
 }

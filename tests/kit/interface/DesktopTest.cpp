@@ -93,6 +93,14 @@ struct Screenshot {
             }
         return count;
     }
+    // Whether a rectangle of the screen is all one colour.
+    bool Uniform(int left, int top, int right, int bottom) const {
+        for (int y = top; y <= bottom; y++)
+            for (int x = left; x <= right; x++)
+                if (memcmp(At(x, y), At(left, top), 3) != 0)
+                    return false;
+        return true;
+    }
 };
 
 // Reads a binary PPM (P6, maxval 255) as ImageMagick writes it.
@@ -161,7 +169,7 @@ TEST(Desktop, TheDemoShowsItsWindowsUnderXvfbAndQuitsOnCtrlQ) {
     char folder[] = "/tmp/vistrel-desktop-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     std::string shotPath = std::string(folder) + "/screen.ppm";
-    std::string grab = "DISPLAY=" + name + " import -window root " + shotPath + " 2>/dev/null";
+    std::string grab = "DISPLAY=" + name + " import -window root -depth 8 " + shotPath + " 2>/dev/null";
     Screenshot shot;
     deadline = system_time() + 20000000;
     bool drawn = false;
@@ -176,7 +184,7 @@ TEST(Desktop, TheDemoShowsItsWindowsUnderXvfbAndQuitsOnCtrlQ) {
     EXPECT_EQ(sun[0], 255);
     EXPECT_EQ(sun[1], 220);
     EXPECT_EQ(sun[2], 64);
-    EXPECT_EQ(shot.DarkPixels(750, 300, 1000, 700), 0) << "nothing drawn outside the windows";
+    EXPECT_TRUE(shot.Uniform(0, 300, 1023, 767)) << "nothing drawn outside the windows";
 
     std::string type = "DISPLAY=" + name + " xdotool mousemove 200 150 sleep 0.2 key ctrl+q";
     ASSERT_EQ(run(type), 0);

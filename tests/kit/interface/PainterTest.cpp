@@ -91,9 +91,9 @@ TEST(Painter, DrawsEveryColourSpaceOneToOne) {
         {"RGBA32_BIG", B_RGBA32_BIG, {255, 10, 20, 30, 255, 200, 100, 50}, rgb(10, 20, 30), rgb(200, 100, 50)},
         {"RGB24", B_RGB24, {30, 20, 10, 50, 100, 200, 0, 0}, rgb(10, 20, 30), rgb(200, 100, 50)},
         {"RGB24_BIG", B_RGB24_BIG, {10, 20, 30, 200, 100, 50, 0, 0}, rgb(10, 20, 30), rgb(200, 100, 50)},
-        // 5-6-5: 0x8408 is (16, 32, 8), widened to (132, 136, 66); 0xF800 is pure red.
-        {"RGB16", B_RGB16, {0x08, 0x84, 0x00, 0xF8}, rgb(132, 136, 66), rgb(255, 0, 0)},
-        {"RGB16_BIG", B_RGB16_BIG, {0x84, 0x08, 0xF8, 0x00}, rgb(132, 136, 66), rgb(255, 0, 0)},
+        // 5-6-5: 0x8408 is (16, 32, 8), widened to (132, 130, 66); 0xF800 is pure red.
+        {"RGB16", B_RGB16, {0x08, 0x84, 0x00, 0xF8}, rgb(132, 130, 66), rgb(255, 0, 0)},
+        {"RGB16_BIG", B_RGB16_BIG, {0x84, 0x08, 0xF8, 0x00}, rgb(132, 130, 66), rgb(255, 0, 0)},
         // x-5-5-5: 0x411F is (16, 8, 31), widened to (132, 66, 255); 0x03E0 is pure green.
         {"RGB15", B_RGB15, {0x1F, 0x41, 0xE0, 0x03}, rgb(132, 66, 255), rgb(0, 255, 0)},
         {"RGB15_BIG", B_RGB15_BIG, {0x41, 0x1F, 0x03, 0xE0}, rgb(132, 66, 255), rgb(0, 255, 0)},

@@ -9,6 +9,7 @@
 #include "Bitmap.h"
 #include "Font.h"
 #include "InterfaceDefs.h"
+#include "Message.h"
 #include "View.h"
 #include "Window.h"
 

@@ -1,0 +1,147 @@
+// Decoding the public test suites: every PngSuite and libpng test picture and every
+// good BMP Suite picture must equal its reference, and every broken file must be
+// refused or decoded in part without harm (run these under the sanitizers too).
+
+#include <fstream>
+#include <sstream>
+
+#include "TranslatorTestSupport.h"
+
+using namespace test;
+
+namespace {
+
+std::vector<std::string> png_suite_files()
+{
+    std::vector<std::string> files;
+    for (const char* folder : {"pngsuite", "pngsuite/interlaced", "pngtests", "pngtests/png-3"}) {
+        for (const std::string& file : files_in(testdata_path(folder), ".png"))
+            files.push_back(file);
+    }
+    return files;
+}
+
+TEST(PNGConformance, EveryPictureEqualsLibpngsOwnDecoding)
+{
+    std::vector<std::string> files = png_suite_files();
+    ASSERT_GT(files.size(), 150u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        Picture reference = read_png_reference(file);
+        ASSERT_GT(reference.width, 0u);
+        Decoded decoded = decode_file(file);
+        ASSERT_EQ(decoded.status, B_OK);
+        EXPECT_EQ(decoded.mime, "image/png");
+        EXPECT_TRUE(same_pictures(reference, decoded.picture));
+    }
+}
+
+TEST(PNGConformance, InterlacedTwinsDecodeToTheSamePixels)
+{
+    for (const std::string& file : files_in(testdata_path("pngsuite"), ".png")) {
+        std::string leaf = leaf_of(file);
+        if (leaf[0] != 'i')
+            continue;
+        SCOPED_TRACE(leaf);
+        Decoded interlaced = decode_file(file);
+        Decoded plain = decode_file(testdata_path("pngsuite/" + leaf.substr(1)));
+        ASSERT_EQ(interlaced.status, B_OK);
+        ASSERT_EQ(plain.status, B_OK);
+        EXPECT_TRUE(same_pictures(plain.picture, interlaced.picture));
+    }
+}
+
+TEST(PNGConformance, TransparencyGivesAnAlphaBitmapAndOpaqueFilesDoNot)
+{
+    struct Case {
+        const char* file;
+        color_space space;
+    } cases[] = {
+        {"pngsuite/basn6a08.png", B_RGBA32},  // RGBA
+        {"pngsuite/basn4a08.png", B_RGBA32},  // grey and alpha
+        {"pngsuite/ftbbn3p08.png", B_RGBA32}, // palette with tRNS
+        {"pngsuite/basn2c08.png", B_RGB32},
+        {"pngsuite/basn0g16.png", B_RGB32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Decoded decoded = decode_file(testdata_path(c.file));
+        ASSERT_EQ(decoded.status, B_OK);
+        EXPECT_EQ(decoded.space, c.space);
+    }
+}
+
+struct SuiteEntry {
+    std::string file;
+    std::string reference;
+    std::string verdict;
+};
+
+std::vector<SuiteEntry> bmp_suite_index()
+{
+    std::vector<SuiteEntry> entries;
+    std::ifstream index(testdata_path("bmpsuite/index.tsv"));
+    std::string line;
+    std::getline(index, line);  // the column names
+    while (std::getline(index, line)) {
+        std::istringstream fields(line);
+        SuiteEntry entry;
+        std::getline(fields, entry.file, '\t');
+        std::getline(fields, entry.reference, '\t');
+        std::getline(fields, entry.verdict, '\t');
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// The index's reference for the picture with non-square pixels is stretched to
+// square ones with a smoothing filter; the decoder delivers the pixels as stored,
+// which the suite's "-e" rendering shows.
+std::string reference_for(const SuiteEntry& entry)
+{
+    if (entry.file == "g/pal8nonsquare.bmp")
+        return "html/pal8nonsquare-e.png";
+    return entry.reference;
+}
+
+TEST(BMPConformance, EveryGoodPictureEqualsItsReference)
+{
+    int checked = 0;
+    for (const SuiteEntry& entry : bmp_suite_index()) {
+        if (entry.verdict != "g")
+            continue;
+        SCOPED_TRACE(entry.file);
+        Picture reference = read_png_reference(testdata_path("bmpsuite/" + reference_for(entry)));
+        ASSERT_GT(reference.width, 0u);
+        Decoded decoded = decode_file(testdata_path("bmpsuite/" + entry.file));
+        ASSERT_EQ(decoded.status, B_OK);
+        EXPECT_EQ(decoded.mime, "image/bmp");
+        EXPECT_TRUE(same_pictures(reference, decoded.picture));
+        checked++;
+    }
+    EXPECT_EQ(checked, (int)files_in(testdata_path("bmpsuite/g"), ".bmp").size());
+}
+
+// Broken, questionable and extreme files: any outcome but harm. A decoder that
+// claims success must have delivered a whole picture.
+TEST(Robustness, BrokenFilesAreRefusedOrDecodedInPart)
+{
+    std::vector<std::string> files;
+    for (const char* folder : {"bmpsuite/b", "bmpsuite/q", "bmpsuite/x"})
+        for (const std::string& file : files_in(testdata_path(folder), ".bmp"))
+            files.push_back(file);
+    for (const char* folder : {"pngtests/crashers", "pngtests/badpal"})
+        for (const std::string& file : files_in(testdata_path(folder), ".png"))
+            files.push_back(file);
+    ASSERT_GT(files.size(), 90u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        Decoded decoded = decode_file(file);
+        if (decoded.status == B_OK) {
+            EXPECT_NE(decoded.space, B_NO_COLOR_SPACE);
+            EXPECT_GT(decoded.picture.width, 0u);
+        }
+    }
+}
+
+}  // namespace

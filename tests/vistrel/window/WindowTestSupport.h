@@ -1,0 +1,76 @@
+// What the image window and bitmap view tests share: an application object (not
+// running, so that nothing ends the test when the last window closes), the headless
+// screen, picture files made with the real translators, and waits with deadlines.
+//
+// The roster loads the built translators and the staged fixture translator; the
+// translators keep their settings in a folder of this process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "GraphicsDefs.h"
+#include "HeadlessDisplay.h"
+#include "OS.h"
+
+class BAlert;
+class BWindow;
+class MyApplication;
+class MyWindow;
+
+namespace wintest {
+
+const bigtime_t kDeadline = 10000000;
+
+// Sets XDG_CONFIG_HOME and TRANSLATORS for this process; safe to call again.
+void PrepareEnvironment();
+std::string TempFolder();
+
+// Polls `condition` until it holds; false when `timeout` passed first.
+bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout = kDeadline);
+
+// A picture whose pixel (x, y) is blue x, green y, red x + y (mod 256), in
+// B_RGB32, or an index pattern for the other colour spaces.
+BBitmap* MakePicture(int32 width, int32 height, color_space space = B_RGB32);
+// Writes `picture` as a PNG file through the real PNG translator; the path.
+std::string WritePNG(const std::string& name, const BBitmap* picture);
+// A file for the staged fixture translator (see fixtures/StagedTranslator.cpp).
+std::string WriteStaged(const std::string& name, const char* mode, int32 width, int32 height, int32 count);
+std::string WriteBytes(const std::string& name, const std::string& bytes);
+
+// The image windows that exist now, oldest first.
+std::vector<MyWindow*> ImageWindows();
+MyWindow* WaitForImageWindow(size_t index, bigtime_t timeout = kDeadline);
+// The first alert that is up, or NULL after the deadline.
+BAlert* WaitForAlert(bigtime_t timeout = kDeadline);
+int32 CountAlerts();
+// Waits until the window is shown and has drawn what it was asked to.
+bool WaitForShown(BWindow* window, bigtime_t timeout = kDeadline);
+bool WaitUntilIdle(MyWindow* window, bigtime_t timeout = kDeadline);
+HeadlessWindowInfo InfoOf(BWindow* window);
+
+// Whether the window shows `picture` one to one in its view's area from (0, 0).
+::testing::AssertionResult ShowsPicture(BWindow* window, const BBitmap* picture, BRect area);
+// Whether two bitmaps hold the same pixels, row by row.
+::testing::AssertionResult SamePixels(const BBitmap* a, const BBitmap* b);
+
+// Posts B_QUIT_REQUESTED to the application's queue's copy? No: the messages that
+// reached the (not running) application, by code.
+int32 CountAppMessages(uint32 what);
+
+// Ends every window without asking it (after its workers finished).
+void EndAllWindows();
+
+class ImageWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    MyApplication* app = NULL;
+};
+
+}  // namespace wintest

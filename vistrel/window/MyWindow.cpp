@@ -1,0 +1,428 @@
+#include "MyWindow.h"
+
+#include <cstring>
+
+#include "AppFileInfo.h"
+#include "Application.h"
+#include "Bitmap.h"
+#include "BitmapView.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "File.h"
+#include "FilePanel.h"
+#include "Invoker.h"
+#include "Message.h"
+#include "MessageCodes.h"
+#include "MessageQueue.h"
+#include "MyApplication.h"
+#include "ProgressiveBitmapStream.h"
+#include "Screen.h"
+#include "TextCut.h"
+#include "TranslatorRosterAccess.h"
+
+#if __has_include("OutputFormatWindow.h")
+#include "OutputFormatWindow.h"
+#define VISTREL_HAS_FORMAT_WINDOW 1
+#endif
+
+std::atomic<int32> MyWindow::WindowCount(0);
+
+namespace {
+
+const char* const kLoadingTitle = "Loading\xE2\x80\xA6";
+
+// How long a closing window waits for its Select Format window to go, which may be
+// reading the picture it is about to free.
+const bigtime_t kFormatWindowQuitTimeout = 10000000;
+
+// The window's own shortcuts (with the command key). The window passes the codes it
+// does not handle itself on to the application.
+struct WindowShortcut {
+    char key;
+    uint32 command;
+};
+
+const WindowShortcut kShortcuts[] = {
+    {'?', B_ABOUT_REQUESTED},
+    {'I', MSG_PICTURE_INFO},
+    {'O', MSG_SHOW_OPEN_PANEL},
+    {'S', MSG_SAVE_IMAGE},
+    {'A', MSG_TOGGLE_ASK_8BIT},
+    {'D', MSG_TOGGLE_NO_DITHER},
+};
+
+// An empty rectangle, as a message without "rect" carries.
+BRect FindRectOrEmpty(const BMessage* message)
+{
+    BRect rect(0, 0, -1, -1);
+    message->FindRect("rect", &rect);
+    return rect;
+}
+
+bool IsEmptyRect(BRect rect)
+{
+    return !(rect.right >= rect.left && rect.bottom >= rect.top);
+}
+
+// The smallest rectangle holding both; an empty one adds nothing.
+BRect UnionOf(BRect a, BRect b)
+{
+    if (IsEmptyRect(a))
+        return b;
+    if (IsEmptyRect(b))
+        return a;
+    return a | b;
+}
+
+}  // namespace
+
+// #pragma mark - construction
+
+MyWindow::MyWindow(const entry_ref* ref)
+    : BWindow(BRect(0, 0, 0, 0), kLoadingTitle, B_DOCUMENT_WINDOW, 0, B_CURRENT_WORKSPACE)
+{
+    InitMyWindow();
+    pictureFile = new BFile(ref, B_READ_ONLY);
+    CopyTextCut(pictureName, sizeof(pictureName), ref->name != NULL ? ref->name : "");
+    Run();
+    PostMessage(MSG_LOAD_NOW);
+}
+
+MyWindow::MyWindow(BBitmap* bitmap, const char* title)
+    : BWindow(BRect(0, 0, 0, 0), title, B_DOCUMENT_WINDOW, 0, B_CURRENT_WORKSPACE)
+{
+    InitMyWindow();
+    strcpy(pictureName, "Clip");
+    BBitmap* shown = bitmap;
+    if (bitmap->ColorSpace() == B_CMAP8) {
+        ditheredBitmap = bitmap;
+    } else {
+        orgBitmap = bitmap;
+        MyApplication* app = MyApplication::Instance();
+        bool ditheringWanted = app == NULL || !app->noDithering;
+        if (ditheringWanted && BScreen().ColorSpace() == B_CMAP8) {
+            CreateDitheredBitmap();
+            if (ditheredBitmap != NULL)
+                shown = ditheredBitmap;
+        }
+    }
+    CreateBitmapView(shown);
+}
+
+void MyWindow::InitMyWindow()
+{
+    pictureFile = NULL;
+    ditheredBitmap = NULL;
+    orgBitmap = NULL;
+    bitmapView = NULL;
+    pictureName[0] = '\0';
+    strcpy(formatName, "Raw bitmap");
+    loadStream = NULL;
+    saveStream = NULL;
+    saveFile = NULL;
+    saveName[0] = '\0';
+    formatWindow = NULL;
+    formatSelectInvoker = NULL;
+    formatCancelInvoker = NULL;
+    savePanel = NULL;
+    saving = false;
+    loading = false;
+    outputType = 0;
+    outputTranslator = 0;
+    addonId = 0;
+
+    // The cascade: a diagonal that starts again at (80, 26) after n windows. A
+    // screen less than 25 pixels high still has room for one window.
+    int32 n = int32(BScreen().Frame().Height() / 25);
+    if (n < 1)
+        n = 1;
+    int32 k = WindowCount.fetch_add(1);
+    float offset = 25 * (k % n);
+    MoveTo(offset + 80, offset + 26);
+
+    for (const WindowShortcut& shortcut : kShortcuts)
+        AddShortcut(shortcut.key, 0, new BMessage(shortcut.command), this);
+}
+
+MyWindow::~MyWindow()
+{
+    // The views go with the window after this; none draws from here on.
+    delete ditheredBitmap;
+    delete orgBitmap;
+    delete saveStream;
+    delete saveFile;
+    delete pictureFile;
+    delete savePanel;
+    delete formatSelectInvoker;
+    delete formatCancelInvoker;
+}
+
+// #pragma mark - messages
+
+void MyWindow::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+        case MSG_LOAD_NOW:
+            StartWorker(LoadBitmap_entry, "LoadBitmap", loading);
+            break;
+        case MSG_BITMAP_CREATED:
+            BitmapCreated(message);
+            break;
+        case MSG_UPDATE_RECT:
+            DrawChangedRects(message);
+            break;
+        case B_SIMPLE_DATA:
+            HandDroppedRefs(message);
+            break;
+        case MSG_PICTURE_INFO:
+            ShowInfo();
+            break;
+        case MSG_SHOW_OPEN_PANEL:
+        case B_ABOUT_REQUESTED:
+        case MSG_TOGGLE_ASK_8BIT:
+        case MSG_TOGGLE_NO_DITHER:
+            ForwardToApplication(message);
+            break;
+        case MSG_SAVE_IMAGE:
+            if (!loading && !saving)
+                BeginSaveAs();
+            break;
+        case MSG_OUTPUT_FORMAT_SELECTED:
+            FormatSelected(message);
+            break;
+        case MSG_OUTPUT_FORMAT_CANCELLED:
+            formatWindow = NULL;
+            formatWindowMessenger = BMessenger();
+            break;
+        case MSG_SAVE_REQUESTED:
+            SaveRequested(message);
+            break;
+        case MSG_TAKE_CLIP:
+            TakeBitmapClip(FindRectOrEmpty(message));
+            break;
+        case MSG_MANIPULATE_IMAGE:
+        case MSG_CONVERT_IMAGE:
+            if (!loading && !saving)
+                StartAddon(message);
+            break;
+        default:
+            BWindow::MessageReceived(message);
+    }
+}
+
+void MyWindow::ForwardToApplication(BMessage* message)
+{
+    be_app->PostMessage(message->what);
+}
+
+void MyWindow::HandDroppedRefs(BMessage* message)
+{
+    if (!message->HasRef("refs"))
+        return;
+    BMessage refs(*message);
+    refs.what = B_REFS_RECEIVED;
+    be_app->PostMessage(&refs);
+}
+
+void MyWindow::BitmapCreated(BMessage* message)
+{
+    BBitmap* bitmap = NULL;
+    if (message->FindPointer("bitmap", (void**)&bitmap) != B_OK || bitmap == NULL)
+        return;
+    if (orgBitmap != NULL || ditheredBitmap != NULL) {
+        if (bitmapView != NULL)
+            bitmapView->ChangeBitmap(bitmap);
+        delete orgBitmap;
+        delete ditheredBitmap;
+        orgBitmap = NULL;
+        ditheredBitmap = NULL;
+    }
+    if (bitmap->ColorSpace() == B_CMAP8) {
+        ditheredBitmap = bitmap;
+        BBitmap* original = NULL;
+        if (message->FindPointer("org_bitmap", (void**)&original) == B_OK)
+            orgBitmap = original;
+    } else {
+        orgBitmap = bitmap;
+    }
+    if (bitmapView == NULL)
+        CreateBitmapView(bitmap);
+}
+
+void MyWindow::DrawChangedRects(BMessage* message)
+{
+    BRect changed = FindRectOrEmpty(message);
+    BMessageQueue* queue = MessageQueue();
+    while (BMessage* queued = queue->FindMessage(MSG_UPDATE_RECT, 0)) {
+        changed = UnionOf(changed, FindRectOrEmpty(queued));
+        queue->RemoveMessage(queued);
+        delete queued;
+    }
+    if (bitmapView == NULL || IsEmptyRect(changed))
+        return;
+    Lock();
+    BRect visible = changed & bitmapView->Bounds();
+    if (!IsEmptyRect(visible))
+        bitmapView->Draw(visible);
+    Unlock();
+}
+
+void MyWindow::StartAddon(BMessage* message)
+{
+    addonId = message->FindInt32("addon_id");
+    if (message->what == MSG_MANIPULATE_IMAGE)
+        StartWorker(ImageManip_entry, "ImageManip", loading);
+    else
+        StartWorker(ImageConvert_entry, "ImageConvert", saving);
+}
+
+// #pragma mark - Save As
+
+void MyWindow::BeginSaveAs()
+{
+    if (formatWindow != NULL) {
+        if (formatWindowMessenger.LockTarget()) {
+            formatWindow->Activate();
+            formatWindow->Unlock();
+        }
+        return;
+    }
+    BBitmap* picture = RealBitmap();
+    if (picture == NULL)
+        return;
+    Lock();
+    delete saveStream;
+    saveStream = new ProgressiveBitmapStream(picture);
+    Unlock();
+#ifdef VISTREL_HAS_FORMAT_WINDOW
+    delete formatSelectInvoker;
+    delete formatCancelInvoker;
+    formatSelectInvoker = new BInvoker(new BMessage(MSG_OUTPUT_FORMAT_SELECTED), this);
+    formatCancelInvoker = new BInvoker(new BMessage(MSG_OUTPUT_FORMAT_CANCELLED), this);
+    formatWindow = new OutputFormatWindow(saveStream, formatSelectInvoker, formatCancelInvoker, NULL);
+    formatWindowMessenger = BMessenger(formatWindow);
+#endif
+}
+
+void MyWindow::FormatSelected(BMessage* message)
+{
+    formatWindow = NULL;
+    formatWindowMessenger = BMessenger();
+    outputTranslator = message->FindInt32("translator");
+    outputType = (uint32)message->FindInt32("type");
+
+    const translation_format* formats = NULL;
+    int32 count = 0;
+    BTranslatorRoster* roster = GetDefaultTranslatorRoster();
+    if (roster != NULL && roster->GetOutputFormats(outputTranslator, &formats, &count) == B_OK) {
+        for (int32 i = 0; i < count; i++) {
+            if (formats[i].type == outputType) {
+                saveMimeType.SetTo(formats[i].MIME);
+                break;
+            }
+        }
+    }
+    ShowSavePanel();
+}
+
+void MyWindow::ShowSavePanel()
+{
+    if (savePanel == NULL) {
+        BMessenger target(this);
+        savePanel = new BFilePanel(B_SAVE_PANEL, &target, NULL, 0, false, new BMessage(MSG_SAVE_REQUESTED), NULL,
+                                   false, true);
+    }
+    savePanel->Show();
+}
+
+void MyWindow::SaveRequested(BMessage* message)
+{
+    // A save under way still writes through the stream and the file.
+    if (saving || loading || saveStream == NULL)
+        return;
+    entry_ref folderRef;
+    const char* name = NULL;
+    if (message->FindRef("directory", &folderRef) != B_OK || message->FindString("name", &name) != B_OK)
+        return;
+    CopyTextCut(saveName, sizeof(saveName), name);
+    BDirectory folder(&folderRef);
+    delete saveFile;
+    saveFile = new BFile;
+    if (folder.CreateFile(saveName, saveFile, false) != B_OK)
+        return;
+    if (saveMimeType.Type() != NULL) {
+        BAppFileInfo fileInfo(saveFile);
+        fileInfo.SetType(saveMimeType.Type());
+    }
+    StartWorker(SaveBitmap_entry, "SaveBitmap", saving);
+}
+
+// #pragma mark - closing and screens
+
+bool MyWindow::QuitRequested()
+{
+    if (loading) {
+        if (loadStream != NULL)
+            loadStream->ForceErrors();
+        return false;
+    }
+    if (saving) {
+        if (saveStream != NULL)
+            saveStream->ForceErrors();
+        return false;
+    }
+    CloseFormatWindow();
+    WindowCount--;
+    be_app->PostMessage(MSG_WINDOW_CLOSED);
+    return true;
+}
+
+void MyWindow::CloseFormatWindow()
+{
+    if (formatWindow == NULL)
+        return;
+    // Waiting for the answer: the Select Format window reads the save stream and the
+    // picture, which go with this window.
+    BMessage request(B_QUIT_REQUESTED);
+    BMessage reply;
+    status_t status = formatWindowMessenger.SendMessage(&request, &reply, B_INFINITE_TIMEOUT,
+                                                        kFormatWindowQuitTimeout);
+    bool agreed = false;
+    bool released = !formatWindowMessenger.IsValid()
+        || (status == B_OK && reply.FindBool("result", &agreed) == B_OK && agreed);
+    if (!released) {
+        // Still in use: leave the pictures and the stream to it rather than free them.
+        orgBitmap = NULL;
+        ditheredBitmap = NULL;
+        saveStream = NULL;
+        formatSelectInvoker = NULL;
+        formatCancelInvoker = NULL;
+    }
+    formatWindow = NULL;
+    formatWindowMessenger = BMessenger();
+}
+
+void MyWindow::ScreenChanged(BRect /*screenFrame*/, color_space mode)
+{
+    if (mode == B_CMAP8) {
+        if (ditheredBitmap == NULL)
+            CreateDitheredBitmap();
+        if (ditheredBitmap != NULL)
+            ShowBitmap(ditheredBitmap);
+    } else if (orgBitmap != NULL) {
+        ShowBitmap(orgBitmap);
+    }
+    ResizeToFit();
+}
+
+void MyWindow::WorkspacesChanged(uint32 /*oldWorkspaces*/, uint32 /*newWorkspaces*/)
+{
+    BScreen screen(this);
+    ScreenChanged(screen.Frame(), screen.ColorSpace());
+}
+
+void MyWindow::ShowBitmap(BBitmap* bitmap)
+{
+    if (bitmapView != NULL)
+        bitmapView->ChangeBitmap(bitmap);
+}

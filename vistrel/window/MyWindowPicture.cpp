@@ -1,0 +1,168 @@
+// The image window's computing operations: building the view and fitting the window
+// to the picture and the screen, Picture Information, bits per pixel, clips and the
+// dithered copy for an 8-bit screen.
+#include "MyWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Alert.h"
+#include "Bitmap.h"
+#include "BitmapView.h"
+#include "Dither.h"
+#include "Screen.h"
+#include "ScrollBar.h"
+#include "ScrollView.h"
+
+namespace {
+
+// The smallest a window may be made, unless the picture itself is smaller.
+const float kMinimumWidth = 100;
+const float kMinimumHeight = 65;
+// How far inside the screen's right and bottom edges a window that does not fit ends.
+const float kScreenMargin = 7;
+
+struct ColorSpaceDepth {
+    color_space space;
+    int32 bitsPerPixel;
+};
+
+// The 15-bit spaces report 15 although their pixels take 16 bits in memory.
+const ColorSpaceDepth kDepths[] = {
+    {B_GRAY1, 1},      {B_GRAY8, 8},          {B_CMAP8, 8},      {B_RGB24, 24},        {B_RGB24_BIG, 24},
+    {B_RGB16, 16},     {B_RGB16_BIG, 16},     {B_RGB32, 32},     {B_RGB32_BIG, 32},    {B_RGBA32, 32},
+    {B_RGBA32_BIG, 32}, {B_RGB15, 15},        {B_RGB15_BIG, 15}, {B_RGBA15, 15},       {B_RGBA15_BIG, 15},
+};
+
+// The clip rectangle on whole pixels inside `bounds`; false when nothing is left.
+bool CutToBounds(BRect* rect, BRect bounds)
+{
+    if (!std::isfinite(rect->left) || !std::isfinite(rect->top) || !std::isfinite(rect->right)
+        || !std::isfinite(rect->bottom))
+        return false;
+    BRect cut(std::floor(rect->left), std::floor(rect->top), std::floor(rect->right), std::floor(rect->bottom));
+    cut = cut & bounds;
+    if (!(cut.right >= cut.left && cut.bottom >= cut.top))
+        return false;
+    *rect = cut;
+    return true;
+}
+
+}  // namespace
+
+BBitmap* MyWindow::RealBitmap() const
+{
+    return orgBitmap != NULL ? orgBitmap : ditheredBitmap;
+}
+
+int32 MyWindow::GetBitsPerPixel(color_space space)
+{
+    for (const ColorSpaceDepth& depth : kDepths) {
+        if (depth.space == space)
+            return depth.bitsPerPixel;
+    }
+    return 0;
+}
+
+void MyWindow::CreateBitmapView(BBitmap* bitmap)
+{
+    bitmapView = new BitmapView(bitmap);
+    BScrollView* scrollView = new BScrollView("", bitmapView, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, true, true,
+                                              B_NO_BORDER);
+    // The window is exactly the scroll view: the whole picture and its bars.
+    BRect bounds = scrollView->Bounds();
+    float width = bounds.Width();
+    float height = bounds.Height();
+    SetSizeLimits(std::min(kMinimumWidth, width), width, std::min(kMinimumHeight, height), height);
+    ResizeTo(width, height);
+    scrollView->ScrollBar(B_HORIZONTAL)->SetRange(0, 0);
+    scrollView->ScrollBar(B_VERTICAL)->SetRange(0, 0);
+    AddChild(scrollView);
+    Show();
+    Lock();
+    ResizeToFit();
+    Unlock();
+}
+
+void MyWindow::ResizeToFit()
+{
+    BRect screen = BScreen().Frame();
+    BRect frame = Frame();
+    float width = frame.Width();
+    float height = frame.Height();
+    if (frame.left + width > screen.Width())
+        width = screen.Width() - frame.left - kScreenMargin;
+    if (frame.top + height > screen.Height())
+        height = screen.Height() - frame.top - kScreenMargin;
+    ResizeTo(width, height);
+    // The bars are set for the visible part at once, without waiting for the frame
+    // event (which does not come when the window kept its size).
+    if (bitmapView != NULL)
+        bitmapView->FrameResized(bitmapView->Bounds().Width(), bitmapView->Bounds().Height());
+}
+
+void MyWindow::ShowInfo()
+{
+    BBitmap* picture = RealBitmap();
+    if (picture == NULL)
+        return;
+    BRect bounds = picture->Bounds();
+    int width = int(bounds.right - bounds.left + 1);
+    int height = int(bounds.bottom - bounds.top + 1);
+    char text[512];
+    snprintf(text, sizeof(text), "Picture Information\n\nName:\t%s\nFormat:\t%s\nSize:\t\t%d x %d\nDepth:\t%d-bit",
+             pictureName, formatName, width, height, int(GetBitsPerPixel(picture->ColorSpace())));
+    BAlert* alert = new BAlert("", text, "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    alert->Go(NULL);
+}
+
+void MyWindow::TakeBitmapClip(BRect rect)
+{
+    BBitmap* source = RealBitmap();
+    if (source == NULL)
+        return;
+    int32 bitsPerPixel = GetBitsPerPixel(source->ColorSpace());
+    if (bitsPerPixel == 0)
+        return;
+    if (bitsPerPixel == 15)
+        bitsPerPixel = 16;
+    // Whatever the rectangle, nothing is read outside the picture.
+    if (!CutToBounds(&rect, source->Bounds()))
+        return;
+
+    BRect destBounds = rect.OffsetToCopy(0, 0);
+    BBitmap* clip = new BBitmap(destBounds, source->ColorSpace(), false, false);
+    if (clip->InitCheck() != B_OK) {
+        delete clip;
+        return;
+    }
+    double bytesPerPixel = bitsPerPixel * 0.125;
+    size_t length = size_t((rect.right - rect.left + 1) * bytesPerPixel);
+    size_t firstByte = size_t(bytesPerPixel * rect.left);
+    const uint8* sourceBits = static_cast<const uint8*>(source->Bits());
+    uint8* clipBits = static_cast<uint8*>(clip->Bits());
+    for (float y = 0; y <= destBounds.bottom; y++) {
+        memcpy(clipBits + size_t(y * clip->BytesPerRow()),
+               sourceBits + firstByte + size_t((y + rect.top) * source->BytesPerRow()), length);
+    }
+    new MyWindow(clip, "Clip");
+}
+
+void MyWindow::CreateDitheredBitmap()
+{
+    if (orgBitmap == NULL || orgBitmap->ColorSpace() != B_RGB32)
+        return;
+    if (ditheredBitmap != NULL && ditheredBitmap->ColorSpace() != B_CMAP8)
+        return;
+    if (ditheredBitmap == NULL) {
+        BBitmap* dithered = new BBitmap(orgBitmap->Bounds(), B_CMAP8, false, false);
+        if (dithered->InitCheck() != B_OK) {
+            delete dithered;
+            return;
+        }
+        ditheredBitmap = dithered;
+    }
+    DitherBitmap(orgBitmap, ditheredBitmap);
+}

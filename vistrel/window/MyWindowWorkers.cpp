@@ -1,0 +1,239 @@
+// The image window's four workers: load, save, manipulate and convert. Each runs on
+// a thread of its own, started from the window's thread with its busy flag set, and
+// clears the flag when it is done; nobody waits for it.
+#include "MyWindow.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Alert.h"
+#include "Bitmap.h"
+#include "BitmapView.h"
+#include "File.h"
+#include "ImageManip.h"
+#include "Invoker.h"
+#include "Message.h"
+#include "MessageCodes.h"
+#include "MyApplication.h"
+#include "OS.h"
+#include "ProgressiveBitmapStream.h"
+#include "Screen.h"
+#include "TextCut.h"
+#include "TranslationDefs.h"
+#include "TranslatorRosterAccess.h"
+
+namespace {
+
+const char* const kSavingTitle = "Saving\xE2\x80\xA6";
+
+// The texts of titles built from a name: at most 80 bytes.
+const size_t kTitleSize = 81;
+
+void ShowWarning(const char* text, bool waitForIt)
+{
+    BAlert* alert = new BAlert("", text, "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    if (waitForIt)
+        alert->Go();
+    else
+        alert->Go(NULL);
+}
+
+std::string Formatted(const char* format, const char* text)
+{
+    int length = snprintf(NULL, 0, format, text);
+    std::string result(length > 0 ? size_t(length) : 0, '\0');
+    snprintf(&result[0], result.size() + 1, format, text);
+    return result;
+}
+
+}  // namespace
+
+void MyWindow::StartWorker(WorkerEntry entry, const char* name, std::atomic<bool>& busyFlag)
+{
+    busyFlag = true;
+    thread_id thread = spawn_thread(entry, name, B_NORMAL_PRIORITY, this);
+    if (thread < 0) {
+        busyFlag = false;
+        return;
+    }
+    resume_thread(thread);
+}
+
+int32 MyWindow::LoadBitmap_entry(void* window)
+{
+    static_cast<MyWindow*>(window)->LoadBitmap();
+    return 0;
+}
+
+int32 MyWindow::SaveBitmap_entry(void* window)
+{
+    static_cast<MyWindow*>(window)->SaveBitmap();
+    return 0;
+}
+
+int32 MyWindow::ImageManip_entry(void* window)
+{
+    static_cast<MyWindow*>(window)->ImageManip();
+    return 0;
+}
+
+int32 MyWindow::ImageConvert_entry(void* window)
+{
+    static_cast<MyWindow*>(window)->ImageConvert();
+    return 0;
+}
+
+void MyWindow::SetTitleLocked(const char* title)
+{
+    Lock();
+    SetTitle(title);
+    Unlock();
+}
+
+// #pragma mark - load
+
+void MyWindow::IdentifyPicture()
+{
+    translator_info info;
+    if (GetDefaultTranslatorRoster()->Identify(pictureFile, NULL, &info, 0, NULL, 0) == B_OK) {
+        Lock();
+        CopyTextCut(formatName, sizeof(formatName), info.name);
+        Unlock();
+    }
+    pictureFile->Seek(0, SEEK_SET);
+}
+
+void MyWindow::LoadBitmap()
+{
+    if (pictureFile != NULL)
+        IdentifyPicture();
+
+    bool screenIs8Bit = BScreen().ColorSpace() == B_CMAP8;
+    MyApplication* app = MyApplication::Instance();
+    BMessage* ioExtension = NULL;
+    if (app != NULL && app->askFor8Bit) {
+        ioExtension = new BMessage(MSG_IO_EXTENSION);
+        ioExtension->AddInt32(B_TRANSLATOR_EXT_BITMAP_COLOR_SPACE, B_CMAP8);
+    }
+    bool dither = screenIs8Bit && !(app != NULL && app->noDithering);
+
+    BInvoker* created = new BInvoker(new BMessage(MSG_BITMAP_CREATED), this);
+    BInvoker* update = new BInvoker(new BMessage(MSG_UPDATE_RECT), this);
+    ProgressiveBitmapStream* stream = new ProgressiveBitmapStream(created, update, dither, true);
+    Lock();
+    loadStream = stream;
+    Unlock();
+
+    if (pictureFile != NULL) {
+        GetDefaultTranslatorRoster()->Translate(pictureFile, NULL, ioExtension, stream, B_TRANSLATOR_BITMAP, 0,
+                                                NULL);
+    }
+    bool failed = stream->Bitmap() == NULL;
+    // The window took the bitmaps over with 'bmcr', which may still be queued.
+    stream->SetDispose(false, false);
+
+    // Cleared under the lock, so that a close request never stops a stream that is
+    // being deleted.
+    Lock();
+    loadStream = NULL;
+    SetTitle(pictureName);
+    std::string alertText = Formatted("Vistrel could not load bitmap from '%s'.", pictureName);
+    Unlock();
+    delete stream;
+    delete ioExtension;
+
+    BMessenger self(this);
+    // From here on the window may close at any time.
+    loading = false;
+    if (failed) {
+        ShowWarning(alertText.c_str(), true);
+        self.SendMessage(B_QUIT_REQUESTED);
+    }
+}
+
+// #pragma mark - save
+
+void MyWindow::SaveBitmap()
+{
+    Lock();
+    SetTitle(kSavingTitle);
+    BPoint barCorner = Frame().LeftTop() + BPoint(30, 30);
+    ProgressiveBitmapStream* stream = saveStream;
+    BFile* file = saveFile;
+    Unlock();
+
+    char barTitle[kTitleSize];
+    CopyTextCut(barTitle, sizeof(barTitle), Formatted("Saving as '%s'\xE2\x80\xA6", saveName).c_str());
+    stream->DisplayProgressBar(barCorner, barTitle);
+
+    BMessage ioExtension;
+    ioExtension.AddString(B_TRANSLATOR_EXT_COMMENT, saveName);
+    status_t status = GetDefaultTranslatorRoster()->Translate(outputTranslator, stream, &ioExtension, file, outputType);
+    if (status != B_OK && !stream->ErrorsForced())
+        ShowWarning("Error while saving bitmap.", false);
+
+    Lock();
+    saveStream = NULL;
+    saveFile = NULL;
+    Unlock();
+    delete stream;
+    delete file;
+
+    SetTitleLocked(pictureName);
+    saving = false;
+}
+
+// #pragma mark - add-ons
+
+void MyWindow::ImageManip()
+{
+    BitmapAccessor* accessor = Image_CreateBBitmapAccessor(RealBitmap(), NULL);
+    if (accessor == NULL) {
+        loading = false;
+        return;
+    }
+    accessor->SetOwnsBitmap(false);
+    BInvoker updateInvoker(new BMessage(MSG_UPDATE_RECT), this);
+    accessor->SetUpdateInvoker(0, &updateInvoker);
+
+    Image_Manipulate(addonId, accessor, NULL, false);
+
+    Lock();
+    if (orgBitmap != NULL && ditheredBitmap != NULL)
+        CreateDitheredBitmap();
+    if (bitmapView != NULL)
+        bitmapView->Invalidate();
+    Unlock();
+
+    delete accessor;
+    loading = false;
+}
+
+void MyWindow::ImageConvert()
+{
+    const char* addonName = NULL;
+    Image_GetAddonInfo(addonId, &addonName, NULL, NULL, NULL);
+
+    BitmapAccessor* source = Image_CreateBBitmapAccessor(RealBitmap(), NULL);
+    BitmapAccessor* result = Image_CreateBBitmapAccessor(NULL, NULL);
+    if (source == NULL || result == NULL) {
+        delete source;
+        delete result;
+        saving = false;
+        return;
+    }
+    source->SetOwnsBitmap(false);
+    result->SetOwnsBitmap(false);
+
+    Image_Convert(addonId, source, result, NULL, false);
+
+    if (BBitmap* converted = result->GetBitmap()) {
+        char title[kTitleSize];
+        CopyTextCut(title, sizeof(title),
+                    Formatted("Converted with %s", addonName != NULL ? addonName : "").c_str());
+        new MyWindow(converted, title);
+    }
+    delete result;
+    delete source;
+    saving = false;
+}
