@@ -58,8 +58,7 @@ HeadlessWindowInfo InfoOf(BWindow* window);
 // Whether two bitmaps hold the same pixels, row by row.
 ::testing::AssertionResult SamePixels(const BBitmap* a, const BBitmap* b);
 
-// Posts B_QUIT_REQUESTED to the application's queue's copy? No: the messages that
-// reached the (not running) application, by code.
+// How many messages with this code wait in the (not running) application's queue.
 int32 CountAppMessages(uint32 what);
 
 // Ends every window without asking it (after its workers finished).

@@ -1,0 +1,250 @@
+#include "WindowTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+#include "Alert.h"
+#include "Application.h"
+#include "BitmapStream.h"
+#include "File.h"
+#include "Message.h"
+#include "MessageQueue.h"
+#include "MyApplication.h"
+#include "MyWindow.h"
+#include "StorageDefs.h"
+#include "TranslatorRosterAccess.h"
+
+namespace wintest {
+
+namespace {
+
+const uint32 kPNGType = 'PNG ';
+
+}  // namespace
+
+void PrepareEnvironment()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    setenv("XDG_CONFIG_HOME", TempFolder().c_str(), 1);
+    std::string translators = std::string(VISTREL_STAGED_TRANSLATOR_DIR) + ":" + VISTREL_BUILD_DIR "/translators";
+    setenv("TRANSLATORS", translators.c_str(), 1);
+}
+
+std::string TempFolder()
+{
+    static std::string folder = [] {
+        char pattern[] = "/tmp/vistrel-window-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made != NULL ? made : "/tmp");
+    }();
+    return folder;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout)
+{
+    bigtime_t end = system_time() + timeout;
+    while (!condition()) {
+        if (system_time() > end)
+            return false;
+        snooze(2000);
+    }
+    return true;
+}
+
+BBitmap* MakePicture(int32 width, int32 height, color_space space)
+{
+    BBitmap* picture = new BBitmap(BRect(0, 0, width - 1, height - 1), space);
+    uint8* bits = static_cast<uint8*>(picture->Bits());
+    for (int32 y = 0; y < height; y++) {
+        uint8* row = bits + size_t(y) * picture->BytesPerRow();
+        if (space == B_RGB32 || space == B_RGBA32) {
+            for (int32 x = 0; x < width; x++) {
+                row[4 * x] = uint8(x);
+                row[4 * x + 1] = uint8(y);
+                row[4 * x + 2] = uint8(x + y);
+                row[4 * x + 3] = 255;
+            }
+        } else {
+            for (int32 i = 0; i < picture->BytesPerRow(); i++)
+                row[i] = uint8(i * 7 + y * 3);
+        }
+    }
+    return picture;
+}
+
+std::string WritePNG(const std::string& name, const BBitmap* picture)
+{
+    std::string path = TempFolder() + "/" + name;
+    BBitmap* copy = new BBitmap(picture->Bounds(), picture->ColorSpace());
+    memcpy(copy->Bits(), picture->Bits(), picture->BitsLength());
+    BBitmapStream stream(copy);
+    BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    status_t status = GetDefaultTranslatorRoster()->Translate(&stream, NULL, NULL, &file, kPNGType);
+    EXPECT_EQ(B_OK, status) << "writing " << path;
+    BBitmap* detached = NULL;
+    stream.DetachBitmap(&detached);
+    delete detached;
+    return path;
+}
+
+std::string WriteBytes(const std::string& name, const std::string& bytes)
+{
+    std::string path = TempFolder() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string WriteStaged(const std::string& name, const char* mode, int32 width, int32 height, int32 count)
+{
+    return WriteBytes(name, std::string("VISTREL-STAGED ") + mode + " " + std::to_string(width) + " "
+                                + std::to_string(height) + " " + std::to_string(count) + "\n");
+}
+
+std::vector<MyWindow*> ImageWindows()
+{
+    std::vector<MyWindow*> windows;
+    for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
+        if (MyWindow* image = dynamic_cast<MyWindow*>(window))
+            windows.push_back(image);
+    }
+    return windows;
+}
+
+MyWindow* WaitForImageWindow(size_t index, bigtime_t timeout)
+{
+    MyWindow* found = NULL;
+    WaitUntil(
+        [&] {
+            std::vector<MyWindow*> windows = ImageWindows();
+            found = windows.size() > index ? windows[index] : NULL;
+            return found != NULL;
+        },
+        timeout);
+    return found;
+}
+
+BAlert* WaitForAlert(bigtime_t timeout)
+{
+    BAlert* found = NULL;
+    WaitUntil(
+        [&] {
+            for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
+                if ((found = dynamic_cast<BAlert*>(window)) != NULL)
+                    return true;
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+int32 CountAlerts()
+{
+    int32 count = 0;
+    for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
+        if (dynamic_cast<BAlert*>(window) != NULL)
+            count++;
+    }
+    return count;
+}
+
+HeadlessWindowInfo InfoOf(BWindow* window)
+{
+    HeadlessWindowInfo info;
+    HeadlessDisplay::GetInfo(window, &info);
+    return info;
+}
+
+bool WaitForShown(BWindow* window, bigtime_t timeout)
+{
+    return WaitUntil([&] { return InfoOf(window).visible; }, timeout)
+        && HeadlessDisplay::WaitForIdle(window, timeout) == B_OK;
+}
+
+bool WaitUntilIdle(MyWindow* window, bigtime_t timeout)
+{
+    return WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); }, timeout)
+        && HeadlessDisplay::WaitForIdle(window, timeout) == B_OK;
+}
+
+::testing::AssertionResult ShowsPicture(BWindow* window, const BBitmap* picture, BRect area)
+{
+    BBitmap* shown = NULL;
+    if (HeadlessDisplay::ReadPixels(window, &shown) != B_OK || shown == NULL)
+        return ::testing::AssertionFailure() << "no pixels";
+    const uint8* screen = static_cast<const uint8*>(shown->Bits());
+    const uint8* bits = static_cast<const uint8*>(picture->Bits());
+    for (int32 y = int32(area.top); y <= int32(area.bottom); y++) {
+        for (int32 x = int32(area.left); x <= int32(area.right); x++) {
+            const uint8* s = screen + size_t(y) * shown->BytesPerRow() + 4 * x;
+            const uint8* p = bits + size_t(y) * picture->BytesPerRow() + 4 * x;
+            if (s[0] != p[0] || s[1] != p[1] || s[2] != p[2]) {
+                delete shown;
+                return ::testing::AssertionFailure()
+                    << "pixel (" << x << ", " << y << ") shows " << int(s[2]) << "," << int(s[1]) << ","
+                    << int(s[0]) << " instead of " << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
+            }
+        }
+    }
+    delete shown;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SamePixels(const BBitmap* a, const BBitmap* b)
+{
+    if (a == NULL || b == NULL)
+        return ::testing::AssertionFailure() << "a bitmap is missing";
+    if (a->Bounds() != b->Bounds() || a->ColorSpace() != b->ColorSpace())
+        return ::testing::AssertionFailure() << "bounds or colour space differ";
+    size_t rowLength = std::min(a->BytesPerRow(), b->BytesPerRow());
+    for (int32 y = 0; y <= int32(a->Bounds().bottom); y++) {
+        const uint8* rowA = static_cast<const uint8*>(a->Bits()) + size_t(y) * a->BytesPerRow();
+        const uint8* rowB = static_cast<const uint8*>(b->Bits()) + size_t(y) * b->BytesPerRow();
+        if (memcmp(rowA, rowB, rowLength) != 0)
+            return ::testing::AssertionFailure() << "row " << y << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+int32 CountAppMessages(uint32 what)
+{
+    BMessageQueue* queue = be_app->MessageQueue();
+    int32 count = 0;
+    while (queue->FindMessage(what, count) != NULL)
+        count++;
+    return count;
+}
+
+void EndAllWindows()
+{
+    for (MyWindow* window : ImageWindows())
+        WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); });
+    while (be_app->CountWindows() > 0) {
+        BWindow* window = be_app->WindowAt(0);
+        if (window == NULL || !window->Lock())
+            continue;
+        window->Quit();
+    }
+}
+
+void ImageWindowTest::SetUp()
+{
+    PrepareEnvironment();
+    ASSERT_TRUE(HeadlessDisplay::IsActive()) << "the tests run on the headless display";
+    ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_RGB32));
+    MyWindow::WindowCount = 0;
+    app = new MyApplication;
+}
+
+void ImageWindowTest::TearDown()
+{
+    EndAllWindows();
+    delete app;
+    app = NULL;
+}
+
+}  // namespace wintest
