@@ -1,8 +1,10 @@
 // Every writer against every colour space of the bitmap stream: a picture written
 // and read back must come back as it went in. Lossless writers keep it exactly (as
-// far as the format holds alpha); JPEG and lossy WebP stay within a mean error of
-// 2.5 and a largest error of 48 a channel on this picture of flat patches with hard
-// edges; the system palette is within one step of its colour cube.
+// far as the format holds alpha). On this picture of small saturated patches with
+// hard edges, JPEG at quality 95 without chroma subsampling stays within a mean
+// error of 2.5 and 48 at most a channel; lossy WebP, whose colour is always
+// subsampled, within a mean of 12 and 128 at most; the system palette within
+// about half a step of its colour cube.
 
 #include <cmath>
 
@@ -23,6 +25,7 @@ struct Writer {
     const char* label;
     const char* translator;
     uint32 type;
+    const char* mime;
     void (*settings)(BMessage* ioExtension);
     Alpha alpha;
     int tolerance;        // largest error a channel; 0 is exact
@@ -45,24 +48,24 @@ void webp_lossless(BMessage* m) { m->AddBool("lossless", true); }
 void webp_lossy(BMessage* m) { m->AddBool("lossless", false); m->AddInt32("quality", 95); }
 
 const Writer kWriters[] = {
-    {"PNG", "PNG images", 'PNG ', no_settings, Alpha::kKept, 0, 0},
-    {"PNG interlaced", "PNG images", 'PNG ', png_interlaced, Alpha::kKept, 0, 0},
-    {"JPEG", "JPEG images", 'JPEG', jpeg_444, Alpha::kDropped, 48, 2.5},
-    {"JPEG progressive", "JPEG images", 'JPEG', jpeg_progressive, Alpha::kDropped, 48, 2.5},
-    {"GIF", "GIF images", 'GIF ', gif_optimal, Alpha::kOneBit, 0, 0},
-    {"GIF interlaced", "GIF images", 'GIF ', gif_interlaced, Alpha::kOneBit, 0, 0},
-    {"GIF system palette", "GIF images", 'GIF ', gif_system, Alpha::kOneBit, 30, 30},
-    {"BMP 24", "BMP images", 'BMP ', no_settings, Alpha::kDropped, 0, 0},
-    {"BMP 32", "BMP images", 'BMP ', bmp_32, Alpha::kKept, 0, 0},
-    {"BMP 8", "BMP images", 'BMP ', bmp_8, Alpha::kDropped, 0, 0},
-    {"TIFF LZW", "TIFF images", 'TIFF', no_settings, Alpha::kKept, 0, 0},
-    {"TIFF none", "TIFF images", 'TIFF', tiff_none, Alpha::kKept, 0, 0},
-    {"TIFF Deflate", "TIFF images", 'TIFF', tiff_deflate, Alpha::kKept, 0, 0},
-    {"TIFF PackBits", "TIFF images", 'TIFF', tiff_packbits, Alpha::kKept, 0, 0},
-    {"WebP lossless", "WebP images", 'WEBP', webp_lossless, Alpha::kKept, 0, 0},
-    {"WebP lossy", "WebP images", 'WEBP', webp_lossy, Alpha::kKept, 48, 2.5},
-    {"PPM", "PNM images", 'PPM ', no_settings, Alpha::kDropped, 0, 0},
-    {"PAM", "PNM images", 'PAM ', no_settings, Alpha::kKept, 0, 0},
+    {"PNG", "PNG images", 'PNG ', "image/png", no_settings, Alpha::kKept, 0, 0},
+    {"PNG interlaced", "PNG images", 'PNG ', "image/png", png_interlaced, Alpha::kKept, 0, 0},
+    {"JPEG", "JPEG images", 'JPEG', "image/jpeg", jpeg_444, Alpha::kDropped, 48, 2.5},
+    {"JPEG progressive", "JPEG images", 'JPEG', "image/jpeg", jpeg_progressive, Alpha::kDropped, 48, 2.5},
+    {"GIF", "GIF images", 'GIF ', "image/gif", gif_optimal, Alpha::kOneBit, 0, 0},
+    {"GIF interlaced", "GIF images", 'GIF ', "image/gif", gif_interlaced, Alpha::kOneBit, 0, 0},
+    {"GIF system palette", "GIF images", 'GIF ', "image/gif", gif_system, Alpha::kOneBit, 30, 30},
+    {"BMP 24", "BMP images", 'BMP ', "image/bmp", no_settings, Alpha::kDropped, 0, 0},
+    {"BMP 32", "BMP images", 'BMP ', "image/bmp", bmp_32, Alpha::kKept, 0, 0},
+    {"BMP 8", "BMP images", 'BMP ', "image/bmp", bmp_8, Alpha::kDropped, 0, 0},
+    {"TIFF LZW", "TIFF images", 'TIFF', "image/tiff", no_settings, Alpha::kKept, 0, 0},
+    {"TIFF none", "TIFF images", 'TIFF', "image/tiff", tiff_none, Alpha::kKept, 0, 0},
+    {"TIFF Deflate", "TIFF images", 'TIFF', "image/tiff", tiff_deflate, Alpha::kKept, 0, 0},
+    {"TIFF PackBits", "TIFF images", 'TIFF', "image/tiff", tiff_packbits, Alpha::kKept, 0, 0},
+    {"WebP lossless", "WebP images", 'WEBP', "image/webp", webp_lossless, Alpha::kKept, 0, 0},
+    {"WebP lossy", "WebP images", 'WEBP', "image/webp", webp_lossy, Alpha::kKept, 128, 12},
+    {"PPM", "PNM images", 'PPM ', "image/x-portable-pixmap", no_settings, Alpha::kDropped, 0, 0},
+    {"PAM", "PNM images", 'PAM ', "image/x-portable-arbitrarymap", no_settings, Alpha::kKept, 0, 0},
 };
 
 const color_space kSpaces[] = {B_RGB32,  B_RGBA32,     B_RGB24,      B_RGB16,      B_RGB15,
@@ -129,6 +132,7 @@ TEST(RoundTrip, EveryColourSpaceThroughEveryWriter)
 
             Decoded decoded = decode(&file);
             ASSERT_EQ(decoded.status, B_OK);
+            EXPECT_EQ(decoded.mime, writer.mime);
             Picture expected = after_writer(expected_in(space, picture), writer.alpha);
             EXPECT_TRUE(same_pictures(expected, decoded.picture, writer.tolerance));
             if (writer.tolerance > 0)

@@ -106,18 +106,41 @@ status_t TIFFEncoder::NextRow(uint8* row)
     return B_OK;
 }
 
+// A palette file has no transparency: a picture that uses a transparent palette
+// entry is written with alpha instead.
+status_t TIFFEncoder::UsesTransparentIndex(bool* uses)
+{
+    const color_map* map = system_colors();
+    *uses = false;
+    for (uint32 y = 0; y < fReader.Height() && !*uses; y++) {
+        status_t status = fReader.ReadRow(fRaw.data());
+        if (status != B_OK)
+            return status;
+        for (uint32 x = 0; x < fReader.Width() && !*uses; x++)
+            *uses = map->color_list[fRaw[x]].alpha != 255;
+    }
+    fReader.SeekRow(0);
+    return B_OK;
+}
+
 status_t TIFFEncoder::Encode()
 {
     status_t status = fReader.ReadHeader();
     if (status != B_OK)
         return status;
+    fRaw.resize(fReader.RowBytes());
+    bool transparentIndex = false;
+    if (fReader.Space() == B_CMAP8) {
+        status = UsesTransparentIndex(&transparentIndex);
+        if (status != B_OK)
+            return status;
+    }
     switch (fReader.Space()) {
-        case B_CMAP8: fKind = Kind::kPalette; break;
+        case B_CMAP8: fKind = transparentIndex ? Kind::kRGBA : Kind::kPalette; break;
         case B_GRAY8: fKind = Kind::kGray8; break;
         case B_GRAY1: fKind = Kind::kGray1; break;
         default: fKind = fReader.MayHaveAlpha() ? Kind::kRGBA : Kind::kRGB; break;
     }
-    fRaw.resize(fReader.RowBytes());
     fBGRA.resize((size_t)fReader.Width() * 4);
     std::vector<uint8> row((size_t)fReader.Width() * 4);
 

@@ -23,6 +23,7 @@ public:
 private:
     enum class Kind { kRGB, kRGBA, kPalette, kGray8, kGray1 };
 
+    status_t UsesTransparentIndex(bool* uses);
     void SetFields();
     status_t NextRow(uint8* row);
 

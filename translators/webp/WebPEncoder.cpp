@@ -54,7 +54,6 @@ status_t WebPEncoder::Encode()
     config.lossless = fLossless ? 1 : 0;
     config.quality = (float)fQuality;
     config.exact = fLossless ? 1 : 0;
-    config.use_sharp_yuv = 1;
     if (!WebPValidateConfig(&config))
         return B_BAD_VALUE;
 

@@ -98,10 +98,16 @@ std::string WriteBytes(const std::string& name, const std::string& bytes)
     return path;
 }
 
-std::string WriteStaged(const std::string& name, const char* mode, int32 width, int32 height, int32 count)
+std::string WriteStaged(const std::string& name, const char* mode, int32 width, int32 height, int32 count,
+                        const std::string& gate)
 {
     return WriteBytes(name, std::string("VISTREL-STAGED ") + mode + " " + std::to_string(width) + " "
-                                + std::to_string(height) + " " + std::to_string(count) + "\n");
+                                + std::to_string(height) + " " + std::to_string(count) + " " + gate + "\n");
+}
+
+void OpenGate(const std::string& gate)
+{
+    std::ofstream(gate) << "open";
 }
 
 std::vector<MyWindow*> ImageWindows()

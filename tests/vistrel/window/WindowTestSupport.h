@@ -39,7 +39,11 @@ BBitmap* MakePicture(int32 width, int32 height, color_space space = B_RGB32);
 // Writes `picture` as a PNG file through the real PNG translator; the path.
 std::string WritePNG(const std::string& name, const BBitmap* picture);
 // A file for the staged fixture translator (see fixtures/StagedTranslator.cpp).
-std::string WriteStaged(const std::string& name, const char* mode, int32 width, int32 height, int32 count);
+// With a gate, the translator writes nothing before the file `gate` exists.
+std::string WriteStaged(const std::string& name, const char* mode, int32 width, int32 height, int32 count,
+                        const std::string& gate = "");
+// Opens the gate of a staged file.
+void OpenGate(const std::string& gate);
 std::string WriteBytes(const std::string& name, const std::string& bytes);
 
 // The image windows that exist now, oldest first.
