@@ -8,6 +8,8 @@ packages=(
   libsdl2-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev libimagequant-dev
+  libavif-dev libheif-dev libjxl-dev libraw-dev liblcms2-dev
+  libavif-bin libheif-examples libjxl-tools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   attr desktop-file-utils

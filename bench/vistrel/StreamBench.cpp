@@ -128,8 +128,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1000.0;
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            std::string name = run.benchmark_name();
+            seconds[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime() / 1000.0;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -92,10 +92,11 @@ void DisplayServer::Start() {
             fBackendName = fBackend->Name();
         }
         {
+            // Signalled under the lock: the starting thread's stack holds both.
             std::lock_guard<std::mutex> lock(startLock);
             ready = true;
+            started.notify_all();
         }
-        started.notify_all();
         Run();
     });
     std::unique_lock<std::mutex> lock(startLock);

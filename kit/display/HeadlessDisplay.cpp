@@ -162,26 +162,22 @@ status_t HeadlessDisplay::MoveToWorkspaces(BWindow* window, uint32 workspaces) {
 status_t HeadlessDisplay::WaitForIdle(BWindow* window, bigtime_t timeout) {
     if (!window)
         return B_BAD_VALUE;
+    if (window->Thread() < 0)
+        return B_NO_INIT;  // its loop never started: nothing will answer
     bigtime_t deadline = system_time() + timeout;
     for (;;) {
         server().Call([] {});
         kit::SyncPoint sync;
         BMessage message(kit::kMessageSync);
-        message.AddPointer("sync", &sync);
+        message.AddInt64("sync", sync.Id());
         if (window->PostMessage(&message) != B_OK)
             return B_BAD_VALUE;
-        bigtime_t left = deadline - system_time();
         bool queueWasEmpty = false;
-        if (left <= 0 || !sync.Wait(left, &queueWasEmpty)) {
-            // The window still holds the sync point's address in its queue; wait it out
-            // so that the answer never lands on a gone stack frame.
-            sync.Wait(B_INFINITE_TIMEOUT / 2, &queueWasEmpty);
+        bigtime_t left = deadline - system_time();
+        if (left <= 0 || !sync.Wait(left, &queueWasEmpty))
             return B_TIMED_OUT;
-        }
         if (queueWasEmpty)
             return B_OK;
-        if (system_time() >= deadline)
-            return B_TIMED_OUT;
     }
 }
 

@@ -12,10 +12,15 @@
 
 #include <string>
 
+#include "GraphicsDefs.h"
 #include "Invoker.h"
 #include "Rect.h"
 
 class BMenu;
+
+namespace kit {
+class MenuTracker;
+}
 
 class BMenuItem : public BInvoker {
 public:
@@ -51,6 +56,7 @@ protected:
 private:
     friend class BMenu;
     friend class BSeparatorItem;
+    friend class kit::MenuTracker;
 
     void SetMenu(BMenu* menu);
     void DrawMark(BRect frame, rgb_color color);

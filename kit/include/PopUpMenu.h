@@ -19,6 +19,7 @@
 // closes it first, choosing nothing.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "Menu.h"
@@ -48,4 +49,5 @@ private:
 
     std::unique_ptr<AsyncRun> fAsync;
     bool fAutoDestruct;
+    std::atomic<bool> fDestroying;
 };

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -80,8 +81,16 @@ FontEngine& FontEngine::Default() {
     return *engine;
 }
 
+void FontEngine::Finish() {
+    FontEngine& engine = Default();
+    std::lock_guard<std::mutex> lock(engine.fLock);
+    engine.fFinished = true;
+    FcFini();
+}
+
 FontEngine::FontEngine() : fLibrary(nullptr) {
     FcInit();
+    atexit(Finish);
     FT_Library library;
     if (FT_Init_FreeType(&library) == 0)
         fLibrary = library;
@@ -97,7 +106,7 @@ FontEngine::Face* FontEngine::FaceFor(const std::string& family, const std::stri
     std::unique_ptr<Face> face(new Face());
     std::string file, matchedFamily;
     int index = 0;
-    if (fLibrary && find_font_file(family, style, &file, &index, &matchedFamily))
+    if (fLibrary && !fFinished && find_font_file(family, style, &file, &index, &matchedFamily))
         FT_New_Face((FT_Library)fLibrary, file.c_str(), index, &face->face);
     Face* result = face.get();
     fFaces[key] = std::move(face);
@@ -148,7 +157,7 @@ bool FontEngine::HasFamily(const char* family) {
     std::lock_guard<std::mutex> lock(fLock);
     std::string file, matched;
     int index;
-    return family && find_font_file(family, "", &file, &index, &matched)
+    return family && !fFinished && find_font_file(family, "", &file, &index, &matched)
         && strcasecmp(matched.c_str(), family) == 0;
 }
 

@@ -47,11 +47,14 @@ private:
 
     FontEngine();
     ~FontEngine();
+    // At exit: fontconfig lets its caches go, and the engine finds no more fonts.
+    static void Finish();
     Face* FaceFor(const std::string& family, const std::string& style);
     const Glyph* GlyphFor(Face* face, float size, uint32 glyphIndex);
     bool SetSize(Face* face, float size);
 
     std::mutex fLock;
+    bool fFinished = false;
     void* fLibrary;  // FT_Library
     std::unordered_map<std::string, std::unique_ptr<Face>> fFaces;
 };

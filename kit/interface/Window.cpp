@@ -19,6 +19,8 @@ namespace {
 // as the rectangle around them.
 constexpr int32 kMaxDirtyRects = 48;
 constexpr float kLargestSize = 32766;
+// Marks the frame messages a window posts to itself.
+constexpr const char* kOwnChange = "be:own_change";
 
 window_look look_for(window_type type) {
     switch (type) {
@@ -227,9 +229,9 @@ void BWindow::AfterDispatch() {
 void BWindow::HandleSync(BMessage* message) {
     RunUpdate();
     Present();
-    void* pointer = NULL;
-    if (message->FindPointer("sync", &pointer) == B_OK && pointer)
-        static_cast<kit::SyncPoint*>(pointer)->Signal(MessageQueue()->IsEmpty());
+    int64 id = 0;
+    if (message->FindInt64("sync", &id) == B_OK)
+        kit::SyncPoint::Signal(id, MessageQueue()->IsEmpty());
 }
 
 // --- hooks --------------------------------------------------------------------
@@ -285,6 +287,7 @@ void BWindow::MoveTo(BPoint where) {
     kit::DisplayServer::Default().MoveWindow(fServerId, where);
     BMessage moved(B_WINDOW_MOVED);
     moved.AddPoint("where", where);
+    moved.AddBool(kOwnChange, true);
     PostMessage(&moved);
 }
 
@@ -301,6 +304,7 @@ void BWindow::ResizeTo(float width, float height) {
     BMessage resized(B_WINDOW_RESIZED);
     resized.AddFloat("width", width);
     resized.AddFloat("height", height);
+    resized.AddBool(kOwnChange, true);
     PostMessage(&resized);
 }
 
@@ -314,20 +318,24 @@ void BWindow::ApplySize(float width, float height) {
     InvalidateWindowArea(BRegion(Bounds()));
 }
 
+// The window's own moves and resizes were applied when they were asked for; their
+// messages only call the hooks, with the frame as it is now (a later change may
+// have come meanwhile). The display's messages are the user's, and are applied.
 void BWindow::HandleResized(BMessage* message) {
-    float width = message->FindFloat("width");
-    float height = message->FindFloat("height");
-    if (width != fFrame.Width() || height != fFrame.Height())
-        ApplySize(width, height);
-    FrameResized(width, height);
+    if (!message->FindBool(kOwnChange)) {
+        float width = message->FindFloat("width");
+        float height = message->FindFloat("height");
+        if (width != fFrame.Width() || height != fFrame.Height())
+            ApplySize(width, height);
+    }
+    FrameResized(fFrame.Width(), fFrame.Height());
 }
 
 void BWindow::HandleMoved(BMessage* message) {
     BPoint where;
-    if (message->FindPoint("where", &where) != B_OK)
-        return;
-    fFrame.OffsetTo(where);
-    FrameMoved(where);
+    if (!message->FindBool(kOwnChange) && message->FindPoint("where", &where) == B_OK)
+        fFrame.OffsetTo(where);
+    FrameMoved(fFrame.LeftTop());
 }
 
 void BWindow::HandleScreenChanged(BMessage* message) {

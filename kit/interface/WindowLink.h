@@ -2,8 +2,7 @@
 // messages to the window through it, and tests wait on it for the window to be idle.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 
 #include "DisplayServer.h"
 
@@ -14,25 +13,30 @@ namespace kit {
 // Kit-private message codes of windows.
 enum {
     kMessageShowWindow = '_SHW',   // paint, then show the real window
-    kMessageSync = '_SYN'          // "sync" (pointer to a SyncPoint): paint, present, answer
+    kMessageSync = '_SYN'          // "sync" (int64, a SyncPoint): paint, present, answer
 };
 
 // B_QUIT_REQUESTED from the close box carries this bool field.
 constexpr const char* kCloseBoxField = "be:close_box";
 
 // Answered by a window once it has handled everything queued before the sync
-// message and presented its drawing.
+// message and presented its drawing. The message names the point by number, so a
+// window that answers late (or never) touches nothing that has gone.
 class SyncPoint {
 public:
-    void Signal(bool queueWasEmpty);
-    // false when the deadline passed first.
+    SyncPoint();
+    ~SyncPoint();
+    int64 Id() const { return fId; }
+    // false when the timeout passed first.
     bool Wait(bigtime_t timeout, bool* queueWasEmpty);
+    // Called by the window; a point that is no longer waited on is not found.
+    static void Signal(int64 id, bool queueWasEmpty);
+
+    struct State;
 
 private:
-    std::mutex fLock;
-    std::condition_variable fDone;
-    bool fSignalled = false;
-    bool fQueueWasEmpty = false;
+    int64 fId;
+    std::shared_ptr<State> fState;
 };
 
 class WindowLink : public DisplayClient {

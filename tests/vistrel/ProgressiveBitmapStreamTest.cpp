@@ -2,6 +2,7 @@
 // headers, stored pixels and their update rectangles, the end cut, forced errors,
 // seeks, and a saving stream's reads. Bitmap-created and update messages go through
 // real invokers to a running looper.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -29,8 +30,13 @@ protected:
         collector->Stop();
     }
 
+    // A new stream; what earlier streams sent is forgotten.
     ProgressiveBitmapStream* MakeStream(bool dither = false, bool keep = false)
     {
+        stream.reset();
+        std::vector<BMessage> earlier;
+        EXPECT_TRUE(collector->Drain(&earlier)) << "the messages did not arrive in time";
+        forgotten = earlier.size();
         stream.reset(new ProgressiveBitmapStream(new BInvoker(new BMessage(MSG_BITMAP_CREATED), collector),
                                                  new BInvoker(new BMessage(MSG_UPDATE_RECT), collector), dither,
                                                  keep));
@@ -41,6 +47,7 @@ protected:
     {
         std::vector<BMessage> messages;
         EXPECT_TRUE(collector->Drain(&messages)) << "the messages did not arrive in time";
+        messages.erase(messages.begin(), messages.begin() + std::min(forgotten, messages.size()));
         return messages;
     }
 
@@ -67,6 +74,7 @@ protected:
 
     MessageCollector* collector = NULL;
     std::unique_ptr<ProgressiveBitmapStream> stream;
+    size_t forgotten = 0;
 };
 
 TEST_F(LoadingStreamTest, HeaderInOneWriteThenRowByRow)

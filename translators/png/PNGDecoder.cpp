@@ -7,11 +7,12 @@ using namespace translators;
 
 namespace {
 
-// Ancillary chunks (text, profiles) never get more memory than this, nor more chunks.
+// Ancillary chunks never get more memory than this, nor more chunks.
 const png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
 const png_uint_32 kMaxCachedChunks = 1000;
 // Interlaced passes go out in bands of this many rows: one Adam7 block high.
 const uint32 kPassBandRows = 8;
+const size_t kFeedSize = 64 * 1024;
 
 // Ancillary chunks the picture does not need. libpng allocates the length a text
 // or profile chunk claims before reading it, whatever the file holds; skipped
@@ -30,7 +31,13 @@ PNGDecoder::PNGDecoder(BPositionIO* source, BPositionIO* destination, const BMes
       fPng(NULL),
       fInfo(NULL),
       fLayout(RowLayout::kBGRA),
-      fPasses(1)
+      fPasses(1),
+      fRowBytes(0),
+      fStatus(B_OK),
+      fEnded(false),
+      fBandPass(-1),
+      fBandStart(0),
+      fBandEnd(0)
 {
 }
 
@@ -38,13 +45,6 @@ PNGDecoder::~PNGDecoder()
 {
     if (fPng != NULL)
         png_destroy_read_struct(&fPng, fInfo != NULL ? &fInfo : NULL, NULL);
-}
-
-void PNGDecoder::ReadData(png_structp png, png_bytep data, size_t length)
-{
-    PNGDecoder* decoder = (PNGDecoder*)png_get_io_ptr(png);
-    if (decoder->fReader.ReadExactly(data, length) != B_OK)
-        png_error(png, "the data ends early");
 }
 
 void PNGDecoder::Error(png_structp png, png_const_charp)
@@ -56,24 +56,15 @@ void PNGDecoder::Warning(png_structp, png_const_charp)
 {
 }
 
-status_t PNGDecoder::ReadInfo()
+// Ends the decoding from inside a callback; Feed returns the status.
+void PNGDecoder::Stop(status_t status)
 {
-    if (setjmp(png_jmpbuf(fPng)))
-        return B_ILLEGAL_DATA;
-    png_set_read_fn(fPng, this, ReadData);
-    png_set_user_limits(fPng, kMaxPictureSide, kMaxPictureSide);
-    png_set_chunk_malloc_max(fPng, kMaxChunkBytes);
-    png_set_chunk_cache_max(fPng, kMaxCachedChunks);
-    png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_NEVER, NULL, 0);
-    png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, (int)(sizeof(kSkippedChunks) / 5));
-    png_read_info(fPng, fInfo);
-    return B_OK;
+    fStatus = status;
+    png_longjmp(fPng, 1);
 }
 
-status_t PNGDecoder::SetUpTransforms()
+void PNGDecoder::SetUpTransforms()
 {
-    if (setjmp(png_jmpbuf(fPng)))
-        return B_ILLEGAL_DATA;
     int colorType = png_get_color_type(fPng, fInfo);
     int bitDepth = png_get_bit_depth(fPng, fInfo);
     bool hasTransparency = png_get_valid(fPng, fInfo, PNG_INFO_tRNS) != 0;
@@ -117,45 +108,101 @@ status_t PNGDecoder::SetUpTransforms()
     }
     fPasses = png_set_interlace_handling(fPng);
     png_read_update_info(fPng, fInfo);
-
-    size_t expected = fLayout == RowLayout::kBGRA ? (size_t)fWriter.Width() * 4 : fWriter.Width();
-    return png_get_rowbytes(fPng, fInfo) == expected ? (status_t)B_OK : (status_t)B_ILLEGAL_DATA;
 }
 
-status_t PNGDecoder::ReadPlainRows()
+// Called once the header chunks are in: checks the size, then sets up the rows.
+status_t PNGDecoder::StartPicture()
 {
-    if (setjmp(png_jmpbuf(fPng)))
+    png_uint_32 width = png_get_image_width(fPng, fInfo);
+    png_uint_32 height = png_get_image_height(fPng, fInfo);
+    int colorType = png_get_color_type(fPng, fInfo);
+    bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(fPng, fInfo, PNG_INFO_tRNS);
+    status_t status = fWriter.Prepare(width, height, hasAlpha, fLimits);
+    if (status != B_OK)
+        return status;
+    SetUpTransforms();
+    fRowBytes = png_get_rowbytes(fPng, fInfo);
+    size_t expected = fLayout == RowLayout::kBGRA ? (size_t)width * 4 : width;
+    if (fRowBytes != expected)
         return B_ILLEGAL_DATA;
-    for (uint32 y = 0; y < fWriter.Height(); y++) {
-        png_read_row(fPng, fRows.data(), NULL);
-        status_t status = fWriter.WriteRow(y, fRows.data(), fLayout);
+    if (fPasses > 1) {
+        // The passes combine in memory; this needs the whole picture once more.
+        uint64 bytes = (uint64)fRowBytes * height;
+        status = check_buffer_size(bytes, fLimits);
         if (status != B_OK)
             return status;
-    }
-    return B_OK;
-}
-
-status_t PNGDecoder::ReadInterlacedPasses()
-{
-    if (setjmp(png_jmpbuf(fPng)))
-        return B_ILLEGAL_DATA;
-    size_t rowBytes = png_get_rowbytes(fPng, fInfo);
-    uint32 height = fWriter.Height();
-    for (int pass = 0; pass < fPasses; pass++) {
-        uint32 bandStart = 0;
-        for (uint32 y = 0; y < height; y++) {
-            // As the display row, libpng also copies each row of the pass over the
-            // rows below it that the pass skips, so every pass covers the picture.
-            png_read_row(fPng, NULL, fRows.data() + y * rowBytes);
-            if (y + 1 - bandStart < kPassBandRows && y + 1 < height)
-                continue;
-            status_t status = fWriter.WriteRows(bandStart, y + 1 - bandStart, fRows.data() + bandStart * rowBytes,
-                                                rowBytes, fLayout);
-            if (status != B_OK)
-                return status;
-            bandStart = y + 1;
+        try {
+            fRows.assign((size_t)bytes, 0);
+        } catch (const std::bad_alloc&) {
+            return B_NO_MEMORY;
         }
     }
+    return fWriter.Begin();
+}
+
+void PNGDecoder::InfoReady(png_structp png, png_infop)
+{
+    PNGDecoder* decoder = (PNGDecoder*)png_get_progressive_ptr(png);
+    status_t status = decoder->StartPicture();
+    if (status != B_OK)
+        decoder->Stop(status);
+}
+
+status_t PNGDecoder::FlushBand()
+{
+    if (fBandEnd == fBandStart)
+        return B_OK;
+    status_t status = fWriter.WriteRows(fBandStart, fBandEnd - fBandStart, fRows.data() + fBandStart * fRowBytes,
+                                        fRowBytes, fLayout);
+    fBandStart = fBandEnd;
+    return status;
+}
+
+void PNGDecoder::TakeRow(png_bytep row, png_uint_32 rowNumber, int pass)
+{
+    if (rowNumber >= fWriter.Height())
+        return;
+    if (fPasses == 1) {
+        if (row == NULL)
+            return;
+        status_t status = fWriter.WriteRow(rowNumber, row, fLayout);
+        if (status != B_OK)
+            Stop(status);
+        return;
+    }
+    // libpng combines a pass's pixels as blocks, and calls for the rows below a
+    // pass's row with that row again, so each pass covers the whole picture.
+    png_progressive_combine_row(fPng, fRows.data() + rowNumber * fRowBytes, row);
+    if (pass != fBandPass || rowNumber != fBandEnd) {
+        status_t status = FlushBand();
+        if (status != B_OK)
+            Stop(status);
+        fBandPass = pass;
+        fBandStart = fBandEnd = rowNumber;
+    }
+    fBandEnd = rowNumber + 1;
+    if (fBandEnd - fBandStart >= kPassBandRows || fBandEnd == fWriter.Height()) {
+        status_t status = FlushBand();
+        if (status != B_OK)
+            Stop(status);
+    }
+}
+
+void PNGDecoder::RowReady(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass)
+{
+    ((PNGDecoder*)png_get_progressive_ptr(png))->TakeRow(row, rowNumber, pass);
+}
+
+void PNGDecoder::EndReached(png_structp png, png_infop)
+{
+    ((PNGDecoder*)png_get_progressive_ptr(png))->fEnded = true;
+}
+
+status_t PNGDecoder::Feed(uint8* data, size_t size)
+{
+    if (setjmp(png_jmpbuf(fPng)))
+        return fStatus != B_OK ? fStatus : (status_t)B_ILLEGAL_DATA;
+    png_process_data(fPng, fInfo, data, size);
     return B_OK;
 }
 
@@ -167,35 +214,25 @@ status_t PNGDecoder::Decode()
     fInfo = png_create_info_struct(fPng);
     if (fInfo == NULL)
         return B_NO_MEMORY;
+    png_set_user_limits(fPng, kMaxPictureSide, kMaxPictureSide);
+    png_set_chunk_malloc_max(fPng, kMaxChunkBytes);
+    png_set_chunk_cache_max(fPng, kMaxCachedChunks);
+    png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_NEVER, NULL, 0);
+    png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, (int)(sizeof(kSkippedChunks) / 5));
+    png_set_progressive_read_fn(fPng, this, InfoReady, RowReady, EndReached);
 
-    status_t status = ReadInfo();
-    if (status != B_OK)
-        return status;
-    png_uint_32 width = png_get_image_width(fPng, fInfo);
-    png_uint_32 height = png_get_image_height(fPng, fInfo);
-    int colorType = png_get_color_type(fPng, fInfo);
-    bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(fPng, fInfo, PNG_INFO_tRNS);
-    status = fWriter.Prepare(width, height, hasAlpha, fLimits);
-    if (status != B_OK)
-        return status;
-    status = SetUpTransforms();
-    if (status != B_OK)
-        return status;
-
-    size_t rowBytes = png_get_rowbytes(fPng, fInfo);
-    if (fPasses > 1) {
-        // The passes combine in memory; this needs the whole picture once more.
-        uint64 bytes = (uint64)rowBytes * height;
-        status = check_buffer_size(bytes, fLimits);
-        if (status != B_OK)
-            return status;
-        fRows.assign((size_t)bytes, 0);
-    } else {
-        fRows.assign(rowBytes, 0);
+    std::vector<uint8> buffer(kFeedSize);
+    status_t status = B_OK;
+    while (status == B_OK && !fEnded) {
+        ssize_t got = fReader.Read(buffer.data(), buffer.size());
+        if (got <= 0) {
+            status = got < 0 ? (status_t)got : (status_t)B_ILLEGAL_DATA;
+            break;
+        }
+        status = Feed(buffer.data(), (size_t)got);
     }
-
-    status = fWriter.Begin();
-    if (status != B_OK)
-        return status;
-    return fPasses > 1 ? ReadInterlacedPasses() : ReadPlainRows();
+    // Rows of an unfinished pass that were combined already still go out.
+    if (status != B_OK && fPasses > 1 && fStatus == B_OK)
+        FlushBand();
+    return status;
 }

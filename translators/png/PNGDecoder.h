@@ -1,10 +1,13 @@
-// PNGDecoder: reads a PNG file into the bitmap stream with libpng.
+// PNGDecoder: reads a PNG file into the bitmap stream with libpng's progressive
+// reader, which takes the file in pieces as they are read and hands out each row
+// as soon as the data for it has arrived, so a file that ends early still gives
+// every row it holds.
 //
 // Every colour type and bit depth becomes BGRA (16-bit samples are scaled to 8
 // bits, palette and tRNS transparency expand to alpha), or system palette indexes
 // when B_CMAP8 is asked for. Plain files are written row by row; Adam7 files pass
-// by pass over the whole picture, each pass filling the rows below its own rows
-// with them until a later pass brings the real ones.
+// by pass over the whole picture, in bands of rows, each row of a pass standing in
+// for the rows below it until a later pass brings them.
 #pragma once
 
 #include <png.h>
@@ -27,12 +30,16 @@ public:
     status_t Decode();
 
 private:
-    status_t ReadInfo();
-    status_t SetUpTransforms();
-    status_t ReadPlainRows();
-    status_t ReadInterlacedPasses();
+    status_t Feed(uint8* data, size_t size);
+    status_t StartPicture();
+    void SetUpTransforms();
+    void TakeRow(png_bytep row, png_uint_32 rowNumber, int pass);
+    status_t FlushBand();
+    void Stop(status_t status);
 
-    static void ReadData(png_structp png, png_bytep data, size_t length);
+    static void InfoReady(png_structp png, png_infop info);
+    static void RowReady(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass);
+    static void EndReached(png_structp png, png_infop info);
     static void Error(png_structp png, png_const_charp message);
     static void Warning(png_structp png, png_const_charp message);
 
@@ -43,5 +50,11 @@ private:
     png_infop fInfo;
     translators::RowLayout fLayout;
     int fPasses;
-    std::vector<uint8> fRows;
+    size_t fRowBytes;
+    status_t fStatus;        // why a callback stopped the decoding
+    bool fEnded;
+    std::vector<uint8> fRows;   // the whole picture for interlaced files
+    int fBandPass;
+    uint32 fBandStart;
+    uint32 fBandEnd;            // one past the last row of the band; fBandStart when empty
 };

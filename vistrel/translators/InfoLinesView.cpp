@@ -33,6 +33,16 @@ void InfoLinesView::SetInfoLines(const char** newLines)
     Invalidate();
 }
 
+int32 InfoLinesView::CountInfoLines() const
+{
+    return lineCount;
+}
+
+const char* InfoLinesView::InfoLine(int32 index) const
+{
+    return index >= 0 && index < lineCount ? lines[index] : NULL;
+}
+
 void InfoLinesView::Draw(BRect /*updateRect*/)
 {
     for (int32 i = 0; i < lineCount; i++) {

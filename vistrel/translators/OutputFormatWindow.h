@@ -63,6 +63,8 @@ public:
 
     // Reads exactly lineCount pointers from `lines` and draws them anew.
     void SetInfoLines(const char** lines);
+    int32 CountInfoLines() const;
+    const char* InfoLine(int32 index) const;  // NULL for a blank line or outside the view
 
 private:
     int32 lineCount;

@@ -56,7 +56,7 @@ TEST(ColorSpaces, RowsArePaddedToFourBytes) {
         {B_RGB32, 3, 12, 32},   {B_RGBA32, 1, 4, 32},    {B_RGB32_BIG, 2, 8, 32}, {B_RGB24, 1, 4, 24},
         {B_RGB24, 3, 12, 24},   {B_RGB24_BIG, 5, 16, 24}, {B_RGB16, 3, 8, 16},    {B_RGB15, 1, 4, 16},
         {B_RGBA15_BIG, 2, 4, 16}, {B_CMAP8, 5, 8, 8},     {B_GRAY8, 4, 4, 8},     {B_GRAY1, 1, 4, 1},
-        {B_GRAY1, 33, 8, 1},    {B_NO_COLOR_SPACE, 4, 0, 0}, {(color_space)0x7777, 4, 0, 0},
+        {B_GRAY1, 33, 8, 1},    {B_NO_COLOR_SPACE, 4, 0, 0}, {(color_space)0x0006, 4, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bytes_per_row_for(c.space, c.width), c.bytes) << std::hex << c.space << std::dec << " x" << c.width;
@@ -89,7 +89,7 @@ TEST(Bitmap, RefusesWhatItCannotOrMustNotMake) {
         {"pixels past the limit", BRect(0, 0, 39999, 39999), B_RGB32},
         {"a size that overflows 32 bits", BRect(0, 0, 3e9f, 3e9f), B_RGB32},
         {"invalid bounds", BRect(0, 0, -1, 10), B_RGB32},
-        {"an unknown colour space", BRect(0, 0, 9, 9), (color_space)0x4242},
+        {"an unknown colour space", BRect(0, 0, 9, 9), (color_space)0x0011},
     };
     for (const Case& c : cases) {
         BBitmap bitmap(c.bounds, c.space);

@@ -257,6 +257,27 @@ TEST_F(Windows, SizeLimitsAreHeldByTheRealWindow) {
     EXPECT_EQ(info.frame, BRect(100, 100, 160, 160));
 }
 
+TEST_F(Windows, QuickMovesAndResizesEndWhereTheLastOneSaid) {
+    WindowHolder<HookWindow> window(new HookWindow(BRect(100, 100, 199, 199)));
+    ShowAndWait(window.get());
+    window->journal.Clear();
+    ASSERT_TRUE(window->Lock());
+    window->ResizeTo(300, 200);
+    window->MoveTo(10, 10);
+    window->ResizeTo(120, 80);
+    window->MoveTo(40, 30);
+    window->Unlock();
+    Settle(window.get());
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(window->Frame(), BRect(40, 30, 160, 110));
+    window->Unlock();
+    HeadlessWindowInfo info;
+    ASSERT_EQ(HeadlessDisplay::GetInfo(window.get(), &info), B_OK);
+    EXPECT_EQ(info.frame, BRect(40, 30, 160, 110));
+    std::vector<std::string> expected = {"resized 120,80", "moved 40,30", "resized 120,80", "moved 40,30"};
+    EXPECT_EQ(window->journal.Entries(), expected) << "the hooks see the frame as it is";
+}
+
 TEST_F(Windows, TheEightBitSwitchCallsScreenChangedAndReducesColours) {
     class Painted : public BView {
     public:

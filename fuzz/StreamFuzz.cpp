@@ -1,0 +1,160 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Bitmap.h"
+#include "FuzzEntries.h"
+#include "FuzzInput.h"
+#include "FuzzPictures.h"
+#include "Invoker.h"
+#include "Message.h"
+#include "ProgressiveBitmapStream.h"
+
+namespace {
+
+const size_t kLongestWrite = 70000;
+
+enum Operation {
+    kWriteAt, kWrite, kSeek, kSetSize, kReadAt, kWriteHeader, kForceErrors, kLookAtBitmap, kOperationCount
+};
+
+// A position near something the stream knows, or anywhere.
+off_t TakePosition(FuzzInput& input, const ProgressiveBitmapStream& stream)
+{
+    off_t size = 0;
+    stream.GetSize(&size);
+    switch (input.TakeBelow(5)) {
+        case 0:
+            return off_t(input.Take<uint16_t>());
+        case 1:
+            return size + off_t(input.Take<int8_t>());
+        case 2:
+            return 32 + off_t(input.Take<uint16_t>());
+        case 3:
+            return stream.Position() + off_t(input.Take<int8_t>());
+        default:
+            return input.Take<int64_t>();
+    }
+}
+
+// Bytes to write: the input's own as far as they go, then a pattern.
+std::vector<uint8_t> TakeWriteBytes(FuzzInput& input)
+{
+    size_t wanted = input.TakeBelow(8) == 0 ? input.Take<uint32_t>() % kLongestWrite : input.Take<uint8_t>();
+    size_t length = 0;
+    const uint8_t* bytes = input.TakeBytes(wanted, &length);
+    std::vector<uint8_t> buffer(bytes, bytes + length);
+    for (size_t i = length; i < wanted; i++)
+        buffer.push_back(uint8_t(i * 37));
+    return buffer;
+}
+
+void WriteHeader(FuzzInput& input, ProgressiveBitmapStream& stream)
+{
+    FuzzBitsHeader header = TakeBitsHeader(input, TakeColorSpace(input), 1 + input.Take<uint8_t>());
+    std::vector<uint8_t> bytes = header.Bytes();
+    // In one piece, or in pieces at their own offsets as some writers send it.
+    uint32_t piece = 1 + input.TakeBelow(32);
+    for (uint32_t offset = 0; offset < bytes.size(); offset += piece) {
+        uint32_t length = std::min<uint32_t>(piece, uint32_t(bytes.size()) - offset);
+        stream.WriteAt(offset, bytes.data() + offset, length);
+    }
+}
+
+// A bitmap the stream made must have every byte it counts.
+void LookAtBitmap(const BBitmap* bitmap)
+{
+    if (bitmap != NULL) {
+        const uint8_t* bits = static_cast<const uint8_t*>(bitmap->Bits());
+        int32 length = bitmap->BitsLength();
+        if (bits == NULL || length <= 0) {
+            fprintf(stderr, "the stream announced a bitmap without pixels\n");
+            abort();
+        }
+        volatile uint8_t sink = bits[0] ^ bits[length - 1];
+        (void)sink;
+    }
+}
+
+void RunOperation(FuzzInput& input, ProgressiveBitmapStream& stream)
+{
+    switch (input.TakeBelow(kOperationCount)) {
+        case kWriteAt: {
+            off_t pos = TakePosition(input, stream);
+            std::vector<uint8_t> bytes = TakeWriteBytes(input);
+            ssize_t result = stream.WriteAt(pos, bytes.data(), bytes.size());
+            if (result > ssize_t(bytes.size())) {
+                fprintf(stderr, "WriteAt took more bytes than it was given\n");
+                abort();
+            }
+            break;
+        }
+        case kWrite: {
+            std::vector<uint8_t> bytes = TakeWriteBytes(input);
+            stream.Write(bytes.data(), bytes.size());
+            break;
+        }
+        case kSeek: {
+            off_t pos = input.TakeBool() ? TakePosition(input, stream) : input.Take<int64_t>();
+            stream.Seek(pos, input.TakeBelow(4));
+            break;
+        }
+        case kSetSize:
+            stream.SetSize(TakePosition(input, stream));
+            break;
+        case kReadAt: {
+            uint8_t buffer[64];
+            off_t pos = TakePosition(input, stream);
+            if (stream.ReadAt(pos, buffer, sizeof(buffer)) >= 0) {
+                fprintf(stderr, "a loading stream served a read\n");
+                abort();
+            }
+            break;
+        }
+        case kWriteHeader:
+            WriteHeader(input, stream);
+            break;
+        case kForceErrors:
+            if (input.TakeBelow(4) == 0)
+                stream.ForceErrors();
+            break;
+        case kLookAtBitmap:
+            LookAtBitmap(stream.Bitmap());
+            break;
+    }
+    off_t size = 0;
+    stream.GetSize(&size);
+    if (stream.Position() < 0 || stream.Position() > size) {
+        fprintf(stderr, "the position %lld left the stream of %lld bytes\n", (long long)stream.Position(),
+                (long long)size);
+        abort();
+    }
+}
+
+}  // namespace
+
+int FuzzStreamWrites(const uint8_t* data, size_t size)
+{
+    FuzzInput input(data, size);
+    uint8_t mode = input.Take<uint8_t>();
+    bool dither = (mode & 1) != 0;
+    bool keep = (mode & 2) != 0;
+    // Invokers without a target: the stream's messages are made and sent nowhere.
+    BInvoker* created = (mode & 4) != 0 ? new BInvoker(new BMessage('bmcr'), NULL, NULL) : NULL;
+    BInvoker* update = (mode & 4) != 0 ? new BInvoker(new BMessage('uprc'), NULL, NULL) : NULL;
+    ProgressiveBitmapStream stream(created, update, dither, keep);
+    for (int steps = 0; !input.Empty() && steps < 256; steps++)
+        RunOperation(input, stream);
+    LookAtBitmap(stream.Bitmap());
+    // The stream deletes its bitmaps unless they were taken over; both ways are taken.
+    if ((mode & 8) != 0) {
+        BBitmap* bitmap = stream.Bitmap();
+        BBitmap* original = stream.OriginalBitmap();
+        LookAtBitmap(original);
+        stream.SetDispose(false, false);
+        delete bitmap;
+        delete original;
+    }
+    return 0;
+}

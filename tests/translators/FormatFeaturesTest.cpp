@@ -1,0 +1,579 @@
+// What each format's translator does beyond plain pixels: identifying data by its
+// content, palette indexes on request, comments, settings, JPEG orientation and
+// CMYK, TIFF's layouts and photometrics, GIF frames, and the Netpbm variants.
+
+#include <stdio.h>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "BitmapStream.h"
+#include "Bitmap.h"
+#include "TranslatorFormats.h"
+#include "TranslatorRoster.h"
+#include "TranslatorTestSupport.h"
+
+using namespace test;
+
+namespace {
+
+Picture patches(uint32 width, uint32 height, bool transparency)
+{
+    static const Pixel colors[] = {{255, 0, 0, 255},   {0, 255, 0, 255},     {0, 0, 255, 255},
+                                   {255, 255, 255, 255}, {0, 0, 0, 255},     {255, 255, 0, 255},
+                                   {0, 255, 255, 255}, {128, 64, 32, 255}};
+    Picture picture(width, height);
+    for (uint32 y = 0; y < height; y++) {
+        for (uint32 x = 0; x < width; x++) {
+            uint32 patch = (x / 8 + (y / 8) * 3) % 8;
+            picture.At(x, y) = colors[patch];
+            if (transparency && patch == 5)
+                picture.At(x, y).a = 0;
+        }
+    }
+    return picture;
+}
+
+std::vector<uint8> encoded(const char* translator, uint32 type, const Picture& picture, BMessage* settings = NULL,
+                           color_space space = B_RGBA32)
+{
+    BMallocIO bits;
+    write_bits_stream(picture, space, &bits);
+    BMallocIO file;
+    EXPECT_EQ(encode_with(translator, &bits, type, &file, settings), B_OK);
+    return bytes_of(file);
+}
+
+bool contains(const std::vector<uint8>& haystack, const std::string& needle)
+{
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+TEST(Identify, FormatsAreKnownByTheirContent)
+{
+    Picture picture = patches(16, 16, false);
+    BMessage lossless;
+    lossless.AddBool("lossless", true);
+    struct Case {
+        std::vector<uint8> file;
+        const char* mime;
+    } cases[] = {
+        {encoded("PNG images", 'PNG ', picture), "image/png"},
+        {encoded("JPEG images", 'JPEG', picture), "image/jpeg"},
+        {encoded("GIF images", 'GIF ', picture), "image/gif"},
+        {encoded("BMP images", 'BMP ', picture), "image/bmp"},
+        {encoded("TIFF images", 'TIFF', picture), "image/tiff"},
+        {encoded("WebP images", 'WEBP', picture, &lossless), "image/webp"},
+        {encoded("PNM images", 'PPM ', picture), "image/x-portable-pixmap"},
+        {encoded("PNM images", 'PAM ', picture), "image/x-portable-arbitrarymap"},
+        {read_file(testdata_path("bmpsuite/g/pal8os2.bmp")), "image/bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mime);
+        BMemoryIO source(c.file.data(), c.file.size());
+        translator_info info;
+        ASSERT_EQ(roster()->Identify(&source, NULL, &info), B_OK);
+        EXPECT_STREQ(info.MIME, c.mime);
+        EXPECT_EQ(info.group, (uint32)B_TRANSLATOR_BITMAP);
+        EXPECT_EQ(source.Position(), 0);
+    }
+    const char* text = "This is a letter, not a picture.";
+    BMemoryIO letter(text, strlen(text));
+    translator_info info;
+    EXPECT_EQ(roster()->Identify(&letter, NULL, &info), B_NO_TRANSLATOR);
+}
+
+// The system palette index every pixel should get: the nearest colour, or the
+// transparent index under half opacity.
+Picture in_system_palette(const Picture& picture)
+{
+    Picture out = picture;
+    for (Pixel& p : out.pixels) {
+        rgb_color c = system_colors()->color_list[p.a < 128 ? B_TRANSPARENT_8_BIT : index_for_color(p.r, p.g, p.b)];
+        p = {c.red, c.green, c.blue, c.alpha};
+    }
+    return out;
+}
+
+TEST(PaletteRequest, EveryReaderDeliversSystemPaletteIndexesWhenAsked)
+{
+    Picture picture = patches(24, 24, true);
+    BMessage lossless;
+    lossless.AddBool("lossless", true);
+    BMallocIO bits;
+    write_bits_stream(picture, B_RGBA32, &bits);
+    struct Case {
+        const char* label;
+        std::vector<uint8> file;
+    } cases[] = {
+        {"PNG palette", read_file(testdata_path("pngsuite/ftbbn3p08.png"))},
+        {"PNG RGBA", encoded("PNG images", 'PNG ', picture)},
+        {"JPEG", encoded("JPEG images", 'JPEG', picture)},
+        {"GIF", encoded("GIF images", 'GIF ', picture)},
+        {"BMP palette", read_file(testdata_path("bmpsuite/g/pal4.bmp"))},
+        {"BMP run-length", read_file(testdata_path("bmpsuite/g/pal8rle.bmp"))},
+        {"TIFF", encoded("TIFF images", 'TIFF', picture)},
+        {"WebP", encoded("WebP images", 'WEBP', picture, &lossless)},
+        {"PAM", encoded("PNM images", 'PAM ', picture)},
+        {"bitmap stream", bytes_of(bits)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Decoded plain = decode_bytes(c.file);
+        ASSERT_EQ(plain.status, B_OK);
+        BMessage request;
+        request.AddInt32(B_TRANSLATOR_EXT_BITMAP_COLOR_SPACE, B_CMAP8);
+        Decoded indexed = decode_bytes(c.file, &request);
+        ASSERT_EQ(indexed.status, B_OK);
+        EXPECT_EQ(indexed.space, B_CMAP8);
+        EXPECT_TRUE(same_pictures(in_system_palette(plain.picture), indexed.picture));
+    }
+}
+
+TEST(Comments, WritersStoreTheCommentWhereTheFormatKeepsOne)
+{
+    Picture picture = patches(16, 8, false);
+    struct Case {
+        const char* label;
+        const char* translator;
+        uint32 type;
+        const char* comment;
+        std::string stored;   // as the file holds it
+    } cases[] = {
+        {"PNG text", "PNG images", 'PNG ', "holiday.png", std::string("tEXtComment\0holiday.png", 23)},
+        {"PNG international text", "PNG images", 'PNG ', "f\xc3\xa9te.png", std::string("iTXtComment\0", 12)},
+        {"JPEG", "JPEG images", 'JPEG', "holiday.jpg", "\xff\xfe\x00\x0dholiday.jpg"},
+        {"GIF", "GIF images", 'GIF ', "holiday.gif", "\x21\xfe\x0bholiday.gif"},
+        {"TIFF", "TIFF images", 'TIFF', "holiday.tif", std::string("holiday.tif\0", 12)},
+        {"PPM", "PNM images", 'PPM ', "two\nlines", "P6\n# two lines\n"},
+        {"PAM", "PNM images", 'PAM ', "holiday.pam", "P7\n# holiday.pam\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        BMessage ioExtension;
+        ioExtension.AddString(B_TRANSLATOR_EXT_COMMENT, c.comment);
+        std::vector<uint8> file = encoded(c.translator, c.type, picture, &ioExtension);
+        EXPECT_TRUE(contains(file, c.stored));
+        EXPECT_EQ(decode_bytes(file).status, B_OK);
+    }
+}
+
+void write_settings(const char* name, const BMessage& settings)
+{
+    std::string folder = settings_folder();
+    std::string command = "mkdir -p '" + folder + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    ssize_t size = settings.FlattenedSize();
+    std::vector<char> flat((size_t)size);
+    ASSERT_EQ(settings.Flatten(flat.data(), size), B_OK);
+    std::ofstream out(folder + "/" + name + ".settings", std::ios::binary | std::ios::trunc);
+    out.write(flat.data(), size);
+}
+
+void remove_settings(const char* name)
+{
+    unlink((settings_folder() + "/" + name + ".settings").c_str());
+}
+
+bool png_is_interlaced(const std::vector<uint8>& file)
+{
+    // The IHDR data starts at byte 16; its last byte says interlaced.
+    return file.size() > 28 && file[28] == 1;
+}
+
+TEST(Settings, SavedSettingsHoldForLaterTranslations)
+{
+    Picture picture = patches(16, 16, false);
+    remove_settings("PNG");
+    EXPECT_FALSE(png_is_interlaced(encoded("PNG images", 'PNG ', picture)));
+
+    BMessage saved;
+    saved.AddBool("interlace", true);
+    saved.AddInt32("compression", 9);
+    write_settings("PNG", saved);
+    EXPECT_TRUE(png_is_interlaced(encoded("PNG images", 'PNG ', picture)));
+    BMessage configuration;
+    ASSERT_EQ(roster()->GetConfigurationMessage(translator_named("PNG images"), &configuration), B_OK);
+    EXPECT_TRUE(configuration.FindBool("interlace"));
+    EXPECT_EQ(configuration.FindInt32("compression"), 9);
+
+    // The ioExtension of one translation wins over the saved settings.
+    BMessage plain;
+    plain.AddBool("interlace", false);
+    EXPECT_FALSE(png_is_interlaced(encoded("PNG images", 'PNG ', picture, &plain)));
+
+    // A file that is not a flattened message, or a setting of the wrong type, is ignored.
+    BMessage wrongType;
+    wrongType.AddInt32("interlace", 1);
+    write_settings("PNG", wrongType);
+    EXPECT_FALSE(png_is_interlaced(encoded("PNG images", 'PNG ', picture)));
+    std::ofstream(settings_folder() + "/PNG.settings", std::ios::trunc) << "garbage";
+    EXPECT_FALSE(png_is_interlaced(encoded("PNG images", 'PNG ', picture)));
+    remove_settings("PNG");
+}
+
+// A JPEG of picture with an EXIF block giving the orientation.
+std::vector<uint8> jpeg_with_orientation(const Picture& picture, int orientation)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = NULL;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = picture.width;
+    info.image_height = picture.height;
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const uint8 exif[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,   // big-endian TIFF header
+                          0, 1,                                                        // one entry
+                          0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, (uint8)orientation, 0, 0,   // orientation, SHORT
+                          0, 0, 0, 0};
+    jpeg_write_marker(&info, JPEG_APP0 + 1, exif, sizeof(exif));
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = (JSAMPROW)&picture.At(0, info.next_scanline);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8> file(buffer, buffer + size);
+    free(buffer);
+    return file;
+}
+
+// The picture as an EXIF orientation shows it.
+Picture oriented(const Picture& stored, int orientation)
+{
+    bool turned = orientation >= 5;
+    Picture out(turned ? stored.height : stored.width, turned ? stored.width : stored.height);
+    uint32 w = stored.width, h = stored.height;
+    for (uint32 y = 0; y < h; y++) {
+        for (uint32 x = 0; x < w; x++) {
+            uint32 tx = x, ty = y;
+            switch (orientation) {
+                case 2: tx = w - 1 - x; break;
+                case 3: tx = w - 1 - x; ty = h - 1 - y; break;
+                case 4: ty = h - 1 - y; break;
+                case 5: tx = y; ty = x; break;
+                case 6: tx = h - 1 - y; ty = x; break;
+                case 7: tx = h - 1 - y; ty = w - 1 - x; break;
+                case 8: tx = y; ty = w - 1 - x; break;
+            }
+            out.At(tx, ty) = stored.At(x, y);
+        }
+    }
+    return out;
+}
+
+TEST(JPEG, TheEXIFOrientationIsAppliedUnlessSwitchedOff)
+{
+    Picture picture = patches(40, 24, false);
+    for (int orientation = 1; orientation <= 8; orientation++) {
+        SCOPED_TRACE(orientation);
+        std::vector<uint8> file = jpeg_with_orientation(picture, orientation);
+        BMessage asStored;
+        asStored.AddBool("apply_orientation", false);
+        Decoded stored = decode_bytes(file, &asStored);
+        Decoded shown = decode_bytes(file);
+        ASSERT_EQ(stored.status, B_OK);
+        ASSERT_EQ(shown.status, B_OK);
+        EXPECT_EQ(stored.picture.width, 40u);
+        EXPECT_TRUE(same_pictures(oriented(stored.picture, orientation), shown.picture));
+    }
+}
+
+TEST(JPEG, CMYKFilesAreShownInRGB)
+{
+    // Adobe's convention, which libjpeg's Adobe marker announces: 255 is no ink.
+    const uint8 inks[][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255},
+                             {255, 255, 255, 0}};
+    const Pixel shown[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255},
+                           {0, 0, 0, 255}};
+    const uint32 width = 5 * 16, height = 16;
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = NULL;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8> row(width * 4);
+    for (uint32 x = 0; x < width; x++)
+        memcpy(&row[x * 4], inks[x / 16], 4);
+    while (info.next_scanline < height) {
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8> file(buffer, buffer + size);
+    free(buffer);
+
+    Decoded decoded = decode_bytes(file);
+    ASSERT_EQ(decoded.status, B_OK);
+    Picture expected(width, height);
+    for (uint32 y = 0; y < height; y++)
+        for (uint32 x = 0; x < width; x++)
+            expected.At(x, y) = shown[x / 16];
+    EXPECT_TRUE(same_pictures(expected, decoded.picture, 8));
+}
+
+// TIFF files libtiff writes as the test asks, of a picture of patches.
+struct TIFFLayout {
+    const char* label;
+    uint16 photometric;
+    uint16 bits;
+    uint16 samples;          // with an alpha sample when extra is set
+    uint16 extra;            // EXTRASAMPLE_* or 0
+    uint16 planar;
+    uint16 compression;
+    uint32 tile;             // tile side, 0 for strips
+    bool gray;               // the picture is grey
+};
+
+void sample_bytes(const TIFFLayout& layout, const Pixel& p, uint16 sample, std::vector<uint8>* out)
+{
+    uint8 values[4] = {p.r, p.g, p.b, p.a};
+    uint8 v = layout.gray ? (sample == 0 ? p.r : p.a) : values[sample];
+    if (layout.photometric == PHOTOMETRIC_MINISWHITE)
+        v = (uint8)(255 - v);
+    if (layout.extra == EXTRASAMPLE_ASSOCALPHA && sample < layout.samples - 1)
+        v = (uint8)((v * p.a + 127) / 255);
+    if (layout.bits == 16) {
+        uint16 wide = (uint16)(v * 257);
+        out->insert(out->end(), (uint8*)&wide, (uint8*)&wide + 2);
+    } else {
+        out->push_back(v);
+    }
+}
+
+std::vector<uint8> tiff_file(const TIFFLayout& layout, const Picture& picture)
+{
+    std::string path = settings_folder() + "/../layout.tif";
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, picture.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, picture.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planar);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+    if (layout.extra != 0)
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &layout.extra);
+    if (layout.compression == COMPRESSION_JPEG) {
+        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 100);
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+    }
+    if (layout.tile != 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, layout.tile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, layout.tile);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+    }
+    uint16 planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
+    uint16 perPlane = layout.planar == PLANARCONFIG_SEPARATE ? 1 : layout.samples;
+    auto sample_row = [&](uint32 y, uint32 x0, uint32 count, uint16 plane, std::vector<uint8>* out) {
+        for (uint32 x = x0; x < x0 + count; x++) {
+            Pixel p = x < picture.width && y < picture.height ? picture.At(x, y) : Pixel{0, 0, 0, 0};
+            for (uint16 s = 0; s < perPlane; s++)
+                sample_bytes(layout, p, (uint16)(plane + s), out);
+        }
+    };
+    for (uint16 plane = 0; plane < planes; plane++) {
+        if (layout.tile == 0) {
+            for (uint32 y = 0; y < picture.height; y++) {
+                std::vector<uint8> row;
+                sample_row(y, 0, picture.width, plane, &row);
+                TIFFWriteScanline(tiff, row.data(), y, plane);
+            }
+            continue;
+        }
+        for (uint32 ty = 0; ty < picture.height; ty += layout.tile) {
+            for (uint32 tx = 0; tx < picture.width; tx += layout.tile) {
+                std::vector<uint8> tile;
+                for (uint32 y = ty; y < ty + layout.tile; y++)
+                    sample_row(y, tx, layout.tile, plane, &tile);
+                TIFFWriteTile(tiff, tile.data(), tx, ty, 0, plane);
+            }
+        }
+    }
+    TIFFClose(tiff);
+    std::vector<uint8> file = read_file(path);
+    unlink(path.c_str());
+    return file;
+}
+
+TEST(TIFF, StripsTilesAndPhotometricsAllRead)
+{
+    const TIFFLayout layouts[] = {
+        {"RGB strips", PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 0, false},
+        {"RGB tiles", PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 16, false},
+        {"RGB 16-bit", PHOTOMETRIC_RGB, 16, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE, 0, false},
+        {"RGBA unassociated", PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG,
+         COMPRESSION_PACKBITS, 0, false},
+        {"RGBA associated", PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_ASSOCALPHA, PLANARCONFIG_CONTIG, COMPRESSION_NONE,
+         0, false},
+        {"RGB in planes", PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_SEPARATE, COMPRESSION_NONE, 0, false},
+        {"grey", PHOTOMETRIC_MINISBLACK, 8, 1, 0, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 0, true},
+        {"grey, white is zero", PHOTOMETRIC_MINISWHITE, 8, 1, 0, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 32, true},
+        {"grey and alpha", PHOTOMETRIC_MINISBLACK, 16, 2, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG,
+         COMPRESSION_NONE, 0, true},
+        {"YCbCr JPEG", PHOTOMETRIC_YCBCR, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_JPEG, 0, false},
+    };
+    Picture colour = patches(40, 36, true);
+    for (const TIFFLayout& layout : layouts) {
+        SCOPED_TRACE(layout.label);
+        Picture picture = colour;
+        for (Pixel& p : picture.pixels) {
+            if (layout.gray)
+                p.g = p.b = p.r;
+            if (layout.extra == 0)
+                p.a = 255;
+        }
+        Decoded decoded = decode_bytes(tiff_file(layout, picture));
+        ASSERT_EQ(decoded.status, B_OK);
+        int tolerance = layout.compression == COMPRESSION_JPEG ? 12 : 0;
+        EXPECT_TRUE(same_pictures(picture, decoded.picture, tolerance));
+    }
+}
+
+TEST(TIFF, PaletteFilesRead)
+{
+    std::string path = settings_folder() + "/../palette.tif";
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 6);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 4);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    uint16 red[16] = {}, green[16] = {}, blue[16] = {};
+    for (int i = 0; i < 16; i++) {
+        red[i] = (uint16)(i * 17 * 257);
+        green[i] = (uint16)((15 - i) * 17 * 257);
+        blue[i] = 0x8080;
+    }
+    TIFFSetField(tiff, TIFFTAG_COLORMAP, red, green, blue);
+    uint8 rows[2][3] = {{0x01, 0x23, 0x45}, {0xfe, 0xdc, 0xba}};
+    TIFFWriteScanline(tiff, rows[0], 0, 0);
+    TIFFWriteScanline(tiff, rows[1], 1, 0);
+    TIFFClose(tiff);
+    Decoded decoded = decode_bytes(read_file(path));
+    unlink(path.c_str());
+    ASSERT_EQ(decoded.status, B_OK);
+    Picture expected(6, 2);
+    for (uint32 y = 0; y < 2; y++)
+        for (uint32 x = 0; x < 6; x++) {
+            uint8 index = (uint8)((rows[y][x / 2] >> (x % 2 ? 0 : 4)) & 0x0f);
+            expected.At(x, y) = {(uint8)(index * 17), (uint8)((15 - index) * 17), 128, 255};
+        }
+    EXPECT_TRUE(same_pictures(expected, decoded.picture));
+}
+
+int write_to_vector(GifFileType* gif, const GifByteType* data, int length)
+{
+    std::vector<uint8>* out = (std::vector<uint8>*)gif->UserData;
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+
+TEST(GIF, OnlyTheFirstFrameIsShownOnTheWholeScreen)
+{
+    // A 12 x 10 screen; the first frame covers 6 x 4 of it at (3, 2), the second all.
+    std::vector<uint8> file;
+    int error;
+    GifFileType* gif = EGifOpen(&file, write_to_vector, &error);
+    GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colors);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, 12, 10, 8, 0, map);
+    EGifPutImageDesc(gif, 3, 2, 6, 4, false, NULL);
+    for (int y = 0; y < 4; y++) {
+        GifPixelType line[6] = {0, 1, 2, 0, 1, 2};
+        EGifPutLine(gif, line, 6);
+    }
+    EGifPutImageDesc(gif, 0, 0, 12, 10, false, NULL);
+    for (int y = 0; y < 10; y++) {
+        GifPixelType line[12] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+        EGifPutLine(gif, line, 12);
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+
+    Decoded decoded = decode_bytes(file);
+    ASSERT_EQ(decoded.status, B_OK);
+    Picture expected(12, 10);
+    for (Pixel& p : expected.pixels)
+        p = {0, 0, 0, 0};
+    const Pixel frame[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    for (uint32 y = 2; y < 6; y++)
+        for (uint32 x = 3; x < 9; x++)
+            expected.At(x, y) = frame[(x - 3) % 3];
+    EXPECT_TRUE(same_pictures(expected, decoded.picture));
+}
+
+TEST(PNM, EveryVariantReads)
+{
+    // A 3 x 2 picture: top row black, white, grey; bottom row red, green, blue.
+    const Pixel colour[6] = {{0, 0, 0, 255}, {255, 255, 255, 255}, {128, 128, 128, 255},
+                             {255, 0, 0, 255}, {0, 255, 0, 255},     {0, 0, 255, 255}};
+    struct Case {
+        const char* label;
+        std::string file;
+        bool gray;
+    } cases[] = {
+        {"P3 plain", "P3 # a comment\n3 2\n255\n0 0 0  255 255 255  128 128 128\n255 0 0 0 255 0 0 0 255\n", false},
+        {"P6 16-bit", std::string("P6\n3 2\n65535\n") + std::string("\0\0\0\0\0\0\xff\xff\xff\xff\xff\xff\x80\x80\x80\x80\x80\x80"
+                                                                  "\xff\xff\0\0\0\0\0\0\xff\xff\0\0\0\0\0\0\xff\xff", 36), false},
+        {"P2 maxval 4", "P2\n3 2\n4\n0 4 2\n0 4 2\n", true},
+        {"P5", std::string("P5 3 2 255\n\0\xff\x80\0\xff\x80", 17), true},
+        {"P1 without spaces", "P1\n3 2\n100\n100\n", true},
+        {"P4", std::string("P4\n3 2\n\x80\x80", 9), true},
+        {"P7 grey", std::string("P7\nWIDTH 3\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n") +
+                        std::string("\0\xff\x80\0\xff\x80", 6), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Decoded decoded = decode_bytes(std::vector<uint8>(c.file.begin(), c.file.end()));
+        ASSERT_EQ(decoded.status, B_OK);
+        Picture expected(3, 2);
+        for (uint32 i = 0; i < 6; i++)
+            expected.pixels[i] = c.gray ? colour[i % 3] : colour[i];
+        // P2's grey is 2 of 4, which is 128 after rounding; P1 and P4 have no grey.
+        if (c.label[1] == '1' || c.label[1] == '4') {
+            expected.pixels[2] = expected.pixels[5] = {255, 255, 255, 255};
+        }
+        EXPECT_TRUE(same_pictures(expected, decoded.picture));
+    }
+}
+
+TEST(PNM, PAMKeepsAlpha)
+{
+    std::string file = std::string("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n")
+        + std::string("\x10\x00\xf0\xff", 4);
+    Decoded decoded = decode_bytes(std::vector<uint8>(file.begin(), file.end()));
+    ASSERT_EQ(decoded.status, B_OK);
+    EXPECT_EQ(decoded.space, B_RGBA32);
+    Picture expected(2, 1);
+    expected.pixels[0] = {0x10, 0x10, 0x10, 0};
+    expected.pixels[1] = {0xf0, 0xf0, 0xf0, 255};
+    EXPECT_EQ(decoded.picture.pixels[1], expected.pixels[1]);
+    EXPECT_EQ(decoded.picture.pixels[0].a, 0);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include "PanelTestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "Alert.h"
+#include "Application.h"
+#include "Bitmap.h"
+#include "ListItem.h"
+#include "ListView.h"
+#include "OutputFormatWindow.h"
+#include "TranslatorRoster.h"
+#include "View.h"
+#include "Window.h"
+
+namespace paneltest {
+
+namespace {
+
+std::string ProcessFolder()
+{
+    static std::string folder = [] {
+        char pattern[] = "/tmp/vistrel-panel-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made != NULL)
+            chmod(made, 0755);
+        return std::string(made != NULL ? made : "/tmp");
+    }();
+    return folder;
+}
+
+template <class Body>
+auto Locked(BWindow* window, Body body) -> decltype(body())
+{
+    EXPECT_TRUE(window->Lock());
+    auto result = body();
+    window->Unlock();
+    return result;
+}
+
+}  // namespace
+
+std::string TranslatorFolder(const char* set)
+{
+    return std::string(VISTREL_PANEL_TRANSLATORS_DIR) + "/" + set;
+}
+
+BTranslatorRoster* MakeRoster(const char* set)
+{
+    BTranslatorRoster* roster = new BTranslatorRoster;
+    if (set != NULL)
+        EXPECT_EQ(B_OK, roster->AddTranslators(TranslatorFolder(set).c_str()));
+    return roster;
+}
+
+translator_id TranslatorNamed(BTranslatorRoster* roster, const char* name)
+{
+    translator_id* ids = NULL;
+    int32 count = 0;
+    if (roster->GetAllTranslators(&ids, &count) != B_OK)
+        return 0;
+    translator_id found = 0;
+    for (int32 i = 0; i < count && found == 0; i++) {
+        const char* translatorName = NULL;
+        const char* info = NULL;
+        int32 version = 0;
+        if (roster->GetTranslatorInfo(ids[i], &translatorName, &info, &version) == B_OK
+            && strcmp(translatorName, name) == 0)
+            found = ids[i];
+    }
+    delete[] ids;
+    return found;
+}
+
+std::string NewFolder(const char* name)
+{
+    static int counter = 0;
+    std::string folder = ProcessFolder() + "/" + name + "-" + std::to_string(++counter);
+    EXPECT_EQ(0, mkdir(folder.c_str(), 0755)) << folder;
+    return folder;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+void WriteFile(const std::string& path, const std::string& contents)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << contents;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == NULL)
+        return names;
+    while (dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            names.push_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+BBitmap* MakePicture(int32 width, int32 height)
+{
+    BBitmap* picture = new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
+    uint8* bits = static_cast<uint8*>(picture->Bits());
+    for (int32 y = 0; y < height; y++) {
+        uint8* row = bits + size_t(y) * picture->BytesPerRow();
+        for (int32 x = 0; x < width; x++) {
+            row[4 * x] = uint8(x * 4);
+            row[4 * x + 1] = uint8(y * 4);
+            row[4 * x + 2] = uint8(x + y);
+            row[4 * x + 3] = 255;
+        }
+    }
+    return picture;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout)
+{
+    bigtime_t end = system_time() + timeout;
+    while (!condition()) {
+        if (system_time() > end)
+            return false;
+        snooze(2000);
+    }
+    return true;
+}
+
+BWindow* WaitForWindow(const char* title, bigtime_t timeout)
+{
+    BWindow* found = NULL;
+    WaitUntil(
+        [&] {
+            found = HeadlessDisplay::FindWindow(title);
+            HeadlessWindowInfo info;
+            return found != NULL && HeadlessDisplay::GetInfo(found, &info) == B_OK && info.visible;
+        },
+        timeout);
+    if (found != NULL && HeadlessDisplay::WaitForIdle(found, timeout) != B_OK)
+        return NULL;
+    return found;
+}
+
+bool WaitUntilGone(BWindow* window, bigtime_t timeout)
+{
+    return WaitUntil(
+        [&] {
+            for (BWindow* shown : HeadlessDisplay::Windows()) {
+                if (shown == window)
+                    return false;
+            }
+            return true;
+        },
+        timeout);
+}
+
+void Settle(BWindow* window)
+{
+    ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window)) << "the window did not settle";
+}
+
+std::vector<BAlert*> Alerts()
+{
+    std::vector<BAlert*> alerts;
+    for (BWindow* window : HeadlessDisplay::Windows()) {
+        if (BAlert* alert = dynamic_cast<BAlert*>(window))
+            alerts.push_back(alert);
+    }
+    return alerts;
+}
+
+BView* ViewNamed(BWindow* window, const char* name)
+{
+    return Locked(window, [&] { return window->FindView(name); });
+}
+
+BListView* ListOf(BWindow* window)
+{
+    return dynamic_cast<BListView*>(ViewNamed(window, "list"));
+}
+
+InfoLinesView* InfoLinesOf(BWindow* window)
+{
+    return dynamic_cast<InfoLinesView*>(ViewNamed(window, "info"));
+}
+
+std::vector<std::string> InfoTexts(BWindow* window)
+{
+    InfoLinesView* lines = InfoLinesOf(window);
+    if (lines == NULL)
+        return {};
+    return Locked(window, [&] {
+        std::vector<std::string> texts;
+        for (int32 i = 0; i < lines->CountInfoLines(); i++)
+            texts.push_back(lines->InfoLine(i) != NULL ? lines->InfoLine(i) : "(null)");
+        return texts;
+    });
+}
+
+std::vector<std::string> ItemLabels(BWindow* window)
+{
+    BListView* list = ListOf(window);
+    return Locked(window, [&] {
+        std::vector<std::string> labels;
+        for (int32 i = 0; i < list->CountItems(); i++)
+            labels.push_back(static_cast<BStringItem*>(list->ItemAt(i))->Text());
+        return labels;
+    });
+}
+
+int32 SelectedIndex(BWindow* window)
+{
+    BListView* list = ListOf(window);
+    return Locked(window, [&] { return list->CurrentSelection(0); });
+}
+
+BPoint ScreenPointIn(BView* view, BPoint where)
+{
+    return Locked(view->Window(), [&] { return view->ConvertToScreen(where); });
+}
+
+BPoint ScreenCenterOf(BView* view)
+{
+    BRect bounds = Locked(view->Window(), [&] { return view->Bounds(); });
+    return ScreenPointIn(view, BPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+}
+
+BPoint ScreenCenterOfItem(BWindow* window, int32 index)
+{
+    BListView* list = ListOf(window);
+    BRect item = Locked(window, [&] { return list->ItemFrame(index); });
+    return ScreenPointIn(list, BPoint(item.left + 20, (item.top + item.bottom) / 2));
+}
+
+void ClickItem(BWindow* window, int32 index, int32 clicks)
+{
+    BPoint where = ScreenCenterOfItem(window, index);
+    for (int32 click = 1; click <= clicks; click++) {
+        ASSERT_EQ(B_OK, HeadlessDisplay::PressMouse(where, B_PRIMARY_MOUSE_BUTTON, click));
+        ASSERT_EQ(B_OK, HeadlessDisplay::ReleaseMouse(where, B_PRIMARY_MOUSE_BUTTON));
+    }
+}
+
+BRect FrameOf(BView* view)
+{
+    return Locked(view->Window(), [&] { return view->Frame(); });
+}
+
+BRect WindowFrame(BWindow* window)
+{
+    return Locked(window, [&] { return window->Frame(); });
+}
+
+void PanelTest::SetUp()
+{
+    ASSERT_TRUE(HeadlessDisplay::IsActive()) << "the tests run on the headless display";
+    ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_RGB32));
+}
+
+}  // namespace paneltest

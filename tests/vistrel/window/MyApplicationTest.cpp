@@ -1,0 +1,236 @@
+// The application shell, running its own loop on the headless screen: the command
+// line and its usage text, slideshows, the quit rule and the About box.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "Alert.h"
+#include "Application.h"
+#include "Message.h"
+#include "MessageCodes.h"
+#include "MyApplication.h"
+#include "MyWindow.h"
+#include "WindowTestSupport.h"
+
+using namespace wintest;
+
+namespace {
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrepareEnvironment();
+        ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_RGB32));
+        MyWindow::WindowCount = 0;
+    }
+
+    void TearDown() override
+    {
+        if (app == NULL)
+            return;
+        if (!ended) {
+            for (MyWindow* window : ImageWindows())
+                WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); });
+            app->Quit();
+        }
+        loop.join();
+        delete app;
+    }
+
+    void Start(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "vistrel");
+        std::vector<const char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        BApplication::SetArgs(int(argv.size()), argv.data());
+        app = new MyApplication;
+        loop = std::thread([this] {
+            app->Run();
+            ended = true;
+        });
+    }
+
+    bool WaitForEnd(bigtime_t timeout = kDeadline)
+    {
+        return WaitUntil([this] { return ended.load(); }, timeout);
+    }
+
+    // The image window with this title once it shows, or NULL.
+    MyWindow* WaitForTitled(const std::string& title)
+    {
+        MyWindow* found = NULL;
+        WaitUntil([&] {
+            for (MyWindow* window : ImageWindows()) {
+                HeadlessWindowInfo info = InfoOf(window);
+                if (info.visible && info.title == title) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (found != NULL)
+            WaitUntilIdle(found);
+        return found;
+    }
+
+    std::string Picture(const std::string& name)
+    {
+        return WritePNG(name, std::unique_ptr<BBitmap>(MakePicture(30, 20)).get());
+    }
+
+    MyApplication* app = NULL;
+    std::thread loop;
+    std::atomic<bool> ended{false};
+};
+
+std::string RunProgram(const std::string& arguments, int* exitStatus)
+{
+    std::string command = std::string(VISTREL_BUILD_DIR) + "/bin/vistrel " + arguments;
+    FILE* output = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[256];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), output)) > 0)
+        text.append(buffer, got);
+    *exitStatus = pclose(output);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(ApplicationTest, HelpPrintsTheUsageTextExactlyAndEnds)
+{
+    const char* const usage =
+        "Usage: Vistrel [OPTION]... [PATH]...\n\n  -d   no dithering\n  -s   slideshow mode\n"
+        "  -a   ask translator for 8-bit\n";
+    int status = -1;
+    EXPECT_EQ(usage, RunProgram("--help", &status));
+    EXPECT_EQ(0, status);
+    std::string path = Picture("before-help.png");
+    EXPECT_EQ(usage, RunProgram("-s " + path + " --help -a", &status));
+    EXPECT_EQ(0, status);
+}
+
+TEST_F(ApplicationTest, HelpOpensNothingNotEvenThePathsBeforeIt)
+{
+    Start({Picture("a.png"), "--help", Picture("b.png")});
+    ASSERT_TRUE(WaitForEnd()) << "the program did not end";
+    EXPECT_EQ(0, MyWindow::WindowCount);
+    EXPECT_EQ(0, be_app->CountWindows());
+}
+
+TEST_F(ApplicationTest, OptionsSwitchOnWhereverTheyStand)
+{
+    std::string path = Picture("options.png");
+    Start({path, "-d", "-m", "-a"});
+    ASSERT_NE(nullptr, WaitForTitled("options.png"));
+    EXPECT_TRUE(app->noDithering);
+    EXPECT_TRUE(app->askFor8Bit);
+    EXPECT_FALSE(app->slideshowMode);
+    EXPECT_EQ(1, MyWindow::WindowCount);
+}
+
+TEST_F(ApplicationTest, AnArgumentThatOnlyStartsWithAnOptionIsAPath)
+{
+    Start({"-mx"});
+    BAlert* alert = WaitForAlert();
+    ASSERT_NE(nullptr, alert);
+    EXPECT_STREQ("Vistrel could not load bitmap from '-mx'.", alert->Text());
+}
+
+TEST_F(ApplicationTest, PathsOpenCascadedAndClosingTheLastWindowEndsTheProgram)
+{
+    Start({Picture("first.png"), Picture("second.png")});
+    MyWindow* first = WaitForTitled("first.png");
+    MyWindow* second = WaitForTitled("second.png");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(BPoint(80, 26), InfoOf(first).frame.LeftTop());
+    EXPECT_EQ(BPoint(105, 51), InfoOf(second).frame.LeftTop());
+
+    ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(first));
+    ASSERT_TRUE(WaitUntil([] { return MyWindow::WindowCount == 1; }));
+    snooze(100000);
+    EXPECT_FALSE(ended);
+    ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(second));
+    EXPECT_TRUE(WaitForEnd()) << "the program did not end with its last window";
+}
+
+TEST_F(ApplicationTest, ASlideshowOpensOnePictureAtATimeAndEndsAfterTheLast)
+{
+    Start({"-s", Picture("one.png"), Picture("two.png"), Picture("three.png")});
+    for (const char* name : {"one.png", "two.png", "three.png"}) {
+        SCOPED_TRACE(name);
+        MyWindow* window = WaitForTitled(name);
+        ASSERT_NE(nullptr, window);
+        EXPECT_EQ(1, MyWindow::WindowCount);
+        EXPECT_EQ(1u, ImageWindows().size());
+        ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(window));
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<MyWindow*> windows = ImageWindows();
+            return std::find(windows.begin(), windows.end(), window) == windows.end();
+        }));
+    }
+    EXPECT_TRUE(WaitForEnd()) << "the program did not end after the playlist";
+}
+
+TEST_F(ApplicationTest, ClosingAClipMovesTheSlideshowOn)
+{
+    Start({"-s", Picture("slide.png"), Picture("next.png")});
+    MyWindow* slide = WaitForTitled("slide.png");
+    ASSERT_NE(nullptr, slide);
+    BMessage clip(MSG_TAKE_CLIP);
+    clip.AddRect("rect", BRect(0, 0, 9, 9));
+    slide->PostMessage(&clip);
+    MyWindow* clipWindow = WaitForTitled("Clip");
+    ASSERT_NE(nullptr, clipWindow);
+    ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(clipWindow));
+    EXPECT_NE(nullptr, WaitForTitled("next.png"));
+    EXPECT_EQ(2, MyWindow::WindowCount);
+}
+
+TEST_F(ApplicationTest, FilesDroppedOnAWindowOpenInWindowsOfTheirOwn)
+{
+    std::string dropped = Picture("dropped.png");
+    Start({Picture("target.png")});
+    MyWindow* target = WaitForTitled("target.png");
+    ASSERT_NE(nullptr, target);
+    ASSERT_EQ(B_OK, HeadlessDisplay::DropFiles(target, {dropped}));
+    EXPECT_NE(nullptr, WaitForTitled("dropped.png"));
+    EXPECT_EQ(2, MyWindow::WindowCount);
+}
+
+TEST_F(ApplicationTest, AQuitRefusedByALoadingWindowKeepsTheProgramRunning)
+{
+    Start({WriteStaged("busy.staged", "hold", 40, 30, 5)});
+    MyWindow* window = WaitForImageWindow(0);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(WaitForShown(window));
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    ASSERT_TRUE(WaitUntilIdle(window));
+    snooze(100000);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(1, MyWindow::WindowCount);
+    ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(window));
+    EXPECT_TRUE(WaitForEnd());
+}
+
+TEST_F(ApplicationTest, TheAboutBoxIsAnInformationAlert)
+{
+    Start({Picture("about.png")});
+    ASSERT_NE(nullptr, WaitForTitled("about.png"));
+    be_app->PostMessage(B_ABOUT_REQUESTED);
+    BAlert* alert = WaitForAlert();
+    ASSERT_NE(nullptr, alert);
+    EXPECT_EQ(B_INFO_ALERT, alert->Type());
+    EXPECT_EQ(1, alert->CountButtons());
+    EXPECT_STREQ("About", alert->Title());
+    EXPECT_NE(nullptr, strstr(alert->Text(), "Vistrel"));
+    EXPECT_NE(nullptr, strstr(alert->Text(), "Freeware"));
+}

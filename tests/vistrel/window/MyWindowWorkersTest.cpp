@@ -1,0 +1,335 @@
+// The image window's save and add-on workers: Save As from the chosen format on,
+// its progress window, its failures and stops, and the manipulate and convert
+// workers with the real add-on library.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sys/stat.h>
+
+#include "Alert.h"
+#include "Application.h"
+#include "BarWindow.h"
+#include "BitmapStream.h"
+#include "BitmapView.h"
+#include "Dither.h"
+#include "Entry.h"
+#include "File.h"
+#include "ImageManip.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "Message.h"
+#include "MessageCodes.h"
+#include "MyApplication.h"
+#include "MyWindow.h"
+#include "NodeInfo.h"
+#include "PopUpMenu.h"
+#include "StorageDefs.h"
+#include "TranslatorRosterAccess.h"
+#include "WindowTestSupport.h"
+
+using namespace wintest;
+
+namespace {
+
+translator_id TranslatorNamed(const char* name)
+{
+    BTranslatorRoster* roster = GetDefaultTranslatorRoster();
+    translator_id* ids = NULL;
+    int32 count = 0;
+    translator_id found = 0;
+    if (roster->GetAllTranslators(&ids, &count) == B_OK) {
+        for (int32 i = 0; i < count && found == 0; i++) {
+            const char* translatorName = NULL;
+            const char* info = NULL;
+            int32 version = 0;
+            if (roster->GetTranslatorInfo(ids[i], &translatorName, &info, &version) == B_OK
+                && strcmp(translatorName, name) == 0)
+                found = ids[i];
+        }
+    }
+    delete[] ids;
+    return found;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+BarWindow* FindBarWindow()
+{
+    for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
+        if (BarWindow* bar = dynamic_cast<BarWindow*>(window))
+            return bar;
+    }
+    return NULL;
+}
+
+class SaveTest : public ImageWindowTest {
+protected:
+    // A window on a picture, with Save As begun and `type` of `translator` chosen.
+    void ChooseFormat(const char* translatorName, uint32 type, int32 width = 64, int32 height = 48)
+    {
+        picture.reset(MakePicture(width, height));
+        window = new MyWindow(MakePicture(width, height), "Clip");
+        ASSERT_TRUE(WaitForShown(window));
+        window->PostMessage(MSG_SAVE_IMAGE);
+        translator_id translator = TranslatorNamed(translatorName);
+        ASSERT_NE(0u, translator) << translatorName;
+        BMessage chosen(MSG_OUTPUT_FORMAT_SELECTED);
+        chosen.AddInt32("translator", int32(translator));
+        chosen.AddInt32("type", int32(type));
+        window->PostMessage(&chosen);
+        ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
+    }
+
+    // What the save panel sends when the user confirms `name` in the test folder.
+    void ConfirmName(const char* name)
+    {
+        path = TempFolder() + "/" + name;
+        entry_ref folder;
+        ASSERT_EQ(B_OK, get_ref_for_path(TempFolder().c_str(), &folder));
+        BMessage confirmed(MSG_SAVE_REQUESTED);
+        confirmed.AddRef("directory", &folder);
+        confirmed.AddString("name", name);
+        window->PostMessage(&confirmed);
+    }
+
+    std::string MimeTypeOfFile()
+    {
+        BFile file(path.c_str(), B_READ_ONLY);
+        BNodeInfo info(&file);
+        char type[B_MIME_TYPE_LENGTH] = "";
+        info.GetType(type);
+        return type;
+    }
+
+    std::unique_ptr<BBitmap> picture;
+    MyWindow* window = NULL;
+    std::string path;
+};
+
+}  // namespace
+
+TEST_F(SaveTest, WritesTheChosenFormatWithItsTypeAndTheNameAsComment)
+{
+    ChooseFormat("PNG images", 'PNG ');
+    ConfirmName("saved picture.png");
+    ASSERT_TRUE(WaitUntilIdle(window));
+
+    EXPECT_EQ("image/png", MimeTypeOfFile());
+    EXPECT_EQ("Clip", InfoOf(window).title);
+    EXPECT_EQ(0, CountAlerts());
+    EXPECT_NE(std::string::npos, FileBytes(path).find("saved picture.png"));
+
+    BFile file(path.c_str(), B_READ_ONLY);
+    BBitmapStream decoded;
+    ASSERT_EQ(B_OK, GetDefaultTranslatorRoster()->Translate(&file, NULL, NULL, &decoded, B_TRANSLATOR_BITMAP));
+    BBitmap* bitmap = NULL;
+    ASSERT_EQ(B_OK, decoded.DetachBitmap(&bitmap));
+    std::unique_ptr<BBitmap> loaded(bitmap);
+    EXPECT_TRUE(SamePixels(picture.get(), loaded.get()));
+}
+
+TEST_F(SaveTest, ShowsProgressAndTheSavingTitleWhileTheTranslatorWrites)
+{
+    ChooseFormat("Staged pictures", 'VTSL', 200, 200);
+    BRect frame = InfoOf(window).frame;
+    ConfirmName("slow.vtsl");
+    BarWindow* bar = NULL;
+    ASSERT_TRUE(WaitUntil([&] { return (bar = FindBarWindow()) != NULL; }));
+    ASSERT_TRUE(WaitForShown(bar));
+    HeadlessWindowInfo barInfo = InfoOf(bar);
+    EXPECT_EQ("Saving as 'slow.vtsl'\xE2\x80\xA6", barInfo.title);
+    EXPECT_EQ(frame.LeftTop() + BPoint(30, 30), barInfo.frame.LeftTop());
+    EXPECT_EQ("Saving\xE2\x80\xA6", InfoOf(window).title);
+
+    // Stop, pressed for real, ends the save without an alert.
+    ASSERT_EQ(B_OK, HeadlessDisplay::Click(barInfo.frame.LeftTop() + BPoint(210, 62)));
+    ASSERT_TRUE(WaitUntilIdle(window, 5000000)) << "Stop did not end the save";
+    EXPECT_TRUE(WaitUntil([] { return FindBarWindow() == NULL; }));
+    EXPECT_EQ(0, CountAlerts());
+    EXPECT_EQ("Clip", InfoOf(window).title);
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_LT(st.st_size, 32 + 200 * 200 * 4) << "the file was written to its end";
+    EXPECT_EQ("image/x-vistrel-slow", MimeTypeOfFile());
+}
+
+TEST_F(SaveTest, ACloseRequestDuringASaveStopsItAndIsRefused)
+{
+    ChooseFormat("Staged pictures", 'VTSL', 200, 200);
+    ConfirmName("closed.vtsl");
+    ASSERT_TRUE(WaitUntil([] { return FindBarWindow() != NULL; }));
+    ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(window));
+    ASSERT_TRUE(WaitUntilIdle(window, 5000000)) << "the close request did not stop the save";
+    EXPECT_EQ(1u, ImageWindows().size());
+    EXPECT_EQ(1, MyWindow::WindowCount);
+    EXPECT_EQ(0, CountAlerts());
+}
+
+TEST_F(SaveTest, ATranslatorThatFailsOnItsOwnGivesTheSaveAlert)
+{
+    ChooseFormat("Staged pictures", 'VTFL');
+    ConfirmName("failed.vtfl");
+    BAlert* alert = WaitForAlert();
+    ASSERT_NE(nullptr, alert);
+    EXPECT_STREQ("Error while saving bitmap.", alert->Text());
+    EXPECT_EQ(B_WARNING_ALERT, alert->Type());
+    ASSERT_TRUE(WaitUntilIdle(window));
+    EXPECT_EQ("Clip", InfoOf(window).title);
+    struct stat st;
+    EXPECT_EQ(0, stat(path.c_str(), &st)) << "the file stays as far as it was written";
+}
+
+TEST_F(SaveTest, ANameThatCannotBeCreatedEndsSaveAsSilently)
+{
+    ChooseFormat("PNG images", 'PNG ');
+    entry_ref missing;
+    ASSERT_EQ(B_OK, get_ref_for_path((TempFolder() + "/no-such-folder").c_str(), &missing));
+    BMessage confirmed(MSG_SAVE_REQUESTED);
+    confirmed.AddRef("directory", &missing);
+    confirmed.AddString("name", "lost.png");
+    window->PostMessage(&confirmed);
+    ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
+    EXPECT_FALSE(window->IsSaving());
+    EXPECT_EQ(0, CountAlerts());
+    // The stream and the format stay for another try.
+    ConfirmName("second try.png");
+    ASSERT_TRUE(WaitUntilIdle(window));
+    EXPECT_EQ("image/png", MimeTypeOfFile());
+}
+
+// #pragma mark - add-ons
+
+class AddonTest : public ImageWindowTest {
+protected:
+    void SetUp() override
+    {
+        ImageWindowTest::SetUp();
+        ASSERT_EQ(B_OK, Image_Init(NULL)) << "libimagemanip.so is not built";
+    }
+
+    void TearDown() override
+    {
+        ImageWindowTest::TearDown();
+        Image_Shutdown();
+    }
+
+    image_addon_id AddonNamed(bool manipulator, const char* name)
+    {
+        std::unique_ptr<BBitmap> bitmap(MakePicture(4, 4));
+        BitmapAccessor* accessor = Image_CreateBBitmapAccessor(bitmap.get(), NULL);
+        accessor->SetOwnsBitmap(false);
+        image_addon_id* ids = NULL;
+        int32 count = 0;
+        image_addon_id found = -1;
+        status_t status = manipulator ? Image_GetManipulators(accessor, NULL, &ids, &count)
+                                      : Image_GetConverters(accessor, NULL, &ids, &count);
+        for (int32 i = 0; status == B_OK && i < count; i++) {
+            const char* addonName = NULL;
+            if (Image_GetAddonInfo(ids[i], &addonName, NULL, NULL, NULL) == B_OK && strcmp(addonName, name) == 0)
+                found = ids[i];
+        }
+        delete[] ids;
+        delete accessor;
+        return found;
+    }
+};
+
+TEST_F(AddonTest, AManipulatorChangesThePictureInPlaceAndTheWindowShowsIt)
+{
+    image_addon_id invert = AddonNamed(true, "Invert");
+    ASSERT_GE(invert, 0);
+    MyWindow* window = new MyWindow(MakePicture(60, 40), "Clip");
+    ASSERT_TRUE(WaitForShown(window));
+    BMessage manipulate(MSG_MANIPULATE_IMAGE);
+    manipulate.AddInt32("addon_id", invert);
+    window->PostMessage(&manipulate);
+    ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::PixelAt(window, BPoint(3, 2)).blue == 255 - 3; }));
+    ASSERT_TRUE(WaitUntilIdle(window));
+
+    std::unique_ptr<BBitmap> inverted(MakePicture(60, 40));
+    uint8* bits = static_cast<uint8*>(inverted->Bits());
+    for (int32 i = 0; i < inverted->BitsLength(); i++) {
+        if (i % 4 != 3)
+            bits[i] = 255 - bits[i];
+    }
+    window->Lock();
+    EXPECT_TRUE(SamePixels(inverted.get(), window->RealBitmap()));
+    window->Unlock();
+    EXPECT_TRUE(ShowsPicture(window, inverted.get(), BRect(0, 0, 59, 39)));
+}
+
+TEST_F(AddonTest, AManipulatedPictureOnAnEightBitScreenIsDitheredAnew)
+{
+    image_addon_id invert = AddonNamed(true, "Invert");
+    ASSERT_GE(invert, 0);
+    ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_CMAP8));
+    MyWindow* window = new MyWindow(MakePicture(60, 40), "Clip");
+    ASSERT_TRUE(WaitForShown(window));
+    BMessage manipulate(MSG_MANIPULATE_IMAGE);
+    manipulate.AddInt32("addon_id", invert);
+    window->PostMessage(&manipulate);
+    snooze(50000);
+    ASSERT_TRUE(WaitUntilIdle(window));
+    window->Lock();
+    BBitmap again(window->OrgBitmap()->Bounds(), B_CMAP8);
+    DitherBitmap(window->OrgBitmap(), &again);
+    EXPECT_TRUE(SamePixels(&again, window->DitheredBitmap()));
+    window->Unlock();
+}
+
+TEST_F(AddonTest, AConverterOpensItsResultInANewWindow)
+{
+    const char* name = "Rotate 90\xC2\xB0 Clockwise";
+    image_addon_id rotate = AddonNamed(false, name);
+    ASSERT_GE(rotate, 0);
+    MyWindow* window = new MyWindow(MakePicture(60, 40), "Clip");
+    ASSERT_TRUE(WaitForShown(window));
+    BMessage convert(MSG_CONVERT_IMAGE);
+    convert.AddInt32("addon_id", rotate);
+    window->PostMessage(&convert);
+    MyWindow* converted = WaitForImageWindow(1);
+    ASSERT_NE(nullptr, converted);
+    ASSERT_TRUE(WaitForShown(converted));
+    EXPECT_EQ(std::string("Converted with ") + name, InfoOf(converted).title);
+    converted->Lock();
+    EXPECT_STREQ("Clip", converted->PictureName());
+    ASSERT_NE(nullptr, converted->RealBitmap());
+    EXPECT_EQ(BRect(0, 0, 39, 59), converted->RealBitmap()->Bounds());
+    converted->Unlock();
+    EXPECT_EQ(2, MyWindow::WindowCount);
+    ASSERT_TRUE(WaitUntilIdle(window));
+}
+
+TEST_F(AddonTest, TheContextMenuListsTheLibrarysAddOns)
+{
+    MyWindow* window = new MyWindow(MakePicture(60, 40), "Clip");
+    ASSERT_TRUE(WaitForShown(window));
+    ASSERT_EQ(B_OK, HeadlessDisplay::Activate(window));
+    ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey(" "));
+    ASSERT_TRUE(WaitUntil([&] {
+        window->Lock();
+        bool built = window->View()->ContextMenu() != NULL;
+        window->Unlock();
+        return built;
+    }));
+    window->Lock();
+    BPopUpMenu* menu = window->View()->ContextMenu();
+    BMenu* manipulate = menu->ItemAt(6)->Submenu();
+    BMenu* convert = menu->ItemAt(7)->Submenu();
+    EXPECT_TRUE(manipulate->IsEnabled());
+    EXPECT_TRUE(convert->IsEnabled());
+    BMenuItem* invert = manipulate->FindItem("Invert");
+    ASSERT_NE(nullptr, invert);
+    EXPECT_EQ(MSG_MANIPULATE_IMAGE, invert->Command());
+    EXPECT_EQ(AddonNamed(true, "Invert"), invert->Message()->FindInt32("addon_id"));
+    ASSERT_GT(convert->CountItems(), 0);
+    EXPECT_EQ(MSG_CONVERT_IMAGE, convert->ItemAt(0)->Command());
+    window->Unlock();
+    ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("\x1b"));
+}
