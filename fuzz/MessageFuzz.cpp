@@ -15,7 +15,7 @@ std::vector<char> FlatBytes(const BMessage& message)
         fprintf(stderr, "an unflattened message has no flat size (%zd)\n", size);
         abort();
     }
-    std::vector<char> bytes(size_t(size));
+    std::vector<char> bytes(static_cast<size_t>(size));
     if (message.Flatten(bytes.data(), size) != B_OK) {
         fprintf(stderr, "an unflattened message does not flatten again\n");
         abort();

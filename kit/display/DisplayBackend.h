@@ -21,7 +21,7 @@ enum class WindowKind {
     Popup    // a borderless window above every other, without a task-bar entry (menus)
 };
 
-struct BackendWindowSpec {
+struct BackendWindowSettings {
     int32 x = 0;  // top-left of the content area on the screen
     int32 y = 0;
     int32 width = 1;  // content area in pixels
@@ -75,7 +75,7 @@ public:
     virtual BRect ScreenFrame() = 0;
 
     // 0 when the window cannot be made.
-    virtual uint32 CreateWindow(const BackendWindowSpec& spec) = 0;
+    virtual uint32 CreateWindow(const BackendWindowSettings& settings) = 0;
     virtual void DestroyWindow(uint32 window) = 0;
     virtual void ShowWindow(uint32 window, bool show) = 0;
     virtual void MoveWindow(uint32 window, int32 x, int32 y) = 0;

@@ -1,6 +1,7 @@
 #include "DisplayServer.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,9 +45,14 @@ bool wants_headless() {
         return true;
     if (setting && strcmp(setting, "sdl") == 0)
         return false;
+    if (setting && *setting)
+        fprintf(stderr, "Vistrel: VISTREL_DISPLAY=%s is neither \"sdl\" nor \"headless\"\n", setting);
     const char* x11 = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
-    return !((x11 && *x11) || (wayland && *wayland));
+    if ((x11 && *x11) || (wayland && *wayland))
+        return false;
+    fprintf(stderr, "Vistrel: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); windows are not shown\n");
+    return true;
 }
 
 int32 pixels_of(float frameUnits) { return std::max<int32>(1, (int32)std::lround(frameUnits) + 1); }
@@ -76,9 +82,10 @@ void DisplayServer::Start() {
         if (!wants_headless()) {
             fBackend = make_sdl_backend();
             if (fBackend->Init(this) != B_OK) {
-                fprintf(stderr, "Vistrel: cannot open the display; nothing will be shown "
-                                "(set VISTREL_DISPLAY=headless to run without one)\n");
-                fBackend.reset();
+                // A program whose windows cannot be shown ends here rather than run unseen.
+                fprintf(stderr, "Vistrel: cannot open the display (set VISTREL_DISPLAY=headless to run "
+                                "without one)\n");
+                _exit(1);
             }
         }
         if (!fBackend) {
@@ -227,35 +234,35 @@ void DisplayServer::Deliver(Record* record, BMessage* message) {
         delete message;
 }
 
-int32 DisplayServer::CreateWindow(DisplayClient* client, const ServerWindowSpec& spec) {
+int32 DisplayServer::CreateWindow(DisplayClient* client, const ServerWindowSettings& settings) {
     int32 result = B_ERROR;
     Call([&] {
         std::unique_ptr<Record> record(new Record());
-        BackendWindowSpec backendSpec;
-        backendSpec.x = (int32)std::lround(spec.frame.left);
-        backendSpec.y = (int32)std::lround(spec.frame.top);
-        backendSpec.width = pixels_of(spec.frame.Width());
-        backendSpec.height = pixels_of(spec.frame.Height());
-        backendSpec.title = spec.title;
-        backendSpec.kind = spec.kind;
-        backendSpec.resizable = spec.resizable;
-        record->handle = fBackend->CreateWindow(backendSpec);
+        BackendWindowSettings backendSettings;
+        backendSettings.x = (int32)std::lround(settings.frame.left);
+        backendSettings.y = (int32)std::lround(settings.frame.top);
+        backendSettings.width = pixels_of(settings.frame.Width());
+        backendSettings.height = pixels_of(settings.frame.Height());
+        backendSettings.title = settings.title;
+        backendSettings.kind = settings.kind;
+        backendSettings.resizable = settings.resizable;
+        record->handle = fBackend->CreateWindow(backendSettings);
         if (record->handle == 0)
             return;
         record->id = fNextId++;
         record->client = client;
-        record->state.frame = spec.frame;
-        record->state.title = spec.title;
-        record->state.kind = spec.kind;
-        record->state.workspaces = spec.workspaces;
+        record->state.frame = settings.frame;
+        record->state.title = settings.title;
+        record->state.kind = settings.kind;
+        record->state.workspaces = settings.workspaces;
         record->state.minWidth = 0;
         record->state.minHeight = 0;
         record->state.maxWidth = record->state.maxHeight = 32766;
         record->state.client = client;
-        record->requestedX = backendSpec.x;
-        record->requestedY = backendSpec.y;
-        record->requestedWidth = backendSpec.width;
-        record->requestedHeight = backendSpec.height;
+        record->requestedX = backendSettings.x;
+        record->requestedY = backendSettings.y;
+        record->requestedWidth = backendSettings.width;
+        record->requestedHeight = backendSettings.height;
         result = record->id;
         fWindows[record->id] = std::move(record);
     });
@@ -597,13 +604,11 @@ DisplayServer::Record* DisplayServer::TopPopup() {
     return fPopupOrder.empty() ? nullptr : Find(fPopupOrder.back());
 }
 
-// Where a pointer event goes: the window holding the grab while buttons are down;
-// else, while a pop-up is open, the pop-up under the pointer or the top one (so that a
-// click outside a menu reaches the menu); else the window it happened in.
+// Where a pointer event goes: while a pop-up is open, the pop-up under the pointer or
+// the top one (so that a click outside a menu reaches the menu, and a menu opened by a
+// press follows the drag and the release of that press); else the window holding the
+// grab while buttons are down; else the window it happened in.
 DisplayServer::Record* DisplayServer::PointerTarget(Record* source, BPoint screenWhere) {
-    if (fGrabWindow)
-        if (Record* grab = Find(fGrabWindow))
-            return grab;
     if (!fPopupOrder.empty()) {
         for (auto id = fPopupOrder.rbegin(); id != fPopupOrder.rend(); ++id) {
             Record* popup = Find(*id);
@@ -612,6 +617,9 @@ DisplayServer::Record* DisplayServer::PointerTarget(Record* source, BPoint scree
         }
         return TopPopup();
     }
+    if (fGrabWindow)
+        if (Record* grab = Find(fGrabWindow))
+            return grab;
     return source;
 }
 
@@ -664,11 +672,16 @@ void DisplayServer::MouseButton(uint32 window, int32 x, int32 y, uint32 button, 
         buttons = fButtons;
     }
     Record* target = PointerTarget(source, screenWhere);
+    Record* grab = fGrabWindow ? Find(fGrabWindow) : nullptr;
     if (down && target && fGrabWindow == 0)
         fGrabWindow = target->id;
     if (buttons == 0)
         fGrabWindow = 0;
     PostMouse(target, down ? B_MOUSE_DOWN : B_MOUSE_UP, screenWhere, clicks);
+    // A press whose release a pop-up took (a menu opened by it) ends in its own
+    // window too, which would otherwise wait for that release.
+    if (!down && buttons == 0 && grab && grab != target)
+        PostMouse(grab, B_MOUSE_UP, screenWhere, clicks);
 }
 
 void DisplayServer::MouseWheel(uint32 window, float dx, float dy) {

@@ -4,7 +4,9 @@
 // window changes back to them as messages through their DisplayClient.
 //
 // The server starts on first use and picks its backend from VISTREL_DISPLAY
-// ("headless" or "sdl"; by default sdl when DISPLAY or WAYLAND_DISPLAY is set). The
+// ("headless" or "sdl"; by default sdl when DISPLAY or WAYLAND_DISPLAY is set, and
+// headless, with a notice, when neither is). A display that cannot be opened ends
+// the program with a message: windows nobody can see are no use to a user. The
 // screen starts 8-bit when VISTREL_SCREEN_DEPTH is 8, and Ctrl+Alt+8 switches it
 // between 32-bit and 8-bit while running, as a screen preference would. On the
 // 8-bit screen every presented pixel is reduced to the system palette.
@@ -45,7 +47,7 @@ public:
     virtual void PostFromDisplay(BMessage* message) = 0;
 };
 
-struct ServerWindowSpec {
+struct ServerWindowSettings {
     BRect frame;  // content area on the screen, inclusive edges
     std::string title;
     WindowKind kind = WindowKind::Normal;
@@ -77,7 +79,7 @@ public:
     uint32 CurrentWorkspace() const { return 1; }
 
     // Returns the new window's id (> 0) or an error.
-    int32 CreateWindow(DisplayClient* client, const ServerWindowSpec& spec);
+    int32 CreateWindow(DisplayClient* client, const ServerWindowSettings& settings);
     void DestroyWindow(int32 id);
     void ShowWindow(int32 id, bool show);
     void MoveWindow(int32 id, BPoint leftTop);

@@ -33,7 +33,8 @@ extern const uint8 B_TRANSPARENT_8_BIT;
 //   B_CMAP8     one index into the system palette
 //   B_GRAY8     one byte, 0 black .. 255 white
 //   B_GRAY1     one bit a pixel, most significant bit first, 1 is black
-typedef enum {
+// The codes are 32 bits wide, so any code a file carries is a value of the type.
+typedef enum : uint32 {
     B_NO_COLOR_SPACE = 0x0000,
     B_RGB32 = 0x0008,
     B_RGBA32 = 0x2008,

@@ -154,11 +154,18 @@ const Glyph* FontEngine::GlyphFor(Face* face, float size, uint32 glyphIndex) {
 }
 
 bool FontEngine::HasFamily(const char* family) {
+    if (family == nullptr)
+        return false;
     std::lock_guard<std::mutex> lock(fLock);
+    auto known = fKnownFamilies.find(family);
+    if (known != fKnownFamilies.end())
+        return known->second;
     std::string file, matched;
     int index;
-    return family && !fFinished && find_font_file(family, "", &file, &index, &matched)
+    bool found = !fFinished && find_font_file(family, "", &file, &index, &matched)
         && strcasecmp(matched.c_str(), family) == 0;
+    fKnownFamilies[family] = found;
+    return found;
 }
 
 void FontEngine::GetHeight(const char* family, const char* style, float size, font_height* height) {

@@ -57,6 +57,7 @@ private:
     bool fFinished = false;
     void* fLibrary;  // FT_Library
     std::unordered_map<std::string, std::unique_ptr<Face>> fFaces;
+    std::unordered_map<std::string, bool> fKnownFamilies;
 };
 
 // Decodes one UTF-8 character at `*string` (not past `end`), moving past it; broken

@@ -94,15 +94,15 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
     fTopView->SetViewColor(255, 255, 255);
     fTopView->AttachTo(this);
 
-    kit::ServerWindowSpec spec;
-    spec.frame = frame;
-    spec.title = fTitle;
-    spec.kind = (flags & B_POPUP_WINDOW) || look == B_NO_BORDER_WINDOW_LOOK ? kit::WindowKind::Popup
+    kit::ServerWindowSettings settings;
+    settings.frame = frame;
+    settings.title = fTitle;
+    settings.kind = (flags & B_POPUP_WINDOW) || look == B_NO_BORDER_WINDOW_LOOK ? kit::WindowKind::Popup
                                                                            : kit::WindowKind::Normal;
-    spec.resizable = !(flags & B_NOT_RESIZABLE);
-    spec.closable = !(flags & B_NOT_CLOSABLE);
-    spec.workspaces = fWorkspaces;
-    fServerId = kit::DisplayServer::Default().CreateWindow(fLink.get(), spec);
+    settings.resizable = !(flags & B_NOT_RESIZABLE);
+    settings.closable = !(flags & B_NOT_CLOSABLE);
+    settings.workspaces = fWorkspaces;
+    fServerId = kit::DisplayServer::Default().CreateWindow(fLink.get(), settings);
 
     AddDefaultShortcuts();
     BApplication::RegisterWindow(this, this);
@@ -492,6 +492,13 @@ BView* BWindow::ViewAt(BPoint point) const {
 }
 
 void BWindow::HandleMouse(BMessage* message) {
+    // A pointer that moves faster than the window keeps up is followed to where it
+    // is now: a move with another move right behind it is passed over.
+    if (message->what == B_MOUSE_MOVED) {
+        BMessage* next = MessageQueue()->FindMessage((int32)0);
+        if (next && next->what == B_MOUSE_MOVED)
+            return;
+    }
     BPoint where;
     message->FindPoint("where", &where);
     uint32 buttons = (uint32)message->FindInt32("buttons");

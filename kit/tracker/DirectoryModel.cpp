@@ -160,7 +160,7 @@ status_t DirectoryModel::Parents(const entry_ref& folder, std::vector<entry_ref>
             break;
         at = parent;
     }
-    return refs->empty() ? B_ENTRY_NOT_FOUND : B_OK;
+    return refs->empty() ? (status_t)B_ENTRY_NOT_FOUND : (status_t)B_OK;
 }
 
 }  // namespace kit

@@ -50,7 +50,8 @@ std::vector<uint8> encoded(const char* translator, uint32 type, const Picture& p
 
 bool contains(const std::vector<uint8>& haystack, const std::string& needle)
 {
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+    std::vector<uint8> bytes(needle.begin(), needle.end());
+    return std::search(haystack.begin(), haystack.end(), bytes.begin(), bytes.end()) != haystack.end();
 }
 
 TEST(Identify, FormatsAreKnownByTheirContent)
@@ -146,7 +147,7 @@ TEST(Comments, WritersStoreTheCommentWhereTheFormatKeepsOne)
     } cases[] = {
         {"PNG text", "PNG images", 'PNG ', "holiday.png", std::string("tEXtComment\0holiday.png", 23)},
         {"PNG international text", "PNG images", 'PNG ', "f\xc3\xa9te.png", std::string("iTXtComment\0", 12)},
-        {"JPEG", "JPEG images", 'JPEG', "holiday.jpg", "\xff\xfe\x00\x0dholiday.jpg"},
+        {"JPEG", "JPEG images", 'JPEG', "holiday.jpg", std::string("\xff\xfe\x00\x0dholiday.jpg", 15)},
         {"GIF", "GIF images", 'GIF ', "holiday.gif", "\x21\xfe\x0bholiday.gif"},
         {"TIFF", "TIFF images", 'TIFF', "holiday.tif", std::string("holiday.tif\0", 12)},
         {"PPM", "PNM images", 'PPM ', "two\nlines", "P6\n# two lines\n"},
@@ -364,7 +365,7 @@ void sample_bytes(const TIFFLayout& layout, const Pixel& p, uint16 sample, std::
 
 std::vector<uint8> tiff_file(const TIFFLayout& layout, const Picture& picture)
 {
-    std::string path = settings_folder() + "/../layout.tif";
+    std::string path = scratch_path("layout.tif");
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, picture.width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, picture.height);
@@ -455,7 +456,7 @@ TEST(TIFF, StripsTilesAndPhotometricsAllRead)
 
 TEST(TIFF, PaletteFilesRead)
 {
-    std::string path = settings_folder() + "/../palette.tif";
+    std::string path = scratch_path("palette.tif");
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 6);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);

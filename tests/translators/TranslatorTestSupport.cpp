@@ -46,16 +46,27 @@ std::string leaf_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string settings_folder()
+// The process's own folder, also its configuration home.
+static const std::string& private_folder()
 {
     static std::string folder = [] {
         char pattern[] = "/tmp/vistrel-translator-test-XXXXXX";
         const char* made = mkdtemp(pattern);
         std::string path = made != NULL ? made : "/tmp";
         setenv("XDG_CONFIG_HOME", path.c_str(), 1);
-        return path + "/vistrel/translators";
+        return path;
     }();
     return folder;
+}
+
+std::string settings_folder()
+{
+    return private_folder() + "/vistrel/translators";
+}
+
+std::string scratch_path(const std::string& name)
+{
+    return private_folder() + "/" + name;
 }
 
 BTranslatorRoster* roster()

@@ -47,6 +47,8 @@ std::string leaf_of(const std::string& path);
 BTranslatorRoster* roster();
 // The folder the translators keep their settings in for this process.
 std::string settings_folder();
+// A file of that name in a folder of this process's own.
+std::string scratch_path(const std::string& name);
 
 // Translates source into the bitmap stream with the roster. On B_OK, and also when
 // the translator failed after making a bitmap, picture holds what was delivered

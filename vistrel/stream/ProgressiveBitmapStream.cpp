@@ -11,6 +11,7 @@
 #include "Invoker.h"
 #include "Message.h"
 #include "MessageCodes.h"
+#include "PagePrefaulter.h"
 
 namespace {
 
@@ -142,6 +143,8 @@ ProgressiveBitmapStream::ProgressiveBitmapStream(BBitmap* bitmap)
 
 ProgressiveBitmapStream::~ProgressiveBitmapStream()
 {
+    bitmapPrefaulter.reset();
+    orgBitmapPrefaulter.reset();
     delete createdInvoker;
     delete updateInvoker;
     delete errorRow;
@@ -233,6 +236,11 @@ bool ProgressiveBitmapStream::AcceptHeader()
         streamSize = 0;
         headerRefused = true;
         return false;
+    }
+    bitmapPrefaulter.reset(new (std::nothrow) PagePrefaulter(bitmap->Bits(), size_t(bitmap->BitsLength())));
+    if (orgBitmap != NULL) {
+        orgBitmapPrefaulter.reset(
+            new (std::nothrow) PagePrefaulter(orgBitmap->Bits(), size_t(orgBitmap->BitsLength())));
     }
     AnnounceBitmap();
     return true;

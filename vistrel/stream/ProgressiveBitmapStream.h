@@ -27,6 +27,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "BarWindow.h"
 #include "DataIO.h"
@@ -38,6 +39,7 @@
 
 class BBitmap;
 class BInvoker;
+class PagePrefaulter;
 
 class ProgressiveBitmapStream : public BPositionIO {
 public:
@@ -113,4 +115,7 @@ private:
     int32 headerBytes;
     uint32 barTotal;
     bool headerRefused;
+    // Map the new bitmaps' pages ahead of the writes.
+    std::unique_ptr<PagePrefaulter> bitmapPrefaulter;
+    std::unique_ptr<PagePrefaulter> orgBitmapPrefaulter;
 };

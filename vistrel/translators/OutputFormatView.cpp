@@ -39,9 +39,9 @@ OutputFormatView::OutputFormatView(BRect frame, BPositionIO* stream, BInvoker* s
       window(NULL),
       currentIndex(-1),
       translatorName(versionText),
-      translatorInfo(versionText),
-      rightEdge(Bounds().right)
+      translatorInfo(versionText)
 {
+    const float rightEdge = Bounds().right;
     versionText[0] = '\0';
     SetViewColor(kPanelGrey);
     SetLowColor(kPanelGrey);
@@ -232,7 +232,7 @@ void OutputFormatView::AddConfigView()
     window->Lock();
     window->SetSizeLimits(0, 32767, 0, 32767);
     MakeFollowBottom(false);
-    ReplaceSettingsView(this, roster, entries[currentIndex].translator, "Translator Settings", rightEdge, infoLines,
+    ReplaceSettingsView(this, roster, entries[currentIndex].translator, "Translator Settings", infoLines,
                         &settingsCaption, &settingsView);
     if (settingsView != NULL)
         RecursiveSetMode(settingsView);

@@ -145,5 +145,4 @@ private:
     const char* translatorName;  // the roster's text
     const char* translatorInfo;  // the roster's text
     char versionText[40];
-    float rightEdge;  // the right edge of the bounds the view was made with
 };

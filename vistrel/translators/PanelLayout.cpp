@@ -30,9 +30,11 @@ void RemoveCaption(BView* panel, CaptionView** caption)
     *caption = NULL;
 }
 
-CaptionView* CaptionBelow(BView* panel, BView* above, float rightEdge, const char* captionText)
+// The caption spans the panel as it is now: a window widened by an earlier settings
+// view has its other captions stretched already.
+CaptionView* CaptionBelow(BView* panel, BView* above, const char* captionText)
 {
-    BRect frame(kCaptionInset, above->Frame().bottom + 1, rightEdge - kCaptionInset, 0);
+    BRect frame(kCaptionInset, above->Frame().bottom + 1, panel->Bounds().right - kCaptionInset, 0);
     CaptionView* caption = new CaptionView(frame, "config caption", captionText);
     caption->SetResizingMode(B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     panel->AddChild(caption);
@@ -60,7 +62,7 @@ void FormatVersionText(char* text, size_t size, int32 version)
 }
 
 void ReplaceSettingsView(BView* panel, BTranslatorRoster* roster, translator_id translator, const char* captionText,
-                         float rightEdge, BView* above, CaptionView** caption, BView** settingsView)
+                         BView* above, CaptionView** caption, BView** settingsView)
 {
     if (*settingsView != NULL) {
         panel->RemoveChild(*settingsView);
@@ -77,7 +79,7 @@ void ReplaceSettingsView(BView* panel, BTranslatorRoster* roster, translator_id 
         return;
     }
     if (*caption == NULL)
-        *caption = CaptionBelow(panel, above, rightEdge, captionText);
+        *caption = CaptionBelow(panel, above, captionText);
     PlaceSettingsView(panel, view, *caption);
     panel->AddChild(view);
     *settingsView = view;

@@ -26,11 +26,10 @@ void FormatVersionText(char* text, size_t size, int32 version);
 // the roster for the translator's own settings view and, when there is one, shows it
 // under a caption titled `captionText` below `above` (making that caption once and
 // reusing it after) and resizes the window to fit it; without one, removes the
-// caption and fits the window to `above`. `rightEdge` is the right edge of the bounds
-// the panel was made with. The window never narrows here. The caller then sets the
-// settings view's resizing modes.
+// caption and fits the window to `above`. The window never narrows here. The caller
+// then sets the settings view's resizing modes.
 void ReplaceSettingsView(BView* panel, BTranslatorRoster* roster, translator_id translator, const char* captionText,
-                         float rightEdge, BView* above, CaptionView** caption, BView** settingsView);
+                         BView* above, CaptionView** caption, BView** settingsView);
 
 // The list may shrink to 50 pixels and no further; the window may not be narrower
 // than 200 pixels, nor than the settings view's right edge.

@@ -34,9 +34,9 @@ XlatSettingsView::XlatSettingsView(BRect frame, BTranslatorRoster* roster)
       window(NULL),
       currentIndex(-1),
       translatorName(versionText),
-      translatorInfo(versionText),
-      rightEdge(Bounds().right)
+      translatorInfo(versionText)
 {
+    const float rightEdge = Bounds().right;
     versionText[0] = '\0';
     SetViewColor(kPanelGrey);
     SetLowColor(kPanelGrey);
@@ -158,7 +158,7 @@ void XlatSettingsView::AddConfigView()
     window->Lock();
     window->SetSizeLimits(0, 32767, 0, 32767);
     MakeFollowBottom(false);
-    ReplaceSettingsView(this, roster, translatorIds[currentIndex], "Settings", rightEdge, infoLines,
+    ReplaceSettingsView(this, roster, translatorIds[currentIndex], "Settings", infoLines,
                         &settingsCaption, &settingsView);
     if (settingsView != NULL)
         RecursiveSetMode(settingsView);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Alert.h"
 #include "AppFileInfo.h"
 #include "Application.h"
 #include "Bitmap.h"
@@ -16,6 +17,7 @@
 #include "MessageQueue.h"
 #include "MyApplication.h"
 #include "ProgressiveBitmapStream.h"
+#include "SafeSaveFile.h"
 #include "Screen.h"
 #include "TextCut.h"
 #include "TranslatorRosterAccess.h"
@@ -345,11 +347,13 @@ void MyWindow::SaveRequested(BMessage* message)
     if (message->FindRef("directory", &folderRef) != B_OK || message->FindString("name", &name) != B_OK)
         return;
     CopyTextCut(saveName, sizeof(saveName), name);
-    BDirectory folder(&folderRef);
     delete saveFile;
-    saveFile = new BFile;
-    if (folder.CreateFile(saveName, saveFile, false) != B_OK)
+    saveFile = new SafeSaveFile;
+    if (saveFile->CreateIn(&folderRef, saveName) != B_OK) {
+        // The user pressed Save: a file that cannot be made is a failed save.
+        (new BAlert("", "Error while saving bitmap.", "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT))->Go(NULL);
         return;
+    }
     if (saveMimeType.Type() != NULL) {
         BAppFileInfo fileInfo(saveFile);
         fileInfo.SetType(saveMimeType.Type());

@@ -35,6 +35,7 @@ class BInvoker;
 class BPositionIO;
 class BitmapView;
 class ProgressiveBitmapStream;
+class SafeSaveFile;
 struct entry_ref;
 
 class MyWindow : public BWindow {
@@ -112,7 +113,7 @@ private:
     char formatName[251];
     ProgressiveBitmapStream* loadStream;  // the load worker's; set and cleared under the lock
     ProgressiveBitmapStream* saveStream;  // owned; set and cleared under the lock
-    BFile* saveFile;                      // owned
+    SafeSaveFile* saveFile;               // owned; replaces an existing file only once complete
     char saveName[256];
     BMimeType saveMimeType;
     BWindow* formatWindow;  // the open Select Format window, not owned

@@ -17,6 +17,7 @@
 #include "MyApplication.h"
 #include "OS.h"
 #include "ProgressiveBitmapStream.h"
+#include "SafeSaveFile.h"
 #include "Screen.h"
 #include "TextCut.h"
 #include "TranslationDefs.h"
@@ -159,7 +160,7 @@ void MyWindow::SaveBitmap()
     SetTitle(kSavingTitle);
     BPoint barCorner = Frame().LeftTop() + BPoint(30, 30);
     ProgressiveBitmapStream* stream = saveStream;
-    BFile* file = saveFile;
+    SafeSaveFile* file = saveFile;
     Unlock();
 
     char barTitle[kTitleSize];
@@ -169,6 +170,10 @@ void MyWindow::SaveBitmap()
     BMessage ioExtension;
     ioExtension.AddString(B_TRANSLATOR_EXT_COMMENT, saveName);
     status_t status = GetDefaultTranslatorRoster()->Translate(outputTranslator, stream, &ioExtension, file, outputType);
+    if (status == B_OK)
+        status = file->Commit();
+    else
+        file->Abandon();
     if (status != B_OK && !stream->ErrorsForced())
         ShowWarning("Error while saving bitmap.", false);
 

@@ -42,16 +42,16 @@ const HeadlessBackend::Window* HeadlessBackend::Find(uint32 window) const {
     return found == fWindows.end() ? nullptr : &found->second;
 }
 
-uint32 HeadlessBackend::CreateWindow(const BackendWindowSpec& spec) {
+uint32 HeadlessBackend::CreateWindow(const BackendWindowSettings& settings) {
     uint32 handle = fNextHandle++;
     Window& window = fWindows[handle];
-    window.x = spec.x;
-    window.y = spec.y;
-    window.width = std::max<int32>(1, spec.width);
-    window.height = std::max<int32>(1, spec.height);
-    window.popup = spec.kind == WindowKind::Popup;
-    window.resizable = spec.resizable;
-    window.title = spec.title;
+    window.x = settings.x;
+    window.y = settings.y;
+    window.width = std::max<int32>(1, settings.width);
+    window.height = std::max<int32>(1, settings.height);
+    window.popup = settings.kind == WindowKind::Popup;
+    window.resizable = settings.resizable;
+    window.title = settings.title;
     fStack.push_back(handle);
     return handle;
 }

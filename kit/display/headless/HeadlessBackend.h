@@ -25,7 +25,7 @@ public:
     const char* Name() const override { return "headless"; }
     BRect ScreenFrame() override;
 
-    uint32 CreateWindow(const BackendWindowSpec& spec) override;
+    uint32 CreateWindow(const BackendWindowSettings& settings) override;
     void DestroyWindow(uint32 window) override;
     void ShowWindow(uint32 window, bool show) override;
     void MoveWindow(uint32 window, int32 x, int32 y) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "InterfaceDefs.h"
 
@@ -113,6 +114,9 @@ status_t SdlBackend::Init(DisplayEvents* events) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Only a display a user can see; SDL would otherwise fall back to drawing offscreen.
+    if (!getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "Vistrel: SDL: %s\n", SDL_GetError());
         return B_ERROR;
@@ -133,15 +137,15 @@ BRect SdlBackend::ScreenFrame() {
 
 SDL_Window* SdlBackend::Find(uint32 window) const { return SDL_GetWindowFromID(window); }
 
-uint32 SdlBackend::CreateWindow(const BackendWindowSpec& spec) {
+uint32 SdlBackend::CreateWindow(const BackendWindowSettings& settings) {
     uint32 flags = SDL_WINDOW_HIDDEN;
-    if (spec.kind == WindowKind::Popup)
+    if (settings.kind == WindowKind::Popup)
         flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR
             | SDL_WINDOW_POPUP_MENU;
-    else if (spec.resizable)
+    else if (settings.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, std::max(1, spec.width),
-                                          std::max(1, spec.height), flags);
+    SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), settings.x, settings.y, std::max(1, settings.width),
+                                          std::max(1, settings.height), flags);
     if (window == nullptr) {
         fprintf(stderr, "Vistrel: SDL: %s\n", SDL_GetError());
         return 0;

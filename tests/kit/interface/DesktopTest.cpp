@@ -138,8 +138,11 @@ bool shows_gradient(const Screenshot& shot) {
     return true;
 }
 
+// A display number no X server uses; starting from the process id keeps tests that
+// run side by side from picking the same one.
 int free_display() {
-    for (int display = 57; display < 120; display++) {
+    for (int i = 0; i < 60; i++) {
+        int display = 57 + (getpid() + i) % 60;
         std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
         std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
         if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0)

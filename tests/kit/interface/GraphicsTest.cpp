@@ -1,9 +1,10 @@
-// Colour, the system palette, bitmaps and regions.
+// Colour, the system palette, bitmaps, regions, the screen and fonts.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "Bitmap.h"
+#include "Font.h"
 #include "GraphicsDefs.h"
 #include "Region.h"
 #include "Screen.h"
@@ -146,4 +147,37 @@ TEST(Screen, ReportsFrameColourSpaceAndPalette) {
     EXPECT_EQ(screen.ColorMap(), system_colors());
     EXPECT_EQ(screen.ColorForIndex(screen.IndexForColor(make_color(255, 0, 0))), make_color(255, 0, 0));
     EXPECT_EQ(screen.IndexForColor(make_color(9, 9, 9, 0)), B_TRANSPARENT_8_BIT);
+}
+
+TEST(Fonts, MeasureTheKitsFontsAndShortenText) {
+    font_family family;
+    font_style style;
+    be_plain_font->GetFamilyAndStyle(&family, &style);
+    EXPECT_STREQ(family, "DejaVu Sans");
+    font_height height;
+    be_plain_font->GetHeight(&height);
+    EXPECT_GT(height.ascent, be_plain_font->Size() * 0.6f);
+    EXPECT_GT(height.descent, 1);
+    EXPECT_LT(height.ascent + height.descent, be_plain_font->Size() * 1.6f);
+
+    EXPECT_FLOAT_EQ(be_plain_font->StringWidth("ab"), be_plain_font->StringWidth("a") + be_plain_font->StringWidth("b"));
+    EXPECT_GT(be_bold_font->StringWidth("Picture Information"), be_plain_font->StringWidth("Picture Information"));
+    EXPECT_FLOAT_EQ(be_fixed_font->StringWidth("iiii"), be_fixed_font->StringWidth("MMMM"));
+    EXPECT_GT(be_plain_font->StringWidth("\xE2\x80\xA6"), 0) << "the ellipsis has a glyph";
+
+    BFont font(be_plain_font);
+    EXPECT_EQ(font.SetFamilyAndStyle("No Such Family At All", "Book"), B_NAME_NOT_FOUND);
+    EXPECT_EQ(font, *be_plain_font);
+    font.SetSize(24);
+    EXPECT_NEAR(font.StringWidth("Vistrel"), 2 * be_plain_font->StringWidth("Vistrel"), 3);
+
+    const char* name = "a-rather-long-picture-name.png";
+    char shortened[64];
+    float limit = be_plain_font->StringWidth(name) / 2;
+    be_plain_font->TruncateString(name, B_TRUNCATE_END, limit, shortened);
+    EXPECT_LE(be_plain_font->StringWidth(shortened), limit);
+    EXPECT_EQ(strncmp(shortened, "a-rather", 8), 0);
+    EXPECT_STREQ(shortened + strlen(shortened) - 3, "\xE2\x80\xA6");
+    be_plain_font->TruncateString(name, B_TRUNCATE_END, 1000, shortened);
+    EXPECT_STREQ(shortened, name);
 }

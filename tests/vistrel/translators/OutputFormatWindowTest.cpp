@@ -48,8 +48,9 @@ protected:
     {
         if (window != NULL && windowMessenger.LockTarget())
             window->Quit();
-        if (window != NULL)
+        if (window != NULL) {
             EXPECT_TRUE(WaitUntilGone(window));
+        }
         collector->Stop();
         // The settings views are the translators' code: the roster goes last.
         delete roster;

@@ -53,8 +53,9 @@ std::string TranslatorFolder(const char* set)
 BTranslatorRoster* MakeRoster(const char* set)
 {
     BTranslatorRoster* roster = new BTranslatorRoster;
-    if (set != NULL)
+    if (set != NULL) {
         EXPECT_EQ(B_OK, roster->AddTranslators(TranslatorFolder(set).c_str()));
+    }
     return roster;
 }
 

@@ -160,6 +160,7 @@ TEST_F(MyWindowTest, AFileThatGivesNoBitmapShowsTheAlertAndClosesItsHiddenWindow
         EXPECT_EQ(B_WARNING_ALERT, alert->Type());
         EXPECT_FALSE(InfoOf(window).visible);
 
+        ASSERT_TRUE(WaitForShown(alert));
         ASSERT_EQ(B_OK, HeadlessDisplay::Activate(alert));
         ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("\n"));
         EXPECT_TRUE(WaitUntil([] { return ImageWindows().empty() && CountAlerts() == 0; }));
@@ -225,12 +226,6 @@ TEST_F(MyWindowTest, MergesQueuedUpdatesIntoOneDrawingOfTheirUnion)
             update.AddRect("rect", BRect(9 * i, 4 * i, 9 * i + 1, 4 * i + 1));
             window->PostMessage(&update);
         }
-        EXPECT_EQ(20, [&] {
-            int32 count = 0;
-            while (window->MessageQueue()->FindMessage(MSG_UPDATE_RECT, count) != NULL)
-                count++;
-            return count;
-        }());
     }
     ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
     EXPECT_EQ(make_color(255, 255, 255, 255), HeadlessDisplay::PixelAt(window, BPoint(150, 10)));

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan) and runs
+# them:   scripts/fuzz.sh <target|all> <seconds>
+# A target is named without its prefix (message_unflatten, stream_writes,
+# stream_dither, png_read, png_write, ...); "all" runs every one, FUZZ_JOBS (8) at a
+# time. Each keeps its corpus in <build>/corpus/<target> (seeded from the test
+# pictures, the hostile-file fixtures and the past crashers) and puts what it finds
+# in <build>/artifacts/<target>; a crash makes the script fail. A crash becomes a
+# fixture in tests/hardening/crashers/<target>/, which the test suite replays.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VISTREL_FUZZ_BUILD_DIR:-$top/build-fuzz}"
+jobs="${FUZZ_JOBS:-8}"
+build_jobs="${FUZZ_BUILD_JOBS:-4}"
+
+if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 <target|all> <seconds>" >&2
+  exit 2
+fi
+which_target="$1"
+seconds="$2"
+
+# clang and its fuzzer runtime are needed only here, so the normal set-up leaves them out.
+fuzz_packages=(clang-14 libclang-rt-14-dev)
+"$top/scripts/setup.sh"
+missing=()
+for p in "${fuzz_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+    || { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
+         $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; }
+fi
+
+flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVISTREL_FUZZ=ON -DVISTREL_TESTS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+if [ "$which_target" = all ]; then
+  cmake --build "$build" -j "$build_jobs" --target fuzz_all
+  targets=()
+  for exe in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$exe" | sed 's/^fuzz_//')"); done
+else
+  cmake --build "$build" -j "$build_jobs" --target "fuzz_$which_target"
+  targets=("$which_target")
+fi
+
+# Seeds of a target: pictures of its format, and every crasher it ever had.
+seeds_of() {
+  local target="$1" format="${1%_*}"
+  local data="$top/tests/testdata" hardening="$top/tests/hardening"
+  case "$target" in
+    png_read) echo "$data/pngsuite" "$data/pngtests" "$data/pngtests/badpal" "$data/pngtests/crashers" ;;
+    bmp_read) echo "$data/bmpsuite/g" "$data/bmpsuite/q" "$data/bmpsuite/b" "$data/bmpsuite/x" ;;
+  esac
+  case "$target" in
+    *_read) [ -d "$hardening/pictures/$format" ] && echo "$hardening/pictures/$format" ;;
+  esac
+  [ -d "$hardening/seeds/$target" ] && echo "$hardening/seeds/$target"
+  [ -d "$hardening/crashers/$target" ] && echo "$hardening/crashers/$target"
+  return 0
+}
+
+run_target() {
+  local target="$1"
+  local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target/"
+  mkdir -p "$corpus" "$artifacts" "$build/logs"
+  # shellcheck disable=SC2046
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" "$build/fuzz/fuzz_$target" "$corpus" $(seeds_of "$target") \
+    -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$artifacts" >"$build/logs/$target.log" 2>&1
+}
+
+status=0
+pids=()
+names=()
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+  run_target "$target" &
+  pids+=($!)
+  names+=("$target")
+done
+printf '%-22s %14s %8s  %s\n' target executions corpus result
+for i in "${!pids[@]}"; do
+  target="${names[$i]}"
+  result=ok
+  wait "${pids[$i]}" || { result="FOUND A FAULT: see $build/logs/$target.log"; status=1; }
+  runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$' || echo 0)"
+  corpus="$(find "$build/corpus/$target" -type f | wc -l)"
+  printf '%-22s %14s %8s  %s\n' "$target" "$runs" "$corpus" "$result"
+done
+exit $status

@@ -1,0 +1,305 @@
+#include "DesktopSession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Bitmap.h"
+#include "BitmapStream.h"
+#include "File.h"
+#include "OS.h"
+#include "StorageDefs.h"
+#include "TranslatorRoster.h"
+
+namespace desktop {
+
+namespace {
+
+const bigtime_t kPoll = 20000;
+
+bool OnPath(const char* tool)
+{
+    std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+BTranslatorRoster* Roster()
+{
+    static BTranslatorRoster* roster = [] {
+        BTranslatorRoster* made = new BTranslatorRoster;
+        made->AddTranslators(VISTREL_BUILD_DIR "/translators");
+        return made;
+    }();
+    return roster;
+}
+
+// Waits for a child without blocking past the deadline; true once it ended.
+bool Reap(pid_t pid, int* status, bigtime_t timeout)
+{
+    bigtime_t end = system_time() + timeout;
+    do {
+        int got;
+        pid_t done = waitpid(pid, &got, WNOHANG);
+        if (done == pid) {
+            if (status != NULL)
+                *status = WIFEXITED(got) ? WEXITSTATUS(got) : 128 + WTERMSIG(got);
+            return true;
+        }
+        if (done < 0)
+            return true;
+        snooze(kPoll);
+    } while (system_time() < end);
+    return false;
+}
+
+void Stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    if (!Reap(pid, NULL, 3000000)) {
+        kill(pid, SIGKILL);
+        Reap(pid, NULL, 3000000);
+    }
+}
+
+}  // namespace
+
+bool ToolsPresent(std::string* missing)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+        if (!OnPath(tool)) {
+            *missing = tool;
+            return false;
+        }
+    }
+    return true;
+}
+
+DesktopSession::DesktopSession() : fServer(-1), fProgram(-1), fProgramStatus(-1), fProgramEnded(false)
+{
+    char pattern[] = "/tmp/vistrel-desktop-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    fFolder = made != NULL ? made : "/tmp";
+}
+
+DesktopSession::~DesktopSession()
+{
+    if (!fProgramEnded)
+        Stop(fProgram);
+    Stop(fServer);
+}
+
+bool DesktopSession::StartServer(int width, int height)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return false;
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::string displayFd = std::to_string(pipeEnds[1]);
+    fServer = fork();
+    if (fServer == 0) {
+        close(pipeEnds[0]);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               "-noreset", (char*)NULL);
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    if (fServer < 0) {
+        close(pipeEnds[0]);
+        return false;
+    }
+    // Xvfb writes its display number once it takes connections.
+    fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+    std::string number;
+    for (bigtime_t end = system_time() + 10000000; system_time() < end;) {
+        char buffer[16];
+        ssize_t got = read(pipeEnds[0], buffer, sizeof(buffer));
+        if (got > 0)
+            number.append(buffer, size_t(got));
+        if (!number.empty() && number.back() == '\n')
+            break;
+        if (got == 0)
+            break;
+        snooze(kPoll);
+    }
+    close(pipeEnds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
+        number.pop_back();
+    if (number.empty())
+        return false;
+    fDisplay = ":" + number;
+    return true;
+}
+
+bool DesktopSession::StartProgram(const std::vector<std::string>& arguments)
+{
+    std::string program = VISTREL_BUILD_DIR "/bin/vistrel";
+    std::string log = fFolder + "/vistrel.log";
+    fProgram = fork();
+    if (fProgram == 0) {
+        setenv("DISPLAY", fDisplay.c_str(), 1);
+        setenv("VISTREL_DISPLAY", "sdl", 1);
+        setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("VISTREL_SCREEN_DEPTH");
+        int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(NULL);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return fProgram > 0;
+}
+
+bool DesktopSession::ProgramRunning()
+{
+    if (fProgramEnded || fProgram <= 0)
+        return false;
+    if (Reap(fProgram, &fProgramStatus, 0))
+        fProgramEnded = true;
+    return !fProgramEnded;
+}
+
+int DesktopSession::WaitForProgramEnd(int seconds)
+{
+    if (!fProgramEnded && fProgram > 0 && Reap(fProgram, &fProgramStatus, bigtime_t(seconds) * 1000000))
+        fProgramEnded = true;
+    return fProgramEnded ? fProgramStatus : -1;
+}
+
+std::string DesktopSession::Run(const std::string& command, int* status)
+{
+    std::string line = "DISPLAY=" + fDisplay + " " + command + " 2>/dev/null";
+    FILE* output = popen(line.c_str(), "r");
+    if (output == NULL)
+        return "";
+    std::string text;
+    char buffer[512];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), output)) > 0)
+        text.append(buffer, got);
+    int result = pclose(output);
+    if (status != NULL)
+        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return text;
+}
+
+std::string DesktopSession::XDoTool(const std::string& arguments, int* status)
+{
+    return Run("xdotool " + arguments, status);
+}
+
+bool DesktopSession::WaitForWindow(const std::string& title, XWindow* window, int seconds)
+{
+    for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(50000)) {
+        std::string ids = XDoTool("search --onlyvisible --name '^" + title + "$'");
+        if (ids.empty())
+            continue;
+        window->id = ids.substr(0, ids.find('\n'));
+        std::string shell = XDoTool("getwindowgeometry --shell " + window->id);
+        int x, y, width, height;
+        const char* text = shell.c_str();
+        const char* fields[] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
+        int* values[] = {&x, &y, &width, &height};
+        bool complete = true;
+        for (int i = 0; i < 4; i++) {
+            const char* found = strstr(text, fields[i]);
+            complete = complete && found != NULL && sscanf(found + strlen(fields[i]), "%d", values[i]) == 1;
+        }
+        if (!complete)
+            continue;
+        window->frame = BRect(x, y, x + width - 1, y + height - 1);
+        return true;
+    }
+    return false;
+}
+
+bool DesktopSession::WaitForWindowGone(const std::string& title, int seconds)
+{
+    for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(50000)) {
+        if (XDoTool("search --onlyvisible --name '^" + title + "$'").empty())
+            return true;
+    }
+    return false;
+}
+
+bool DesktopSession::SaveScreenshot(const std::string& path)
+{
+    int status = -1;
+    Run("import -window root png:" + path, &status);
+    return status == 0;
+}
+
+BBitmap* DesktopSession::Screenshot()
+{
+    std::string path = fFolder + "/screen.png";
+    if (!SaveScreenshot(path))
+        return NULL;
+    return DecodePicture(path);
+}
+
+BBitmap* DecodePicture(const std::string& path)
+{
+    BFile file(path.c_str(), B_READ_ONLY);
+    BBitmapStream stream;
+    if (Roster()->Translate(&file, NULL, NULL, &stream, B_TRANSLATOR_BITMAP) != B_OK)
+        return NULL;
+    BBitmap* bitmap = NULL;
+    if (stream.DetachBitmap(&bitmap) != B_OK)
+        return NULL;
+    if (bitmap->ColorSpace() == B_RGB32)
+        return bitmap;
+    BBitmap* converted = new BBitmap(bitmap->Bounds(), B_RGB32);
+    converted->SetBits(bitmap->Bits(), bitmap->BitsLength(), 0, bitmap->ColorSpace());
+    delete bitmap;
+    return converted;
+}
+
+bool EncodePicture(const BBitmap* picture, uint32 type, const std::string& path)
+{
+    BBitmap* copy = new BBitmap(picture->Bounds(), picture->ColorSpace());
+    memcpy(copy->Bits(), picture->Bits(), picture->BitsLength());
+    BBitmapStream stream(copy);
+    BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    bool written = Roster()->Translate(&stream, NULL, NULL, &file, type) == B_OK;
+    BBitmap* detached = NULL;
+    stream.DetachBitmap(&detached);
+    delete detached;
+    return written;
+}
+
+::testing::AssertionResult ScreenShows(const BBitmap* screen, const BBitmap* picture, BPoint where, BRect area)
+{
+    BRect screenBounds = screen->Bounds();
+    for (int32 y = int32(area.top); y <= int32(area.bottom); y++) {
+        for (int32 x = int32(area.left); x <= int32(area.right); x++) {
+            int32 sx = int32(where.x) + x;
+            int32 sy = int32(where.y) + y;
+            if (!screenBounds.Contains(BPoint(sx, sy)))
+                return ::testing::AssertionFailure() << "(" << x << ", " << y << ") lies off the screen";
+            const uint8* s = static_cast<const uint8*>(screen->Bits()) + size_t(sy) * screen->BytesPerRow() + 4 * sx;
+            const uint8* p = static_cast<const uint8*>(picture->Bits()) + size_t(y) * picture->BytesPerRow() + 4 * x;
+            if (s[0] != p[0] || s[1] != p[1] || s[2] != p[2]) {
+                return ::testing::AssertionFailure()
+                    << "picture pixel (" << x << ", " << y << ") shows as " << int(s[2]) << "," << int(s[1]) << ","
+                    << int(s[0]) << " instead of " << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace desktop

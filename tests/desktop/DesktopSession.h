@@ -1,0 +1,73 @@
+// A real X server (Xvfb) on a free display, with the real program running in it and
+// real input from xdotool: what the desktop tests share. Every wait has a deadline;
+// the session ends the processes it started (by their ids) when it goes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Rect.h"
+
+class BBitmap;
+
+namespace desktop {
+
+// Whether Xvfb, xdotool and ImageMagick's import are installed.
+bool ToolsPresent(std::string* missing);
+
+struct XWindow {
+    std::string id;
+    BRect frame;  // screen coordinates, inclusive
+};
+
+class DesktopSession {
+public:
+    DesktopSession();
+    ~DesktopSession();
+
+    // Starts Xvfb on a free display with a 24-bit screen of this size.
+    bool StartServer(int width = 1024, int height = 768);
+    // Starts build/bin/vistrel with the arguments on the SDL backend.
+    bool StartProgram(const std::vector<std::string>& arguments);
+    // Waits until the program has ended; its exit status, or -1 after the deadline.
+    int WaitForProgramEnd(int seconds = 10);
+    bool ProgramRunning();
+
+    // The mapped window titled exactly `title`, once it is there.
+    bool WaitForWindow(const std::string& title, XWindow* window, int seconds = 10);
+    bool WaitForWindowGone(const std::string& title, int seconds = 10);
+    // xdotool with these arguments on the session's display; its output.
+    std::string XDoTool(const std::string& arguments, int* status = NULL);
+    // The whole screen as a new B_RGB32 bitmap (the caller owns it), or NULL.
+    BBitmap* Screenshot();
+    // Saves a screenshot where a person can look at it.
+    bool SaveScreenshot(const std::string& path);
+
+    const std::string& Display() const { return fDisplay; }
+    const std::string& Folder() const { return fFolder; }
+
+private:
+    std::string Run(const std::string& command, int* status);
+
+    std::string fDisplay;
+    std::string fFolder;
+    pid_t fServer;
+    pid_t fProgram;
+    int fProgramStatus;
+    bool fProgramEnded;
+};
+
+// Decodes a picture file through the built translators into a B_RGB32 bitmap.
+BBitmap* DecodePicture(const std::string& path);
+// Writes a B_RGB32 picture as PNG or JPEG ('PNG ', 'JPEG') through the translators.
+bool EncodePicture(const BBitmap* picture, uint32 type, const std::string& path);
+
+// Whether `screen` shows `picture` one to one with its top-left at `where`, in the
+// part of the picture given by `area` (picture coordinates).
+::testing::AssertionResult ScreenShows(const BBitmap* screen, const BBitmap* picture, BPoint where, BRect area);
+
+}  // namespace desktop

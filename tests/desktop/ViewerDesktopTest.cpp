@@ -1,0 +1,137 @@
+// The viewer on a real X server with real input: two pictures from the command line
+// open in cascaded windows that show them pixel for pixel, a right-click opens the
+// context menu, a dragged rectangle opens as a clip, Escape closes a window and the
+// program ends with its last window.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Bitmap.h"
+#include "DesktopSession.h"
+#include "OS.h"
+#include "ScrollBar.h"
+
+using namespace desktop;
+
+namespace {
+
+// What the scroll bars add to a picture's size.
+const int32 kBarRoom = int32(B_V_SCROLL_BAR_WIDTH) + 1;
+
+BBitmap* Gradient(int32 width, int32 height, int32 seed)
+{
+    BBitmap* picture = new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
+    for (int32 y = 0; y < height; y++) {
+        uint8* row = static_cast<uint8*>(picture->Bits()) + size_t(y) * picture->BytesPerRow();
+        for (int32 x = 0; x < width; x++) {
+            row[4 * x] = uint8(x * 255 / width);
+            row[4 * x + 1] = uint8(y * 255 / height);
+            row[4 * x + 2] = uint8(seed + (x + y) / 2);
+            row[4 * x + 3] = 255;
+        }
+    }
+    return picture;
+}
+
+std::string ShotPath(const char* name)
+{
+    return std::string(VISTREL_BUILD_DIR) + "/tests/desktop-" + name + ".png";
+}
+
+class ViewerDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!ToolsPresent(&missing))
+            GTEST_SKIP() << missing << " is not installed; the desktop test needs Xvfb, xdotool and ImageMagick";
+        ASSERT_TRUE(session.StartServer(1024, 768)) << "Xvfb did not start";
+    }
+
+    void Move(BPoint where) { session.XDoTool("mousemove " + Coordinates(where)); }
+    void Key(const char* key) { session.XDoTool(std::string("key ") + key); }
+
+    static std::string Coordinates(BPoint where)
+    {
+        return std::to_string(int32(where.x)) + " " + std::to_string(int32(where.y));
+    }
+
+    DesktopSession session;
+};
+
+}  // namespace
+
+TEST_F(ViewerDesktopTest, ShowsPicturesAndWorksWithRealInput)
+{
+    std::unique_ptr<BBitmap> first(Gradient(160, 120, 0));
+    std::unique_ptr<BBitmap> second(Gradient(200, 150, 90));
+    std::string firstPath = session.Folder() + "/a.png";
+    std::string secondPath = session.Folder() + "/b.jpg";
+    ASSERT_TRUE(EncodePicture(first.get(), 'PNG ', firstPath));
+    ASSERT_TRUE(EncodePicture(second.get(), 'JPEG', secondPath));
+    // The JPEG shows as its decoder gives it.
+    std::unique_ptr<BBitmap> secondDecoded(DecodePicture(secondPath));
+    ASSERT_NE(nullptr, secondDecoded);
+
+    ASSERT_TRUE(session.StartProgram({firstPath, secondPath}));
+    XWindow a, b;
+    ASSERT_TRUE(session.WaitForWindow("a.png", &a)) << "no window for a.png";
+    ASSERT_TRUE(session.WaitForWindow("b.jpg", &b)) << "no window for b.jpg";
+    EXPECT_EQ(BRect(80, 26, 80 + 160 + kBarRoom - 1, 26 + 120 + kBarRoom - 1), a.frame);
+    EXPECT_EQ(BRect(105, 51, 105 + 200 + kBarRoom - 1, 51 + 150 + kBarRoom - 1), b.frame);
+
+    // Pixel for pixel: all of the upper window, and what the lower one shows of itself.
+    snooze(300000);
+    ASSERT_TRUE(session.SaveScreenshot(ShotPath("viewer")));
+    std::unique_ptr<BBitmap> screen(DecodePicture(ShotPath("viewer")));
+    ASSERT_NE(nullptr, screen);
+    EXPECT_TRUE(ScreenShows(screen.get(), secondDecoded.get(), BPoint(105, 51), BRect(0, 0, 199, 149)));
+    EXPECT_TRUE(ScreenShows(screen.get(), first.get(), BPoint(80, 26), BRect(0, 0, 159, 24)));
+    EXPECT_TRUE(ScreenShows(screen.get(), first.get(), BPoint(80, 26), BRect(0, 0, 24, 119)));
+
+    // A right-click opens the context menu at the pointer.
+    BPoint menuPoint(105 + 50, 51 + 40);
+    Move(menuPoint);
+    session.XDoTool("click 3");
+    snooze(400000);
+    ASSERT_TRUE(session.SaveScreenshot(ShotPath("menu")));
+    std::unique_ptr<BBitmap> withMenu(DecodePicture(ShotPath("menu")));
+    ASSERT_NE(nullptr, withMenu);
+    EXPECT_FALSE(ScreenShows(withMenu.get(), secondDecoded.get(), BPoint(105, 51), BRect(55, 45, 120, 100)))
+        << "no menu over the picture";
+    Key("Escape");
+    snooze(300000);
+    std::unique_ptr<BBitmap> menuGone(session.Screenshot());
+    ASSERT_NE(nullptr, menuGone);
+    EXPECT_TRUE(ScreenShows(menuGone.get(), secondDecoded.get(), BPoint(105, 51), BRect(0, 0, 199, 149)))
+        << "the menu did not close";
+
+    // A dragged rectangle opens as a clip of exactly that part.
+    session.XDoTool("mousemove 115 61 mousedown 1 mousemove 140 80 sleep 0.1 mousemove 174 100 sleep 0.2 mouseup 1");
+    XWindow clip;
+    ASSERT_TRUE(session.WaitForWindow("Clip", &clip)) << "no clip window";
+    EXPECT_EQ(BRect(130, 76, 130 + 60 + kBarRoom - 1, 76 + 40 + kBarRoom - 1), clip.frame);
+    snooze(300000);
+    ASSERT_TRUE(session.SaveScreenshot(ShotPath("clip")));
+    std::unique_ptr<BBitmap> withClip(DecodePicture(ShotPath("clip")));
+    ASSERT_NE(nullptr, withClip);
+    std::unique_ptr<BBitmap> part(new BBitmap(BRect(0, 0, 59, 39), B_RGB32));
+    for (int32 y = 0; y < 40; y++) {
+        memcpy(static_cast<uint8*>(part->Bits()) + y * part->BytesPerRow(),
+               static_cast<const uint8*>(secondDecoded->Bits()) + (y + 10) * secondDecoded->BytesPerRow() + 40,
+               60 * 4);
+    }
+    EXPECT_TRUE(ScreenShows(withClip.get(), part.get(), BPoint(130, 76), BRect(0, 0, 59, 39)));
+
+    // Escape closes the window under the pointer; the last one ends the program.
+    Move(BPoint(140, 86));
+    Key("Escape");
+    EXPECT_TRUE(session.WaitForWindowGone("Clip")) << "Escape did not close the clip";
+    Move(BPoint(300, 190));
+    Key("Escape");
+    EXPECT_TRUE(session.WaitForWindowGone("b.jpg"));
+    EXPECT_TRUE(session.ProgramRunning()) << "the program ended with a window open";
+    Move(BPoint(90, 40));
+    Key("Escape");
+    EXPECT_EQ(0, session.WaitForProgramEnd()) << "the program did not end with its last window";
+}
