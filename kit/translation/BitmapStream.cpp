@@ -23,9 +23,30 @@ void header_to_big_endian(const TranslatorBitmap& host, unsigned char out[32])
     memcpy(out, &big, 32);
 }
 
+// Any 32-bit number may stand in a stream's colour space field; only codes the kit
+// knows become a color_space, the rest read as B_NO_COLOR_SPACE (and are refused).
+bool is_known_color_space(uint32 code)
+{
+    switch (code) {
+        case B_RGB32: case B_RGBA32: case B_RGB24: case B_RGB16: case B_RGB15: case B_RGBA15:
+        case B_CMAP8: case B_GRAY8: case B_GRAY1: case B_RGB32_BIG: case B_RGBA32_BIG: case B_RGB24_BIG:
+        case B_RGB16_BIG: case B_RGB15_BIG: case B_RGBA15_BIG:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void header_from_big_endian(const unsigned char in[32], TranslatorBitmap* host)
 {
-    memcpy(host, in, 32);
+    unsigned char bytes[32];
+    memcpy(bytes, in, 32);
+    uint32 code;
+    memcpy(&code, bytes + 24, 4);
+    code = B_BENDIAN_TO_HOST_INT32(code);
+    code = B_HOST_TO_BENDIAN_INT32(is_known_color_space(code) ? code : (uint32)B_NO_COLOR_SPACE);
+    memcpy(bytes + 24, &code, 4);
+    memcpy(host, bytes, 32);
     swap_data(B_UINT32_TYPE, &host->magic, 4, B_SWAP_BENDIAN_TO_HOST);
     swap_data(B_RECT_TYPE, &host->bounds, sizeof(BRect), B_SWAP_BENDIAN_TO_HOST);
     swap_data(B_UINT32_TYPE, &host->rowBytes, 4, B_SWAP_BENDIAN_TO_HOST);

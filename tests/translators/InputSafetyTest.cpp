@@ -4,8 +4,10 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 
+#include "TranslatorFormats.h"
 #include "TranslatorRoster.h"
 #include "TranslatorTestSupport.h"
 
@@ -164,6 +166,43 @@ TEST(InputSafety, SizesOverTheLimitAreRefusedBeforeABitmapIsMade)
         {"TIFF wider than any bitmap", tiff_claiming(100000, 2)},
         {"PPM", text_file("P6\n60000 60000\n255\n")},
         {"PAM", text_file("P7\nWIDTH 60000\nHEIGHT 60000\nDEPTH 4\nMAXVAL 255\nENDHDR\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Decoded decoded = decode_bytes(c.file);
+        EXPECT_NE(decoded.status, B_OK);
+        EXPECT_EQ(decoded.space, B_NO_COLOR_SPACE);
+    }
+}
+
+// A bitmap stream header of 4 x 4 pixels, with fields as given.
+std::vector<uint8> bits_header(uint32 space, uint32 rowBytes, uint32 dataSize, float right)
+{
+    std::vector<uint8> file;
+    put_be32(file, B_TRANSLATOR_BITMAP);
+    float bounds[4] = {0, 0, right, 3};
+    for (float f : bounds) {
+        uint32 bits;
+        memcpy(&bits, &f, 4);
+        put_be32(file, bits);
+    }
+    put_be32(file, rowBytes);
+    put_be32(file, space);
+    put_be32(file, dataSize);
+    file.resize(file.size() + dataSize, 0x40);
+    return file;
+}
+
+TEST(InputSafety, BrokenBitmapStreamsAreRefused)
+{
+    struct Case {
+        const char* label;
+        std::vector<uint8> file;
+    } cases[] = {
+        {"unknown colour space", bits_header(0x7777, 16, 64, 3)},
+        {"rows shorter than their pixels", bits_header(B_RGB32, 12, 48, 3)},
+        {"data size not rows x row length", bits_header(B_RGB32, 16, 65, 3)},
+        {"bounds not a number", bits_header(B_RGB32, 16, 64, NAN)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

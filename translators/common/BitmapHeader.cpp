@@ -30,9 +30,30 @@ void encode_bitmap_header(const TranslatorBitmap& header, uint8 out[kBitmapHeade
     memcpy(out, &big, kBitmapHeaderSize);
 }
 
+// The colour space code of a stream is any 32-bit number; only the codes the kit
+// knows may become a color_space, every other one reads as B_NO_COLOR_SPACE.
+static bool is_known_color_space(uint32 code)
+{
+    switch (code) {
+        case B_RGB32: case B_RGBA32: case B_RGB24: case B_RGB16: case B_RGB15: case B_RGBA15:
+        case B_CMAP8: case B_GRAY8: case B_GRAY1: case B_RGB32_BIG: case B_RGBA32_BIG: case B_RGB24_BIG:
+        case B_RGB16_BIG: case B_RGB15_BIG: case B_RGBA15_BIG:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void decode_bitmap_header(const uint8 in[kBitmapHeaderSize], TranslatorBitmap* header)
 {
-    memcpy(header, in, kBitmapHeaderSize);
+    uint8 bytes[kBitmapHeaderSize];
+    memcpy(bytes, in, sizeof(bytes));
+    uint32 code;
+    memcpy(&code, bytes + 24, sizeof(code));
+    code = B_BENDIAN_TO_HOST_INT32(code);
+    code = B_HOST_TO_BENDIAN_INT32(is_known_color_space(code) ? code : (uint32)B_NO_COLOR_SPACE);
+    memcpy(bytes + 24, &code, sizeof(code));
+    memcpy(header, bytes, kBitmapHeaderSize);
     swap_data(B_UINT32_TYPE, &header->magic, sizeof(uint32), B_SWAP_BENDIAN_TO_HOST);
     swap_data(B_RECT_TYPE, &header->bounds, sizeof(BRect), B_SWAP_BENDIAN_TO_HOST);
     swap_data(B_UINT32_TYPE, &header->rowBytes, sizeof(uint32), B_SWAP_BENDIAN_TO_HOST);

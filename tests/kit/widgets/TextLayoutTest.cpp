@@ -2,6 +2,8 @@
 // breaking of a word longer than a line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Font.h"
 #include "TextLayout.h"
 
