@@ -135,8 +135,9 @@ TEST(RoundTrip, EveryColourSpaceThroughEveryWriter)
             EXPECT_EQ(decoded.mime, writer.mime);
             Picture expected = after_writer(expected_in(space, picture), writer.alpha);
             EXPECT_TRUE(same_pictures(expected, decoded.picture, writer.tolerance));
-            if (writer.tolerance > 0)
+            if (writer.tolerance > 0) {
                 EXPECT_LE(mean_error(expected, decoded.picture), writer.meanError);
+            }
         }
     }
 }

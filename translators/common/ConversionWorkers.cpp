@@ -19,10 +19,6 @@ ConversionWorkers& ConversionWorkers::Shared()
 
 ConversionWorkers::ConversionWorkers()
     : fParallelism(std::max(1, std::min(kMostThreads, (int)std::thread::hardware_concurrency()))),
-      fWork(NULL),
-      fParts(0),
-      fNextPart(0),
-      fFinishedParts(0),
       fGeneration(0),
       fStopping(false)
 {
@@ -50,18 +46,19 @@ void ConversionWorkers::StartWorkers()
     }
 }
 
-// Takes parts of the current job until there are none left.
-void ConversionWorkers::DoParts()
+// Takes parts of the job until there are none left. A part is only taken while
+// the job's caller waits for it, so the work it points to is still there.
+void ConversionWorkers::DoParts(Job* job)
 {
     int done = 0;
-    for (int part = fNextPart++; part < fParts; part = fNextPart++) {
-        (*fWork)(part);
+    for (int part = job->nextPart++; part < job->parts; part = job->nextPart++) {
+        (*job->work)(part);
         done++;
     }
     if (done > 0) {
         std::lock_guard<std::mutex> lock(fLock);
-        fFinishedParts += done;
-        if (fFinishedParts == fParts)
+        job->finishedParts += done;
+        if (job->finishedParts == job->parts)
             fDone.notify_all();
     }
 }
@@ -70,41 +67,44 @@ void ConversionWorkers::WorkerLoop()
 {
     unsigned seen = 0;
     for (;;) {
+        std::shared_ptr<Job> job;
         {
             std::unique_lock<std::mutex> lock(fLock);
-            fWake.wait(lock, [&] { return fStopping || fGeneration != seen; });
+            fWake.wait(lock, [&] { return fStopping || (fJob != NULL && fGeneration != seen); });
             if (fStopping)
                 return;
+            job = fJob;
             seen = fGeneration;
         }
-        DoParts();
+        DoParts(job.get());
     }
 }
 
 void ConversionWorkers::Run(int parts, const std::function<void(int)>& work)
 {
-    std::unique_lock<std::mutex> job(fJobLock, std::try_to_lock);
-    if (!job.owns_lock() || parts <= 1) {
+    std::unique_lock<std::mutex> running(fJobLock, std::try_to_lock);
+    if (!running.owns_lock() || parts <= 1 || fParallelism <= 1) {
         for (int part = 0; part < parts; part++)
             work(part);
         return;
     }
+    std::shared_ptr<Job> job = std::make_shared<Job>();
+    job->work = &work;
+    job->parts = parts;
+    job->nextPart = 0;
+    job->finishedParts = 0;
     {
         std::lock_guard<std::mutex> lock(fLock);
         if (fThreads.empty())
             StartWorkers();
-        fWork = &work;
-        fParts = parts;
-        fNextPart = 0;
-        fFinishedParts = 0;
+        fJob = job;
         fGeneration++;
     }
     fWake.notify_all();
-    DoParts();
+    DoParts(job.get());
     std::unique_lock<std::mutex> lock(fLock);
-    fDone.wait(lock, [&] { return fFinishedParts == fParts; });
-    fWork = NULL;
-    fParts = 0;
+    fDone.wait(lock, [&] { return job->finishedParts == job->parts; });
+    fJob = NULL;
 }
 
 }  // namespace translators

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,22 +28,27 @@ public:
     void Run(int parts, const std::function<void(int)>& work);
 
 private:
+    // One job: its parts are taken by number; finished counts those done.
+    struct Job {
+        const std::function<void(int)>* work;
+        int parts;
+        std::atomic<int> nextPart;
+        int finishedParts;
+    };
+
     ConversionWorkers();
     void StartWorkers();
     void WorkerLoop();
-    void DoParts();
+    void DoParts(Job* job);
 
     int fParallelism;
     std::mutex fJobLock;          // held by the caller whose job runs
-    std::mutex fLock;             // guards everything below
+    std::mutex fLock;             // guards everything below and the jobs' finishedParts
     std::condition_variable fWake;
     std::condition_variable fDone;
     std::vector<std::thread> fThreads;
-    const std::function<void(int)>* fWork;
-    int fParts;
-    std::atomic<int> fNextPart;
-    int fFinishedParts;
-    unsigned fGeneration;
+    std::shared_ptr<Job> fJob;    // the job running, or NULL
+    unsigned fGeneration;         // of fJob: one more for every job
     bool fStopping;
 };
 

@@ -255,7 +255,7 @@ void MyWindow::DrawChangedRects(BMessage* message)
 {
     BRect changed = FindRectOrEmpty(message);
     BMessageQueue* queue = MessageQueue();
-    while (BMessage* queued = (BMessage*)0) {
+    while (BMessage* queued = queue->FindMessage(MSG_UPDATE_RECT, 0)) {
         changed = UnionOf(changed, FindRectOrEmpty(queued));
         queue->RemoveMessage(queued);
         delete queued;
