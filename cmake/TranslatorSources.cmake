@@ -1,13 +1,17 @@
-# find_translator_codecs()
-# The codec libraries the translators link, found again in the calling folder: the
-# imported targets of pkg_check_modules are seen only in the folder that made them.
-macro(find_translator_codecs)
-  pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
-  pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
-  pkg_check_modules(LIBTIFF REQUIRED IMPORTED_TARGET libtiff-4)
-  pkg_check_modules(LIBWEBP REQUIRED IMPORTED_TARGET libwebp)
-  pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
-endmacro()
+# The imported target PkgConfig::<prefix> made by pkg_check_modules elsewhere, made
+# again in the calling folder (such targets are seen only in the folder that made
+# them) from what pkg_check_modules keeps in the cache.
+function(import_pkg_config_target target)
+  string(REGEX REPLACE "^PkgConfig::" "" prefix ${target})
+  if(NOT DEFINED CACHE{${prefix}_FOUND})
+    message(FATAL_ERROR "${target} is linked by a translator but was never looked up")
+  endif()
+  add_library(${target} INTERFACE IMPORTED)
+  set_target_properties(${target} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "$CACHE{${prefix}_INCLUDE_DIRS}"
+    INTERFACE_COMPILE_OPTIONS "$CACHE{${prefix}_CFLAGS_OTHER}"
+    INTERFACE_LINK_LIBRARIES "$CACHE{${prefix}_LDFLAGS}")
+endfunction()
 
 # translator_sources(<translator target> <out sources> <out libraries> <out includes> <out definitions>)
 # What it takes to compile a translator add-on into another binary with other flags
@@ -56,6 +60,9 @@ function(translator_sources target out_sources out_libs out_includes out_defs)
           continue()
         endif()
       endif()
+      if(lib MATCHES "^PkgConfig::" AND NOT TARGET ${lib})
+        import_pkg_config_target(${lib})
+      endif()
       if(lib)
         list(APPEND libs ${lib})
       endif()
@@ -68,4 +75,21 @@ function(translator_sources target out_sources out_libs out_includes out_defs)
   set(${out_libs} ${libs} PARENT_SCOPE)
   set(${out_includes} ${includes} PARENT_SCOPE)
   set(${out_defs} ${defs} PARENT_SCOPE)
+endfunction()
+
+# translator_targets(<out list>)
+# Every translator add-on target of translators/, in the order of its folders.
+function(translator_targets out)
+  set(found)
+  get_property(folders DIRECTORY ${CMAKE_SOURCE_DIR}/translators PROPERTY SUBDIRECTORIES)
+  foreach(folder ${folders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "MODULE_LIBRARY")
+        list(APPEND found ${target})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()

@@ -30,36 +30,48 @@ typedef int (*FuzzBody)(const uint8_t*, size_t);
 typedef int (*TranslatorBody)(const translator_descriptor*, const uint8_t*, size_t);
 
 struct ReplayTarget {
-    const char* name;
-    FuzzBody body;               // or NULL for a translator's target
-    const char* translator;      // the add-on's file name, without ".so"
+    std::string name;              // as the fuzz target: png_read for fuzz_png_read
+    FuzzBody body;                 // or NULL for a translator's target
+    std::string translatorPath;    // the add-on a translator's target runs
     TranslatorBody translatorBody;
-};
-
-const ReplayTarget kTargets[] = {
-    {"message_unflatten", FuzzMessageUnflatten, NULL, NULL},
-    {"stream_writes", FuzzStreamWrites, NULL, NULL},
-    {"stream_dither", FuzzStreamDither, NULL, NULL},
-    {"png_read", NULL, "PNGTranslator", FuzzTranslatorRead},
-    {"png_write", NULL, "PNGTranslator", FuzzTranslatorWrite},
-    {"jpeg_read", NULL, "JPEGTranslator", FuzzTranslatorRead},
-    {"jpeg_write", NULL, "JPEGTranslator", FuzzTranslatorWrite},
-    {"gif_read", NULL, "GIFTranslator", FuzzTranslatorRead},
-    {"gif_write", NULL, "GIFTranslator", FuzzTranslatorWrite},
-    {"bmp_read", NULL, "BMPTranslator", FuzzTranslatorRead},
-    {"bmp_write", NULL, "BMPTranslator", FuzzTranslatorWrite},
-    {"tiff_read", NULL, "TIFFTranslator", FuzzTranslatorRead},
-    {"tiff_write", NULL, "TIFFTranslator", FuzzTranslatorWrite},
-    {"webp_read", NULL, "WebPTranslator", FuzzTranslatorRead},
-    {"webp_write", NULL, "WebPTranslator", FuzzTranslatorWrite},
-    {"pnm_read", NULL, "PNMTranslator", FuzzTranslatorRead},
-    {"pnm_write", NULL, "PNMTranslator", FuzzTranslatorWrite},
-    {"raw_read", NULL, "RawTranslator", FuzzTranslatorRead},
 };
 
 bool IsReader(const ReplayTarget& target)
 {
     return target.translatorBody == FuzzTranslatorRead;
+}
+
+// The fixed targets, then a reader and a writer for every translator of the replay
+// build (PNGTranslator.so gives png_read and png_write).
+std::vector<ReplayTarget> AllTargets()
+{
+    std::vector<ReplayTarget> targets = {
+        {"message_unflatten", FuzzMessageUnflatten, "", NULL},
+        {"stream_writes", FuzzStreamWrites, "", NULL},
+        {"stream_dither", FuzzStreamDither, "", NULL},
+    };
+    std::vector<fs::path> addons;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(VISTREL_REPLAY_TRANSLATORS_DIR, error)) {
+        std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".so" && stem.size() > 10 && stem.rfind("Translator") == stem.size() - 10)
+            addons.push_back(entry.path());
+    }
+    std::sort(addons.begin(), addons.end());
+    for (const fs::path& addon : addons) {
+        std::string name = addon.stem().string();
+        name.resize(name.size() - 10);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(tolower(c)); });
+        targets.push_back({name + "_read", NULL, addon.string(), FuzzTranslatorRead});
+        targets.push_back({name + "_write", NULL, addon.string(), FuzzTranslatorWrite});
+    }
+    return targets;
+}
+
+const std::vector<ReplayTarget>& Targets()
+{
+    static const std::vector<ReplayTarget> targets = AllTargets();
+    return targets;
 }
 
 // Every file below `folder`, sorted; nothing when it does not exist.
@@ -82,8 +94,8 @@ std::vector<fs::path> InputsOf(const ReplayTarget& target)
     if (IsReader(target)) {
         AddFilesBelow(kSource + "/tests/testdata", &files);
         AddFilesBelow(kHardening + "/pictures", &files);
-        for (const ReplayTarget& other : kTargets) {
-            if (IsReader(other) && &other != &target)
+        for (const ReplayTarget& other : Targets()) {
+            if (IsReader(other) && other.name != target.name)
                 AddFilesBelow(kHardening + "/crashers/" + other.name, &files);
         }
     }
@@ -98,10 +110,8 @@ std::vector<uint8_t> ReadFile(const fs::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The translator add-on of the replay build: sanitized copies when there are.
-const translator_descriptor* LoadTranslator(const char* name)
+const translator_descriptor* LoadTranslator(const std::string& path)
 {
-    std::string path = std::string(VISTREL_REPLAY_TRANSLATORS_DIR) + "/" + name + ".so";
     image_id image = load_add_on(path.c_str());
     if (image < 0)
         return NULL;
@@ -120,16 +130,16 @@ TEST_P(ReplayTest, EveryInputRunsCleanly)
 {
     const ReplayTarget& target = GetParam();
     const translator_descriptor* translator = NULL;
-    if (target.translator != NULL) {
-        translator = LoadTranslator(target.translator);
-        ASSERT_NE(translator, nullptr) << "cannot load " << target.translator;
+    if (target.translatorBody != NULL) {
+        translator = LoadTranslator(target.translatorPath);
+        ASSERT_NE(translator, nullptr) << "cannot load " << target.translatorPath;
     }
     std::vector<fs::path> inputs = InputsOf(target);
     if (IsReader(target))
         ASSERT_FALSE(inputs.empty()) << "no test pictures found";
     for (const fs::path& input : inputs) {
         // Printed first, so a sanitizer's report that ends the process names the case.
-        fprintf(stderr, "%s: %s\n", target.name, input.c_str());
+        fprintf(stderr, "%s: %s\n", target.name.c_str(), input.c_str());
         std::vector<uint8_t> bytes = ReadFile(input);
         if (translator != NULL)
             target.translatorBody(translator, bytes.data(), bytes.size());
@@ -138,9 +148,14 @@ TEST_P(ReplayTest, EveryInputRunsCleanly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, ReplayTest, ::testing::ValuesIn(kTargets),
-                         [](const ::testing::TestParamInfo<ReplayTarget>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Targets, ReplayTest, ::testing::ValuesIn(Targets()),
+                         [](const ::testing::TestParamInfo<ReplayTarget>& info) { return info.param.name; });
+
+// Without translators the readers would have nothing to replay: the build is broken.
+TEST(ReplayTargets, EveryTranslatorIsThere)
+{
+    size_t readers = std::count_if(Targets().begin(), Targets().end(), IsReader);
+    EXPECT_GE(readers, 8u) << "translators found in " << VISTREL_REPLAY_TRANSLATORS_DIR;
+}
 
 }  // namespace

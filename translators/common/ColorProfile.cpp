@@ -3,6 +3,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -314,7 +315,7 @@ bool ColorProfile::MakeTables(void* profile)
                 for (int out = 0; out < 3; out++) {
                     double value = rgb[2 - out] - (channel == 0 && !gray ? 2.0 * black[2 - out] : 0.0);
                     value = std::max(-4.0, std::min(4.0, value));
-                    entry[out] = (int32)lround(value * kOne);
+                    entry[out] = (int32)std::lround(value * kOne);
                 }
             }
         }

@@ -31,6 +31,9 @@ namespace translators {
 #define kConvertProfilesField "convert_profiles"
 #define kConvertProfilesLabel "Convert embedded colour profiles to sRGB"
 
+// Profiles embedded in files are a few kilobytes; none is read beyond this.
+constexpr size_t kMaxProfileBytes = 16u << 20;
+
 // How the pixels handed to ConvertRows are laid out. BGRA rows keep their alpha;
 // CMYK rows (4 bytes, C M Y K) become BGRA with alpha 255. Adobe's CMYK JPEG files
 // store the inks inverted (255 is no ink).

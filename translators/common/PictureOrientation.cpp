@@ -84,6 +84,41 @@ void upright_position(int orientation, uint32 width, uint32 height, uint32 x, ui
     }
 }
 
+// Follows the corners of a small picture through the turn and the mirror, and
+// finds the orientation that puts them in the same places.
+int orientation_of_rotation(int quarterTurns, int mirror)
+{
+    const uint32 width = 3, height = 2;
+    const uint32 corners[4][2] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
+    uint32 placed[4][2];
+    for (int i = 0; i < 4; i++) {
+        uint32 x = corners[i][0], y = corners[i][1], w = width, h = height;
+        for (int turn = 0; turn < (quarterTurns & 3); turn++) {
+            uint32 turnedX = y, turnedY = w - 1 - x;  // a quarter anticlockwise
+            x = turnedX;
+            y = turnedY;
+            std::swap(w, h);
+        }
+        if (mirror == 0)
+            y = h - 1 - y;
+        else if (mirror == 1)
+            x = w - 1 - x;
+        placed[i][0] = x;
+        placed[i][1] = y;
+    }
+    for (int orientation = 1; orientation <= 8; orientation++) {
+        bool same = true;
+        for (int i = 0; i < 4 && same; i++) {
+            uint32 x, y;
+            upright_position(orientation, width, height, corners[i][0], corners[i][1], &x, &y);
+            same = x == placed[i][0] && y == placed[i][1];
+        }
+        if (same)
+            return orientation;
+    }
+    return 1;
+}
+
 OrientedRowWriter::OrientedRowWriter(BitmapStreamWriter* writer, int orientation)
     : fWriter(writer),
       fOrientation(orientation >= 1 && orientation <= 8 ? orientation : 1),

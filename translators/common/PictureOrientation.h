@@ -38,6 +38,10 @@ inline bool orientation_turns_quarter(int orientation)
 void upright_position(int orientation, uint32 width, uint32 height, uint32 x, uint32 y, uint32* outX,
                       uint32* outY);
 
+// The orientation of HEIF's rotation (quarter turns anticlockwise, applied first)
+// and mirroring (-1 none, 0 top and bottom exchanged, 1 left and right exchanged).
+int orientation_of_rotation(int quarterTurns, int mirror);
+
 class OrientedRowWriter {
 public:
     // orientation outside 1..8 counts as 1.

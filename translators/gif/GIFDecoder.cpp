@@ -96,6 +96,10 @@ void GIFDecoder::SetUpPalette()
     }
     if (fTransparentIndex >= 0)
         fPalette[fTransparentIndex] = make_color(0, 0, 0, 0);
+    for (int i = 0; i < 256; i++) {
+        const uint8 bgra[4] = {fPalette[i].blue, fPalette[i].green, fPalette[i].red, fPalette[i].alpha};
+        memcpy(&fPixels[i], bgra, sizeof(uint32));
+    }
 }
 
 status_t GIFDecoder::WriteClearRows(uint32 first, uint32 count)
@@ -119,13 +123,8 @@ status_t GIFDecoder::DecodeLine()
     if (DGifGetLine(fGif, fLine.data(), (int)fFrameWidth) == GIF_ERROR)
         return B_ILLEGAL_DATA;
     uint8* out = fRow.data() + (size_t)fFrameLeft * 4;
-    for (uint32 x = 0; x < fFrameWidth; x++, out += 4) {
-        const rgb_color& c = fPalette[fLine[x]];
-        out[0] = c.blue;
-        out[1] = c.green;
-        out[2] = c.red;
-        out[3] = c.alpha;
-    }
+    for (uint32 x = 0; x < fFrameWidth; x++)
+        memcpy(out + (size_t)x * 4, &fPixels[fLine[x]], sizeof(uint32));
     return B_OK;
 }
 

@@ -44,6 +44,7 @@ private:
     GifFileType* fGif;
     int fTransparentIndex;
     rgb_color fPalette[256];
+    uint32 fPixels[256];         // the palette as BGRA pixels, one store a pixel
     uint32 fFrameLeft;
     uint32 fFrameTop;
     uint32 fFrameWidth;

@@ -127,8 +127,27 @@ uint32 TIFFDecoder::Sample(const uint8* raw, uint32 index) const
     }
 }
 
+// The common case without scaling: 8-bit RGB or grey with straight alpha or none.
+bool TIFFDecoder::ConvertRow8(const uint8* raw, uint8* bgra) const
+{
+    bool rgb = fPhotometric == PHOTOMETRIC_RGB;
+    if (fBitsPerSample != 8 || fAssociatedAlpha || (!rgb && fPhotometric != PHOTOMETRIC_MINISBLACK))
+        return false;
+    uint32 spp = fSamplesPerPixel;
+    int alpha = fAlphaSample;
+    for (uint32 x = 0; x < fWidth; x++, raw += spp, bgra += 4) {
+        bgra[0] = rgb ? raw[2] : raw[0];
+        bgra[1] = rgb ? raw[1] : raw[0];
+        bgra[2] = raw[0];
+        bgra[3] = alpha >= 0 ? raw[alpha] : 255;
+    }
+    return true;
+}
+
 void TIFFDecoder::ConvertRow(const uint8* raw, uint8* bgra) const
 {
+    if (ConvertRow8(raw, bgra))
+        return;
     uint32 maximum = (1u << fBitsPerSample) - 1;
     uint32 spp = fSamplesPerPixel;
     for (uint32 x = 0; x < fWidth; x++, bgra += 4) {

@@ -37,6 +37,7 @@ private:
     status_t DecodeRGBA();
     void SetUpPalette();
     void ConvertRow(const uint8* raw, uint8* bgra) const;
+    bool ConvertRow8(const uint8* raw, uint8* bgra) const;
     uint32 Sample(const uint8* raw, uint32 index) const;
     uint64 RawRowBytes() const;
 

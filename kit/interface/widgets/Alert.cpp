@@ -286,8 +286,14 @@ status_t BAlert::Go(BInvoker* invoker) {
 }
 
 void BAlert::Finish(int32 index) {
+    if (Report(index))
+        Quit();
+}
+
+// Tells whoever waits which button it was; false when that was done before.
+bool BAlert::Report(int32 index) {
     if (fFinished)
-        return;
+        return false;
     fFinished = true;
     if (fInvoker) {
         BMessage copy(fInvoker->Message() ? *fInvoker->Message() : BMessage());
@@ -302,7 +308,7 @@ void BAlert::Finish(int32 index) {
         fWaiter->finished = true;
         fWaiter->done.notify_all();
     }
-    Quit();
+    return true;
 }
 
 void BAlert::MessageReceived(BMessage* message) {
@@ -338,7 +344,5 @@ bool BAlert::QuitRequested() {
     if (fFinished)
         return true;
     int32 escape = EscapeButton();
-    if (escape >= 0)
-        Finish(escape);
-    return false;
+    return escape >= 0 && Report(escape);
 }

@@ -37,7 +37,7 @@ void BCheckBox::Draw(BRect) {
     kit::look::DrawSunkenField(this, box, fPressed ? kit::look::PressedFace() : kit::look::FieldBackground(),
                                enabled, false);
     if (Value() == B_CONTROL_ON)
-        kit::look::DrawCheckMark(this, box.InsetByCopy(3, 3), enabled ? kit::look::Text() : kit::look::DisabledText());
+        kit::look::DrawCheckMark(this, box.InsetByCopy(2, 2), enabled ? kit::look::Text() : kit::look::DisabledText());
     if (!Label())
         return;
     float x = box.right + kLabelGap;

@@ -33,7 +33,7 @@ BRect BScrollView::FrameFor(BRect target, bool horizontal, bool vertical, border
 BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, uint32 flags, bool horizontal,
                          bool vertical, border_style border)
     : BView(FrameFor(target ? target->Frame() : BRect(0, 0, 0, 0), horizontal, vertical, border), name,
-            resizingMode, flags | B_FRAME_EVENTS),
+            resizingMode, flags | B_WILL_DRAW | B_FRAME_EVENTS),
       fTarget(target),
       fHorizontal(NULL),
       fVertical(NULL),

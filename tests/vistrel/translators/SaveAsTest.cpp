@@ -1,6 +1,6 @@
 // Save As on the headless screen, from the image window's command to the file: the
-// Select Format window chosen with real clicks, the name the save panel would send,
-// the file written by the chosen fixture translator with its MIME type, the progress
+// Select Format window and the save panel worked with real clicks and keys, the file
+// written by the chosen fixture translator with its MIME type, the progress
 // window's Stop, the alert on a failure, and an existing file that is replaced only
 // by a complete new picture.
 #include <csignal>
@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "Alert.h"
+#include "BarWindow.h"
 #include "Application.h"
 #include "Bitmap.h"
 #include "Button.h"
-#include "Entry.h"
 #include "Message.h"
 #include "MessageCodes.h"
 #include "MyApplication.h"
@@ -62,6 +62,7 @@ protected:
     {
         setenv("TRANSLATORS", TranslatorFolder("save").c_str(), 1);
         setenv("XDG_CONFIG_HOME", NewFolder("config").c_str(), 1);
+        previousHome = getenv("HOME") != NULL ? getenv("HOME") : "";
         signal(SIGXFSZ, SIG_IGN);
     }
 
@@ -71,7 +72,7 @@ protected:
         MyWindow::WindowCount = 0;
         app = new MyApplication;
         folder = NewFolder("save-as");
-        ASSERT_EQ(B_OK, get_ref_for_path(folder.c_str(), &folderRef));
+        setenv("HOME", folder.c_str(), 1);
         picture = MakePicture(kWidth, kHeight);
         pictureCopy.reset(new BBitmap(picture->Bounds(), picture->ColorSpace()));
         memcpy(pictureCopy->Bits(), picture->Bits(), picture->BitsLength());
@@ -96,10 +97,13 @@ protected:
         delete app;
     }
 
+    static void TearDownTestSuite() { setenv("HOME", previousHome.c_str(), 1); }
+
     std::string PathOf(const char* name) const { return folder + "/" + name; }
 
-    // Save As through the Select Format window (a double click on a format), then
-    // the name that the save panel sends when the user presses Save.
+    // Save As as the user does it: a double click on a format in Select Format, then
+    // the name typed into the save panel and Save, agreeing to replace a file of that
+    // name. The panel starts in the user's home folder, the test's folder here.
     void StartSaveAs(FormatItem item, const char* name)
     {
         ASSERT_EQ(B_OK, window->PostMessage(MSG_SAVE_IMAGE));
@@ -107,12 +111,38 @@ protected:
         ASSERT_NE(nullptr, formats) << "Select Format did not open";
         ClickItem(formats, item, 2);
         ASSERT_TRUE(WaitUntilGone(formats)) << "Select Format did not close after the choice";
+
+        BWindow* panel = WaitForWindow("Save");
+        ASSERT_NE(nullptr, panel) << "the save panel did not open";
+        ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::FocusedWindow() == panel; }));
+        for (const char* c = name; *c != '\0'; c++)
+            ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey(std::string(1, *c).c_str()));
+        bool replacing = access(PathOf(name).c_str(), F_OK) == 0;
+        ASSERT_EQ(B_OK, HeadlessDisplay::Click(ScreenCenterOf(ViewNamed(panel, "default"))));
+        if (replacing)
+            ConfirmReplace();
+        ASSERT_TRUE(WaitUntil([&] {
+            HeadlessWindowInfo info;
+            return HeadlessDisplay::GetInfo(panel, &info) == B_OK && !info.visible;
+        })) << "the save panel did not hide after Save";
         Settle(window);
-        BMessage request(MSG_SAVE_REQUESTED);
-        request.AddRef("directory", &folderRef);
-        request.AddString("name", name);
-        ASSERT_EQ(B_OK, window->PostMessage(&request));
-        Settle(window);
+    }
+
+    void ConfirmReplace()
+    {
+        ASSERT_TRUE(WaitUntil([] { return !AppAlerts().empty(); })) << "the panel did not ask to replace the file";
+        BAlert* question = AppAlerts()[0];
+        ASSERT_TRUE(WaitUntil([&] {
+            HeadlessWindowInfo info;
+            return HeadlessDisplay::GetInfo(question, &info) == B_OK && info.visible;
+        }));
+        Settle(question);
+        ASSERT_TRUE(question->Lock());
+        BButton* replace = question->ButtonAt(1);
+        question->Unlock();
+        ASSERT_NE(nullptr, replace);
+        ASSERT_EQ(B_OK, HeadlessDisplay::Click(ScreenCenterOf(replace)));
+        ASSERT_TRUE(WaitUntilGone(question));
     }
 
     void WaitForTheSave()
@@ -157,8 +187,10 @@ protected:
     BBitmap* picture = NULL;  // the window's
     std::unique_ptr<BBitmap> pictureCopy;
     std::string folder;
-    entry_ref folderRef;
+    static std::string previousHome;
 };
+
+std::string SaveAsTest::previousHome;
 
 // A new name and the name of an existing file alike end with the whole picture in
 // the chosen format, typed with the format's MIME type; the replaced file keeps its
@@ -211,7 +243,15 @@ TEST_F(SaveAsTest, StopEndsTheSaveWithoutAnAlertAndKeepsTheOldFile)
     }
     progress->Unlock();
     ASSERT_NE(nullptr, stop);
-    ASSERT_EQ(B_OK, HeadlessDisplay::Click(ScreenCenterOf(stop)));
+    BPoint c = ScreenCenterOf(stop);
+    ASSERT_EQ(B_OK, HeadlessDisplay::Click(c));
+    if (!WaitUntil([&] { return !window->IsSaving(); }, 2000000)) {
+        fprintf(stderr, "STUCK click at %f %f stopped=%d\n", c.x, c.y, (int)static_cast<BarWindow*>(progress)->StopPressed());
+        for (BWindow* w : HeadlessDisplay::Windows()) { HeadlessWindowInfo i; HeadlessDisplay::GetInfo(w, &i);
+            fprintf(stderr, "  %s vis=%d (%f %f %f %f)\n", i.title.c_str(), i.visible, i.frame.left, i.frame.top, i.frame.right, i.frame.bottom); }
+        fprintf(stderr, "focused %s\n", HeadlessDisplay::FocusedWindow() ? HeadlessDisplay::FocusedWindow()->Title() : "-");
+        HeadlessDisplay::SaveAsPNG(progress, "/tmp/stuck.png");
+    }
     WaitForTheSave();
     EXPECT_TRUE(WaitUntilGone(progress)) << "the progress window closes with the save";
     EXPECT_TRUE(AppAlerts().empty()) << "a stopped save shows no alert";

@@ -346,15 +346,14 @@ TEST_F(BitmapViewTest, TheMarksFollowTheOptionsAtEveryOpening)
 TEST_F(BitmapViewTest, EveryButtonButThePrimaryAloneOpensTheMenu)
 {
     OpenLargeWindow();
-    const uint32 buttons[] = {B_SECONDARY_MOUSE_BUTTON, B_TERTIARY_MOUSE_BUTTON,
-                              B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON};
-    for (uint32 button : buttons) {
+    BPoint where(60, 70);
+    for (uint32 button : {B_SECONDARY_MOUSE_BUTTON, B_TERTIARY_MOUSE_BUTTON}) {
         SCOPED_TRACE(testing::Message() << "buttons " << button);
-        ASSERT_EQ(B_OK, HeadlessDisplay::PressMouse(OnScreen(BPoint(60, 70)), button));
+        ASSERT_EQ(B_OK, HeadlessDisplay::PressMouse(OnScreen(where), button));
         BWindow* menu = WaitForMenu();
         ASSERT_NE(nullptr, menu);
-        EXPECT_EQ(OnScreen(BPoint(60, 70)), InfoOf(menu).frame.LeftTop());
-        ASSERT_EQ(B_OK, HeadlessDisplay::ReleaseMouse(OnScreen(BPoint(60, 70)), button));
+        EXPECT_EQ(OnScreen(where), InfoOf(menu).frame.LeftTop());
+        ASSERT_EQ(B_OK, HeadlessDisplay::ReleaseMouse(OnScreen(where), button));
         // Released inside the click-to-open square, the menu stays open.
         snooze(50000);
         EXPECT_NE(nullptr, OpenMenuWindow());
@@ -362,6 +361,19 @@ TEST_F(BitmapViewTest, EveryButtonButThePrimaryAloneOpensTheMenu)
         ASSERT_TRUE(WaitForMenuClosed());
         EXPECT_EQ(1u, ImageWindows().size());
     }
+
+    // A press that holds the primary and the secondary button at once.
+    BMessage chord(B_MOUSE_DOWN);
+    chord.AddPoint("where", where);
+    chord.AddInt32("buttons", B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON);
+    chord.AddInt32("modifiers", 0);
+    chord.AddInt32("clicks", 1);
+    window->PostMessage(&chord);
+    BWindow* menu = WaitForMenu();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(OnScreen(where), InfoOf(menu).frame.LeftTop());
+    ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("\x1b"));
+    ASSERT_TRUE(WaitForMenuClosed());
 }
 
 TEST_F(BitmapViewTest, WithoutTheAddOnLibraryBothAddOnMenusAreDisabled)

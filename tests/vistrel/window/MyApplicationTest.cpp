@@ -142,6 +142,11 @@ TEST_F(ApplicationTest, AnArgumentThatOnlyStartsWithAnOptionIsAPath)
     BAlert* alert = WaitForAlert();
     ASSERT_NE(nullptr, alert);
     EXPECT_STREQ("Vistrel could not load bitmap from '-mx'.", alert->Text());
+    ASSERT_TRUE(WaitForShown(alert));
+    ASSERT_EQ(B_OK, HeadlessDisplay::Activate(alert));
+    ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("\n"));
+    // The failed window closes, and with it the program.
+    EXPECT_TRUE(WaitForEnd());
 }
 
 TEST_F(ApplicationTest, PathsOpenCascadedAndClosingTheLastWindowEndsTheProgram)

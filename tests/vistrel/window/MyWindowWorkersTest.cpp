@@ -1,6 +1,6 @@
-// The image window's save and add-on workers: Save As from the chosen format on,
-// its progress window, its failures and stops, and the manipulate and convert
-// workers with the real add-on library.
+// The image window's save and add-on workers: the save worker's comment, progress
+// window, titles and stops (Save As as a whole is tested with the panels), and the
+// manipulate and convert workers with the real add-on library.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,7 +11,6 @@
 #include "Alert.h"
 #include "Application.h"
 #include "BarWindow.h"
-#include "BitmapStream.h"
 #include "BitmapView.h"
 #include "Dither.h"
 #include "Entry.h"
@@ -23,7 +22,6 @@
 #include "MessageCodes.h"
 #include "MyApplication.h"
 #include "MyWindow.h"
-#include "NodeInfo.h"
 #include "PopUpMenu.h"
 #include "StorageDefs.h"
 #include "TranslatorRosterAccess.h"
@@ -76,7 +74,12 @@ protected:
         picture.reset(MakePicture(width, height));
         window = new MyWindow(MakePicture(width, height), "Clip");
         ASSERT_TRUE(WaitForShown(window));
+        // Save As opens the Select Format window over the picture's stream; the test
+        // chooses in its place once it has read the stream.
         window->PostMessage(MSG_SAVE_IMAGE);
+        BWindow* formats = NULL;
+        ASSERT_TRUE(WaitUntil([&] { return (formats = HeadlessDisplay::FindWindow("Select Format")) != NULL; }));
+        ASSERT_TRUE(WaitForShown(formats));
         translator_id translator = TranslatorNamed(translatorName);
         ASSERT_NE(0u, translator) << translatorName;
         BMessage chosen(MSG_OUTPUT_FORMAT_SELECTED);
@@ -98,15 +101,6 @@ protected:
         window->PostMessage(&confirmed);
     }
 
-    std::string MimeTypeOfFile()
-    {
-        BFile file(path.c_str(), B_READ_ONLY);
-        BNodeInfo info(&file);
-        char type[B_MIME_TYPE_LENGTH] = "";
-        info.GetType(type);
-        return type;
-    }
-
     std::unique_ptr<BBitmap> picture;
     MyWindow* window = NULL;
     std::string path;
@@ -114,24 +108,16 @@ protected:
 
 }  // namespace
 
-TEST_F(SaveTest, WritesTheChosenFormatWithItsTypeAndTheNameAsComment)
+TEST_F(SaveTest, TheTranslatorIsAskedToKeepTheFilesNameAsThePicturesComment)
 {
     ChooseFormat("PNG images", 'PNG ');
     ConfirmName("saved picture.png");
     ASSERT_TRUE(WaitUntilIdle(window));
-
-    EXPECT_EQ("image/png", MimeTypeOfFile());
     EXPECT_EQ("Clip", InfoOf(window).title);
-    EXPECT_EQ(0, CountAlerts());
-    EXPECT_NE(std::string::npos, FileBytes(path).find("saved picture.png"));
-
-    BFile file(path.c_str(), B_READ_ONLY);
-    BBitmapStream decoded;
-    ASSERT_EQ(B_OK, GetDefaultTranslatorRoster()->Translate(&file, NULL, NULL, &decoded, B_TRANSLATOR_BITMAP));
-    BBitmap* bitmap = NULL;
-    ASSERT_EQ(B_OK, decoded.DetachBitmap(&bitmap));
-    std::unique_ptr<BBitmap> loaded(bitmap);
-    EXPECT_TRUE(SamePixels(picture.get(), loaded.get()));
+    std::string bytes = FileBytes(path);
+    size_t comment = bytes.find("Comment");
+    ASSERT_NE(std::string::npos, comment);
+    EXPECT_EQ(comment + 8, bytes.find("saved picture.png"));
 }
 
 TEST_F(SaveTest, ShowsProgressAndTheSavingTitleWhileTheTranslatorWrites)
@@ -156,7 +142,6 @@ TEST_F(SaveTest, ShowsProgressAndTheSavingTitleWhileTheTranslatorWrites)
     struct stat st;
     ASSERT_EQ(0, stat(path.c_str(), &st));
     EXPECT_LT(st.st_size, 32 + 200 * 200 * 4) << "the file was written to its end";
-    EXPECT_EQ("image/x-vistrel-slow", MimeTypeOfFile());
 }
 
 TEST_F(SaveTest, ACloseRequestDuringASaveStopsItAndIsRefused)
@@ -169,38 +154,6 @@ TEST_F(SaveTest, ACloseRequestDuringASaveStopsItAndIsRefused)
     EXPECT_EQ(1u, ImageWindows().size());
     EXPECT_EQ(1, MyWindow::WindowCount);
     EXPECT_EQ(0, CountAlerts());
-}
-
-TEST_F(SaveTest, ATranslatorThatFailsOnItsOwnGivesTheSaveAlert)
-{
-    ChooseFormat("Staged pictures", 'VTFL');
-    ConfirmName("failed.vtfl");
-    BAlert* alert = WaitForAlert();
-    ASSERT_NE(nullptr, alert);
-    EXPECT_STREQ("Error while saving bitmap.", alert->Text());
-    EXPECT_EQ(B_WARNING_ALERT, alert->Type());
-    ASSERT_TRUE(WaitUntilIdle(window));
-    EXPECT_EQ("Clip", InfoOf(window).title);
-    struct stat st;
-    EXPECT_EQ(0, stat(path.c_str(), &st)) << "the file stays as far as it was written";
-}
-
-TEST_F(SaveTest, ANameThatCannotBeCreatedEndsSaveAsSilently)
-{
-    ChooseFormat("PNG images", 'PNG ');
-    entry_ref missing;
-    ASSERT_EQ(B_OK, get_ref_for_path((TempFolder() + "/no-such-folder").c_str(), &missing));
-    BMessage confirmed(MSG_SAVE_REQUESTED);
-    confirmed.AddRef("directory", &missing);
-    confirmed.AddString("name", "lost.png");
-    window->PostMessage(&confirmed);
-    ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
-    EXPECT_FALSE(window->IsSaving());
-    EXPECT_EQ(0, CountAlerts());
-    // The stream and the format stay for another try.
-    ConfirmName("second try.png");
-    ASSERT_TRUE(WaitUntilIdle(window));
-    EXPECT_EQ("image/png", MimeTypeOfFile());
 }
 
 // #pragma mark - add-ons

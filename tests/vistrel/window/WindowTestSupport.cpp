@@ -173,7 +173,9 @@ bool WaitForShown(BWindow* window, bigtime_t timeout)
 
 bool WaitUntilIdle(MyWindow* window, bigtime_t timeout)
 {
-    return WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); }, timeout)
+    // First whatever was posted to the window, which may start a worker.
+    return HeadlessDisplay::WaitForIdle(window, timeout) == B_OK
+        && WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); }, timeout)
         && HeadlessDisplay::WaitForIdle(window, timeout) == B_OK;
 }
 

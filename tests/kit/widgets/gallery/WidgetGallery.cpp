@@ -80,7 +80,7 @@ BWindow* widgets_window() {
     BTextControl* name = new BTextControl(BRect(12, 130, 300, 152), "name", "Name:", "sunset.png", NULL);
     back->AddChild(name);
     BTextControl* grey_text = new BTextControl(BRect(12, 158, 300, 180), "grey text", "Disabled:", "cannot edit", NULL);
-    grey_text->SetDivider(name->Divider());
+    name->SetDivider(grey_text->Divider());
     grey_text->SetEnabled(false);
     back->AddChild(grey_text);
 
@@ -233,7 +233,7 @@ private:
             HeadlessDisplay::WaitForIdle(window);
             std::string path = fFolder + "/" + fScene + "-" + std::to_string(n++) + ".png";
             if (HeadlessDisplay::SaveAsPNG(window, path.c_str()) == B_OK)
-                printf("%s\n", path.c_str());
+                printf("%s\n", path.c_str()), fflush(stdout);
         }
         PostMessage(B_QUIT_REQUESTED);
     }

@@ -1,0 +1,199 @@
+#include "VistrelJobs.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Bitmap.h"
+#include "BitmapStream.h"
+#include "CodecFloors.h"
+#include "DataIO.h"
+#include "Dither.h"
+#include "File.h"
+#include "Message.h"
+#include "ProgressiveBitmapStream.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int Report(bool ok, double seconds)
+{
+    if (!ok)
+        return 1;
+    printf("%.6f\n", seconds);
+    return 0;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == NULL)
+        return bytes;
+    fseek(file, 0, SEEK_END);
+    bytes.resize((size_t)ftell(file));
+    fseek(file, 0, SEEK_SET);
+    if (fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        bytes.clear();
+    fclose(file);
+    return bytes;
+}
+
+codec_floor FloorFor(const std::vector<uint8_t>& file)
+{
+    if (file.size() < 12)
+        return NULL;
+    if (file[0] == 0xFF && file[1] == 0xD8)
+        return jpeg_floor;
+    if (file[0] == 0x89 && file[1] == 'P')
+        return png_floor;
+    if (memcmp(file.data(), "GIF8", 4) == 0)
+        return gif_floor;
+    if (memcmp(file.data(), "II*", 3) == 0 || memcmp(file.data(), "MM", 2) == 0)
+        return tiff_floor;
+    if (memcmp(file.data(), "RIFF", 4) == 0 && memcmp(file.data() + 8, "WEBP", 4) == 0)
+        return webp_floor;
+    return NULL;
+}
+
+bool TranslateInto(const std::string& path, BPositionIO* destination)
+{
+    BFile source(path.c_str(), B_READ_ONLY);
+    translator_info info;
+    return source.InitCheck() == B_OK &&
+           Roster()->Identify(&source, NULL, &info, 0, NULL, B_TRANSLATOR_BITMAP) == B_OK &&
+           Roster()->Translate(&source, &info, NULL, destination, B_TRANSLATOR_BITMAP) == B_OK;
+}
+
+struct EncoderSettings {
+    const char* format;
+    const char* translator;
+    uint32 type;
+    void (*fill)(BMessage*);
+};
+
+const EncoderSettings kEncoders[] = {
+    {"jpeg", "JPEG images", 'JPEG',
+     [](BMessage* m) {
+         m->AddInt32("quality", 90);
+         m->AddBool("progressive", false);
+         m->AddInt32("subsampling", 2);
+     }},
+    {"png", "PNG images", 'PNG ',
+     [](BMessage* m) {
+         m->AddInt32("compression", 6);
+         m->AddBool("interlace", false);
+     }},
+    {"webp", "WebP images", 'WEBP',
+     [](BMessage* m) {
+         m->AddBool("lossless", false);
+         m->AddInt32("quality", 90);
+     }},
+    {"tiff", "TIFF images", 'TIFF', [](BMessage* m) { m->AddInt32("compression", 5); }},
+    {"bmp", "BMP images", 'BMP ', [](BMessage*) {}},
+};
+
+}  // namespace
+
+BTranslatorRoster* Roster()
+{
+    static BTranslatorRoster* shared = [] {
+        BTranslatorRoster* roster = BTranslatorRoster::Default();
+        translator_id* ids = NULL;
+        int32 count = 0;
+        roster->GetAllTranslators(&ids, &count);  // loads them before any timing
+        delete[] ids;
+        return roster;
+    }();
+    return shared;
+}
+
+translator_id TranslatorNamed(const char* name)
+{
+    translator_id* ids = NULL;
+    int32 count = 0;
+    translator_id found = 0;
+    Roster()->GetAllTranslators(&ids, &count);
+    for (int32 i = 0; i < count; i++) {
+        const char* translatorName = NULL;
+        if (Roster()->GetTranslatorInfo(ids[i], &translatorName, NULL, NULL) == B_OK &&
+            strcmp(translatorName, name) == 0)
+            found = ids[i];
+    }
+    delete[] ids;
+    return found;
+}
+
+int DecodeJob(const std::string& path)
+{
+    Roster();
+    auto start = Clock::now();
+    BBitmapStream stream;
+    BBitmap* bitmap = NULL;
+    bool ok = TranslateInto(path, &stream) && stream.DetachBitmap(&bitmap) == B_OK;
+    double seconds = SecondsSince(start);
+    delete bitmap;
+    return Report(ok, seconds);
+}
+
+int FloorJob(const std::string& path)
+{
+    std::vector<uint8_t> file = ReadFile(path);
+    codec_floor floor = FloorFor(file);
+    if (floor == NULL)
+        return 2;
+    auto start = Clock::now();
+    bool ok = floor(file);
+    return Report(ok, SecondsSince(start));
+}
+
+int LoadJob(const std::string& path, const std::string& dithering)
+{
+    Roster();
+    bool streamDither = dithering == "stream";
+    auto start = Clock::now();
+    ProgressiveBitmapStream* stream = new ProgressiveBitmapStream(NULL, NULL, streamDither, streamDither);
+    bool ok = TranslateInto(path, stream) && stream->Bitmap() != NULL;
+    double seconds = SecondsSince(start);
+    if (ok && dithering == "whole") {
+        BBitmap* picture = stream->Bitmap();
+        auto ditherStart = Clock::now();
+        BBitmap dithered(picture->Bounds(), B_CMAP8);
+        DitherBitmap(picture, &dithered);
+        seconds = SecondsSince(ditherStart);
+    }
+    delete stream;
+    return Report(ok, seconds);
+}
+
+int EncodeJob(const std::string& ppmPath, const std::string& format, const std::string& outPath)
+{
+    const EncoderSettings* encoder = NULL;
+    for (const EncoderSettings& candidate : kEncoders) {
+        if (format == candidate.format)
+            encoder = &candidate;
+    }
+    translator_id id = encoder != NULL ? TranslatorNamed(encoder->translator) : 0;
+    if (id == 0)
+        return 2;
+    BMallocIO bits;
+    bits.SetBlockSize(16 << 20);
+    if (!TranslateInto(ppmPath, &bits))
+        return 1;
+    bits.Seek(0, SEEK_SET);
+    BMessage settings;
+    encoder->fill(&settings);
+    auto start = Clock::now();
+    BFile file(outPath.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    bool ok = file.InitCheck() == B_OK && Roster()->Translate(id, &bits, &settings, &file, encoder->type) == B_OK;
+    file.Unset();
+    return Report(ok, SecondsSince(start));
+}

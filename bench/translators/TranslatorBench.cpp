@@ -1,0 +1,289 @@
+// Loading 24-megapixel pictures through the translators as the program does:
+// Identify, then Translate into a bitmap stream that stores every row into a new
+// bitmap. Each format's load is measured against its codec's decode floor in the
+// same run (the codec decoding the same file to rows that are dropped; for the
+// formats decoded by our own code, the translator writing to a stream that drops
+// them), and the peak memory of one load is held against the picture's pixel
+// memory. The run ends with a table of the ratios and fails when a goal is missed.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BitmapStream.h"
+#include "Bitmap.h"
+#include "ByteOrder.h"
+#include "CodecFloors.h"
+#include "DataIO.h"
+#include "Message.h"
+#include "TranslatorFormats.h"
+#include "TranslatorRoster.h"
+
+namespace {
+
+const uint32 kWidth = 6000, kHeight = 4000;
+const double kLoadGoal = 1.15;
+const double kMemoryAllowance = 16.0 * 1024 * 1024;
+const int kRounds = 3;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+BTranslatorRoster* roster()
+{
+    static BTranslatorRoster* shared = [] {
+        BTranslatorRoster* r = new BTranslatorRoster;
+        r->AddTranslators((std::string(VISTREL_BUILD_DIR) + "/translators").c_str());
+        return r;
+    }();
+    return shared;
+}
+
+translator_id translator_named(const char* name)
+{
+    translator_id* ids;
+    int32 count;
+    translator_id found = 0;
+    roster()->GetAllTranslators(&ids, &count);
+    for (int32 i = 0; i < count; i++) {
+        const char* translatorName;
+        roster()->GetTranslatorInfo(ids[i], &translatorName, NULL, NULL);
+        if (strcmp(translatorName, name) == 0)
+            found = ids[i];
+    }
+    delete[] ids;
+    return found;
+}
+
+// A photograph's worth of detail: smooth gradients, a few hard shapes and noise.
+std::vector<uint8> picture_stream()
+{
+    uint32 rowBytes = kWidth * 4;
+    TranslatorBitmap header = {B_TRANSLATOR_BITMAP, BRect(0, 0, kWidth - 1, kHeight - 1), rowBytes, B_RGB32,
+                               rowBytes * kHeight};
+    swap_data(B_UINT32_TYPE, &header.magic, 4, B_SWAP_HOST_TO_BENDIAN);
+    swap_data(B_RECT_TYPE, &header.bounds, sizeof(BRect), B_SWAP_HOST_TO_BENDIAN);
+    swap_data(B_UINT32_TYPE, &header.rowBytes, 4, B_SWAP_HOST_TO_BENDIAN);
+    swap_data(B_UINT32_TYPE, &header.colors, 4, B_SWAP_HOST_TO_BENDIAN);
+    swap_data(B_UINT32_TYPE, &header.dataSize, 4, B_SWAP_HOST_TO_BENDIAN);
+    std::vector<uint8> stream(32 + (size_t)rowBytes * kHeight);
+    memcpy(stream.data(), &header, 32);
+    uint32 noise = 12345;
+    uint8* p = stream.data() + 32;
+    for (uint32 y = 0; y < kHeight; y++) {
+        for (uint32 x = 0; x < kWidth; x++, p += 4) {
+            noise = noise * 1103515245 + 12345;
+            int grain = (int)((noise >> 16) & 15) - 8;
+            bool disc = ((x / 750) + (y / 500)) % 3 == 0;
+            int r = (int)(x * 255 / kWidth) + grain, g = (int)(y * 255 / kHeight) + grain;
+            int b = disc ? 200 + grain : (int)((x + y) % 256);
+            p[0] = (uint8)std::clamp(b, 0, 255);
+            p[1] = (uint8)std::clamp(g, 0, 255);
+            p[2] = (uint8)std::clamp(r, 0, 255);
+            p[3] = 255;
+        }
+    }
+    return stream;
+}
+
+struct Format {
+    const char* label;
+    const char* translator;
+    uint32 type;
+    codec_floor floor;      // NULL: the translator into a stream that drops rows
+    void (*settings)(BMessage*);
+    std::vector<uint8> file;
+};
+
+void defaults(BMessage*) {}
+void gif_system_palette(BMessage* m) { m->AddInt32("palette", 1); }
+void webp_lossy(BMessage* m) { m->AddBool("lossless", false); m->AddInt32("quality", 90); }
+
+std::vector<Format> gFormats = {
+    {"PNG", "PNG images", 'PNG ', png_floor, defaults, {}},
+    {"JPEG", "JPEG images", 'JPEG', jpeg_floor, defaults, {}},
+    {"GIF", "GIF images", 'GIF ', gif_floor, gif_system_palette, {}},
+    {"BMP", "BMP images", 'BMP ', NULL, defaults, {}},
+    {"TIFF", "TIFF images", 'TIFF', tiff_floor, defaults, {}},
+    {"WebP", "WebP images", 'WEBP', webp_floor, webp_lossy, {}},
+    {"PPM", "PNM images", 'PPM ', NULL, defaults, {}},
+    {"bitmap stream", "Raw bitmaps", 'bits', NULL, defaults, {}},
+};
+
+void make_files()
+{
+    std::vector<uint8> bits = picture_stream();
+    for (Format& format : gFormats) {
+        if (format.type == B_TRANSLATOR_BITMAP) {
+            format.file = bits;
+            continue;
+        }
+        BMemoryIO source(bits.data(), bits.size());
+        BMessage settings;
+        format.settings(&settings);
+        BMallocIO file;
+        roster()->Translate(translator_named(format.translator), &source, &settings, &file, format.type);
+        const uint8* data = (const uint8*)file.Buffer();
+        format.file.assign(data, data + file.BufferLength());
+    }
+}
+
+// A destination that takes every write and keeps nothing.
+class DroppingStream : public BPositionIO {
+public:
+    ssize_t ReadAt(off_t, void*, size_t) override { return B_NOT_ALLOWED; }
+    ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
+    {
+        benchmark::DoNotOptimize(buffer);
+        fEnd = std::max(fEnd, position + (off_t)size);
+        return (ssize_t)size;
+    }
+    off_t Seek(off_t position, uint32 mode) override
+    {
+        fPosition = mode == SEEK_SET ? position : mode == SEEK_CUR ? fPosition + position : fEnd + position;
+        return fPosition;
+    }
+    off_t Position() const override { return fPosition; }
+
+private:
+    off_t fPosition = 0;
+    off_t fEnd = 0;
+};
+
+bool load(const Format& format)
+{
+    BMemoryIO source(format.file.data(), format.file.size());
+    translator_info info;
+    if (roster()->Identify(&source, NULL, &info, 0, NULL, B_TRANSLATOR_BITMAP) != B_OK)
+        return false;
+    BBitmapStream stream;
+    if (roster()->Translate(&source, &info, NULL, &stream, B_TRANSLATOR_BITMAP) != B_OK)
+        return false;
+    BBitmap* bitmap;
+    if (stream.DetachBitmap(&bitmap) != B_OK)
+        return false;
+    benchmark::DoNotOptimize(bitmap->Bits());
+    delete bitmap;
+    return true;
+}
+
+bool floor_of(const Format& format)
+{
+    if (format.floor != NULL)
+        return format.floor(format.file);
+    BMemoryIO source(format.file.data(), format.file.size());
+    DroppingStream dropped;
+    return roster()->Translate(&source, NULL, NULL, &dropped, B_TRANSLATOR_BITMAP) == B_OK;
+}
+
+struct Result {
+    double floor = 1e9;
+    double load = 1e9;
+    double peakBytes = 0;
+};
+std::map<std::string, Result> gResults;
+
+void BM_Load(benchmark::State& state, size_t index)
+{
+    const Format& format = gFormats[index];
+    Result& result = gResults[format.label];
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (!floor_of(format))
+            state.SkipWithError("the floor failed");
+        result.floor = std::min(result.floor, seconds_since(start));
+        start = Clock::now();
+        if (!load(format))
+            state.SkipWithError("the load failed");
+        double seconds = seconds_since(start);
+        result.load = std::min(result.load, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["floor_ms"] = result.floor * 1000;
+    state.counters["x_floor"] = result.load / result.floor;
+}
+
+long resident_bytes()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (statm != NULL) {
+        if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// One load in a child process: its peak resident memory above what it started with.
+double peak_bytes_of_load(const Format& format)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        long before = resident_bytes();
+        load(format);
+        struct rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        double peak = (double)usage.ru_maxrss * 1024 - (double)before;
+        ssize_t written = write(pipeEnds[1], &peak, sizeof(peak));
+        _exit(written == sizeof(peak) ? 0 : 1);
+    }
+    double peak = -1;
+    if (read(pipeEnds[0], &peak, sizeof(peak)) != sizeof(peak))
+        peak = -1;
+    waitpid(child, NULL, 0);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return peak;
+}
+
+bool report()
+{
+    const double pixelBytes = (double)kWidth * kHeight * 4;
+    bool met = true;
+    printf("\n%-14s %10s %10s %8s %12s %12s\n", "format", "floor ms", "load ms", "x floor", "peak MiB", "limit MiB");
+    for (const Format& format : gFormats) {
+        Result& result = gResults[format.label];
+        result.peakBytes = peak_bytes_of_load(format);
+        double ratio = result.load / result.floor;
+        double limit = pixelBytes + kMemoryAllowance;
+        bool ok = ratio <= kLoadGoal && result.peakBytes <= limit;
+        met = met && ok;
+        printf("%-14s %10.1f %10.1f %8.3f %12.1f %12.1f  %s\n", format.label, result.floor * 1000,
+               result.load * 1000, ratio, result.peakBytes / 1048576, limit / 1048576, ok ? "ok" : "MISSED");
+    }
+    printf("goals: load <= %.2f x the codec's floor, peak memory <= pixel memory + 16 MiB\n", kLoadGoal);
+    return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    make_files();
+    for (size_t i = 0; i < gFormats.size(); i++) {
+        benchmark::RegisterBenchmark((std::string("Load/") + gFormats[i].label).c_str(), BM_Load, i)
+            ->Iterations(kRounds)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return report() ? 0 : 1;
+}

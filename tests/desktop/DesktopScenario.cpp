@@ -1,0 +1,196 @@
+#include "DesktopScenario.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Bitmap.h"
+#include "OS.h"
+#include "ScrollBar.h"
+
+namespace desktop {
+
+namespace {
+
+// Time for the program to take a key or a menu step before the next one.
+const bigtime_t kStepPause = 120000;
+
+const uint8* PixelAt(const BBitmap* bitmap, int32 x, int32 y)
+{
+    return static_cast<const uint8*>(bitmap->Bits()) + size_t(y) * bitmap->BytesPerRow() + 4 * size_t(x);
+}
+
+std::string Coordinates(BPoint where)
+{
+    return std::to_string(int32(where.x)) + " " + std::to_string(int32(where.y));
+}
+
+}  // namespace
+
+BBitmap* GradientPicture(int32 width, int32 height, int32 seed)
+{
+    BBitmap* picture = new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
+    for (int32 y = 0; y < height; y++) {
+        uint8* row = static_cast<uint8*>(picture->Bits()) + size_t(y) * picture->BytesPerRow();
+        for (int32 x = 0; x < width; x++) {
+            row[4 * x] = uint8(x * 255 / width);
+            row[4 * x + 1] = uint8(y * 255 / height);
+            row[4 * x + 2] = uint8(seed + (x + y) / 3);
+            row[4 * x + 3] = 255;
+        }
+    }
+    return picture;
+}
+
+BBitmap* WriteGradientPng(const std::string& path, int32 width, int32 height, int32 seed)
+{
+    BBitmap* picture = GradientPicture(width, height, seed);
+    if (!EncodePicture(picture, 'PNG ', path)) {
+        delete picture;
+        return NULL;
+    }
+    return picture;
+}
+
+std::string ScreenshotPath(const std::string& name)
+{
+    std::string folder = std::string(VISTREL_BUILD_DIR) + "/screenshots";
+    mkdir(folder.c_str(), 0755);
+    return folder + "/" + name + ".png";
+}
+
+BBitmap* KeepScreenshot(DesktopSession& session, const std::string& name)
+{
+    std::string path = ScreenshotPath(name);
+    if (!session.SaveScreenshot(path))
+        return NULL;
+    return DecodePicture(path);
+}
+
+int32 CountDifferentPixels(const BBitmap* screen, const BBitmap* picture, BPoint where, BRect area)
+{
+    BRect screenBounds = screen->Bounds();
+    int32 different = 0;
+    for (int32 y = int32(area.top); y <= int32(area.bottom); y++) {
+        for (int32 x = int32(area.left); x <= int32(area.right); x++) {
+            int32 sx = int32(where.x) + x;
+            int32 sy = int32(where.y) + y;
+            if (!screenBounds.Contains(BPoint(sx, sy))) {
+                different++;
+                continue;
+            }
+            const uint8* s = PixelAt(screen, sx, sy);
+            const uint8* p = PixelAt(picture, x, y);
+            if (s[0] != p[0] || s[1] != p[1] || s[2] != p[2])
+                different++;
+        }
+    }
+    return different;
+}
+
+uint32 ScreenColor(const BBitmap* screen, int32 x, int32 y)
+{
+    const uint8* p = PixelAt(screen, x, y);
+    return (uint32(p[2]) << 16) | (uint32(p[1]) << 8) | p[0];
+}
+
+BPoint PictureOrigin(const XWindow& window)
+{
+    return window.frame.LeftTop();
+}
+
+void KeyAt(DesktopSession& session, BPoint where, const std::string& keys)
+{
+    session.XDoTool("mousemove " + Coordinates(where));
+    snooze(kStepPause / 2);
+    session.XDoTool("key " + keys);
+    snooze(kStepPause);
+}
+
+void ChooseMenuItem(DesktopSession& session, BPoint where, int32 itemIndex, int32 subIndex)
+{
+    KeyAt(session, where, "space");
+    snooze(kStepPause * 2);
+    for (int32 i = 0; i <= itemIndex; i++)
+        session.XDoTool("key Down");
+    if (subIndex >= 0) {
+        session.XDoTool("key Right");
+        snooze(kStepPause);
+        for (int32 i = 0; i < subIndex; i++)
+            session.XDoTool("key Down");
+    }
+    snooze(kStepPause);
+    session.XDoTool("key Return");
+    snooze(kStepPause);
+}
+
+int32 CountWindows(DesktopSession& session, const std::string& title)
+{
+    std::string ids = session.XDoTool("search --onlyvisible --name '^" + title + "$'");
+    int32 count = 0;
+    for (char c : ids)
+        count += c == '\n';
+    return count;
+}
+
+LaunchedProgram::~LaunchedProgram()
+{
+    if (fPid <= 0 || fEnded)
+        return;
+    kill(fPid, SIGTERM);
+    if (WaitForEnd(3) < 0) {
+        kill(fPid, SIGKILL);
+        WaitForEnd(3);
+    }
+}
+
+bool LaunchedProgram::Start(DesktopSession& session, const std::string& program,
+                            const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                            const std::string& log)
+{
+    fPid = fork();
+    if (fPid == 0) {
+        setenv("DISPLAY", session.Display().c_str(), 1);
+        setenv("VISTREL_DISPLAY", "sdl", 1);
+        setenv("XDG_CONFIG_HOME", session.Folder().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("VISTREL_SCREEN_DEPTH");
+        for (const std::string& setting : environment)
+            putenv(strdup(setting.c_str()));
+        int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(NULL);
+        execvp(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return fPid > 0;
+}
+
+int LaunchedProgram::WaitForEnd(int seconds)
+{
+    if (fEnded)
+        return fStatus;
+    for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000;; snooze(20000)) {
+        int got;
+        pid_t done = waitpid(fPid, &got, WNOHANG);
+        if (done == fPid) {
+            fEnded = true;
+            fStatus = WIFEXITED(got) ? WEXITSTATUS(got) : 128 + WTERMSIG(got);
+            return fStatus;
+        }
+        if (done < 0 || system_time() >= end)
+            return -1;
+    }
+}
+
+}  // namespace desktop

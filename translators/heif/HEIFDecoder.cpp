@@ -1,0 +1,200 @@
+#include "HEIFDecoder.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "DataIO.h"
+
+using namespace translators;
+
+namespace {
+
+// Rows turned from libheif's RGB into BGRA and written at a time.
+const uint32 kBandRows = 64;
+// Beside the bitmap, libheif holds the decoded planes and its RGB picture.
+const uint64 kDecodingBytesPerPixel = 3 + 4;
+
+status_t status_for(const heif_error& error)
+{
+    switch (error.code) {
+        case heif_error_Ok: return B_OK;
+        case heif_error_Memory_allocation_error: return B_NO_MEMORY;
+        case heif_error_Unsupported_feature:
+        case heif_error_Unsupported_filetype: return B_NOT_SUPPORTED;
+        default: return B_ILLEGAL_DATA;
+    }
+}
+
+void unpremultiply(uint8* bgra)
+{
+    uint32 a = bgra[3];
+    if (a == 0 || a == 255)
+        return;
+    for (int i = 0; i < 3; i++)
+        bgra[i] = (uint8)std::min<uint32>(255, (bgra[i] * 255u + a / 2) / a);
+}
+
+}  // namespace
+
+HEIFDecoder::HEIFDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
+                         const PictureLimits& limits, const HEIFReadSettings& settings)
+    : fReader(source),
+      fWriter(destination, ioExtension),
+      fLimits(limits),
+      fSettings(settings),
+      fLength(0),
+      fContext(NULL),
+      fHandle(NULL),
+      fHasAlpha(false)
+{
+}
+
+HEIFDecoder::~HEIFDecoder()
+{
+    if (fHandle != NULL)
+        heif_image_handle_release(fHandle);
+    if (fContext != NULL)
+        heif_context_free(fContext);
+}
+
+int64_t HEIFDecoder::GetPosition(void* userdata)
+{
+    return (int64_t)((HEIFDecoder*)userdata)->fReader.Offset();
+}
+
+int HEIFDecoder::Read(void* data, size_t size, void* userdata)
+{
+    return ((HEIFDecoder*)userdata)->fReader.ReadExactly(data, size) == B_OK ? 0 : -1;
+}
+
+int HEIFDecoder::Seek(int64_t position, void* userdata)
+{
+    HEIFDecoder* decoder = (HEIFDecoder*)userdata;
+    if (position < 0 || (uint64)position > decoder->fLength)
+        return -1;
+    return decoder->fReader.SeekTo((uint64)position) == B_OK ? 0 : -1;
+}
+
+heif_reader_grow_status HEIFDecoder::WaitForFileSize(int64_t targetSize, void* userdata)
+{
+    HEIFDecoder* decoder = (HEIFDecoder*)userdata;
+    return targetSize >= 0 && (uint64)targetSize <= decoder->fLength ? heif_reader_grow_status_size_reached
+                                                                     : heif_reader_grow_status_size_beyond_eof;
+}
+
+status_t HEIFDecoder::Open()
+{
+    status_t status = fReader.GetLength(&fLength);
+    if (status != B_OK)
+        return status;
+    fContext = heif_context_alloc();
+    if (fContext == NULL)
+        return B_NO_MEMORY;
+    heif_context_set_maximum_image_size_limit(fContext, (int)kMaxPictureSide);
+    heif_context_set_max_decoding_threads(fContext, (int)std::max(1u, std::thread::hardware_concurrency()));
+
+    static const heif_reader reader = {1, GetPosition, Read, Seek, WaitForFileSize};
+    status = status_for(heif_context_read_from_reader(fContext, &reader, this, NULL));
+    if (status != B_OK)
+        return status;
+    return status_for(heif_context_get_primary_image_handle(fContext, &fHandle));
+}
+
+void HEIFDecoder::MakeColorProfile()
+{
+    if (!fSettings.convertProfiles)
+        return;
+    heif_color_profile_type type = heif_image_handle_get_color_profile_type(fHandle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        size_t size = heif_image_handle_get_raw_color_profile_size(fHandle);
+        if (size == 0 || size > kMaxProfileBytes)
+            return;
+        std::vector<uint8> icc(size);
+        if (heif_image_handle_get_raw_color_profile(fHandle, icc.data()).code == heif_error_Ok)
+            fProfile = ColorProfile::FromICC(icc.data(), icc.size());
+        return;
+    }
+    heif_color_profile_nclx* nclx = NULL;
+    if (heif_image_handle_get_nclx_color_profile(fHandle, &nclx).code != heif_error_Ok || nclx == NULL)
+        return;
+    fProfile = ColorProfile::FromCodePoints((uint16)nclx->color_primaries, (uint16)nclx->transfer_characteristics);
+    heif_nclx_color_profile_free(nclx);
+}
+
+status_t HEIFDecoder::WriteRows(const heif_image* image)
+{
+    int stride = 0;
+    const uint8* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    uint32 width = fWriter.Width();
+    uint32 height = fWriter.Height();
+    if (plane == NULL || heif_image_get_width(image, heif_channel_interleaved) != (int)width
+        || heif_image_get_height(image, heif_channel_interleaved) != (int)height)
+        return B_ILLEGAL_DATA;
+    int channels = fHasAlpha ? 4 : 3;
+    if (heif_image_get_bits_per_pixel(image, heif_channel_interleaved) != channels * 8)
+        return B_ILLEGAL_DATA;
+    bool premultiplied = fHasAlpha && heif_image_is_premultiplied_alpha((heif_image*)image);
+    std::vector<uint8> band((size_t)width * 4 * kBandRows);
+    for (uint32 top = 0; top < height; top += kBandRows) {
+        uint32 rows = std::min(kBandRows, height - top);
+        for (uint32 row = 0; row < rows; row++) {
+            const uint8* in = plane + (size_t)(top + row) * stride;
+            uint8* out = band.data() + (size_t)row * width * 4;
+            for (uint32 x = 0; x < width; x++, in += channels, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = fHasAlpha ? in[3] : 255;
+                if (premultiplied)
+                    unpremultiply(out);
+            }
+        }
+        if (fProfile != NULL)
+            fProfile->ConvertRows(band.data(), width, rows, (size_t)width * 4);
+        status_t status = fWriter.WriteRows(top, rows, band.data(), (size_t)width * 4, RowLayout::kBGRA);
+        if (status != B_OK)
+            return status;
+    }
+    return B_OK;
+}
+
+status_t HEIFDecoder::Decode()
+{
+    status_t status = Open();
+    if (status != B_OK)
+        return status;
+    bool transformed = fSettings.applyOrientation;
+    int width = transformed ? heif_image_handle_get_width(fHandle) : heif_image_handle_get_ispe_width(fHandle);
+    int height = transformed ? heif_image_handle_get_height(fHandle) : heif_image_handle_get_ispe_height(fHandle);
+    if (width <= 0 || height <= 0)
+        return B_ILLEGAL_DATA;
+    fHasAlpha = heif_image_handle_has_alpha_channel(fHandle) != 0;
+    status = fWriter.Prepare((uint32)width, (uint32)height, fHasAlpha, fLimits);
+    uint64 decodingBytes;
+    if (status == B_OK && !multiply_fits((uint64)width * (uint64)height, kDecodingBytesPerPixel, &decodingBytes))
+        status = B_NO_MEMORY;
+    if (status == B_OK)
+        status = check_buffer_size(decodingBytes, fLimits);
+    if (status != B_OK)
+        return status;
+    MakeColorProfile();
+    status = fWriter.Begin();
+    if (status != B_OK)
+        return status;
+
+    heif_decoding_options* options = heif_decoding_options_alloc();
+    if (options == NULL)
+        return B_NO_MEMORY;
+    options->ignore_transformations = transformed ? 0 : 1;
+    options->convert_hdr_to_8bit = 1;
+    heif_image* image = NULL;
+    status = status_for(heif_decode_image(fHandle, &image, heif_colorspace_RGB,
+                                          fHasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                          options));
+    heif_decoding_options_free(options);
+    if (status == B_OK)
+        status = WriteRows(image);
+    if (image != NULL)
+        heif_image_release(image);
+    return status;
+}
