@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,8 @@ namespace {
 // Pictures big enough for every code path, small enough to stay fast under the
 // sanitizers; the default limit itself is held by the hostile-file tests.
 const int64 kFuzzPictureBytes = 16 << 20;
+// The most pixel bytes a writer is given.
+const uint64_t kLongestStream = 1 << 20;
 
 void AddLimit(BMessage* ioExtension)
 {
@@ -93,13 +96,19 @@ std::vector<uint8_t> TakeBitmapStream(FuzzInput& input)
     }
     FuzzBitsHeader header = TakeBitsHeader(input, TakeColorSpace(input), 48);
     std::vector<uint8_t> stream = header.Bytes();
-    // A stream may also end before its pixels do.
-    uint64_t pixelBytes = header.dataSize;
+    // A stream may also end before its pixels do, as one that claims more than
+    // kLongestStream bytes always does.
+    uint64_t pixelBytes = std::min<uint64_t>(header.dataSize, kLongestStream);
     if (input.TakeBelow(8) == 0)
         pixelBytes = input.TakeBelow(uint32_t(pixelBytes + 1));
     const uint8_t* bytes = input.TakeRest(&length);
-    for (uint64_t i = 0; i < pixelBytes; i++)
-        stream.push_back(length > 0 ? bytes[i % length] : uint8_t(i * 13));
+    size_t start = stream.size();
+    stream.resize(start + pixelBytes);
+    for (uint64_t i = 0; i < pixelBytes; i += std::max<size_t>(length, 1)) {
+        size_t piece = std::min<size_t>(std::max<size_t>(length, 1), pixelBytes - i);
+        if (length > 0)
+            memcpy(&stream[start + i], bytes, piece);
+    }
     return stream;
 }
 

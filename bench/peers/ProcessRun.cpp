@@ -41,7 +41,8 @@ std::string ReadAll(int fd)
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv)
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                         const std::string& outputPath)
 {
     ProcessResult result;
     int pipeEnds[2];
@@ -51,7 +52,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
     pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        ExecChild(argv, extraEnv, pipeEnds[1]);
+        int outFd = pipeEnds[1];
+        if (!outputPath.empty())
+            outFd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ExecChild(argv, extraEnv, outFd);
     }
     close(pipeEnds[1]);
     result.output = ReadAll(pipeEnds[0]);

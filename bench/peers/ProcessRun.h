@@ -15,8 +15,10 @@ struct ProcessResult {
 };
 
 // Runs argv[0] (searched in PATH) with `extraEnv` ("NAME=value") added to this
-// process's environment; standard input and error are /dev/null.
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
+// process's environment; standard input and error are /dev/null. With `outputPath`,
+// standard output goes to that file instead of `output`.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
+                         const std::string& outputPath = "");
 
 // The first number a job of ours printed (its inner time in seconds), or NaN.
 double FirstNumber(const std::string& output);

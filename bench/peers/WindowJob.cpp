@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <unistd.h>
 
 #include "Entry.h"
 #include "HeadlessDisplay.h"

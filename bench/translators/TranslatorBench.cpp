@@ -4,18 +4,22 @@
 // same run (the codec decoding the same file to rows that are dropped; for the
 // formats decoded by our own code, the translator writing to a stream that drops
 // them), and the peak memory of one load is held against the picture's pixel
-// memory. The run ends with a table of the ratios and fails when a goal is missed.
+// memory (its proportional set size, sampled, since the WebP decoder maps one window
+// of rows many times over). The bitmap stream translator has no codec: its floor is
+// a copy, so it is shown but held to no ratio. The run ends with a table of the
+// ratios and fails when a goal is missed.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BitmapStream.h"
@@ -32,7 +36,7 @@ namespace {
 const uint32 kWidth = 6000, kHeight = 4000;
 const double kLoadGoal = 1.15;
 const double kMemoryAllowance = 16.0 * 1024 * 1024;
-const int kRounds = 3;
+const int kRounds = 5;
 
 using Clock = std::chrono::steady_clock;
 
@@ -215,19 +219,25 @@ void BM_Load(benchmark::State& state, size_t index)
     state.counters["x_floor"] = result.load / result.floor;
 }
 
-long resident_bytes()
+// The process's proportional set size: its private pages, and its share of pages it
+// shares, each page counted once however often it is mapped.
+double proportional_bytes()
 {
-    long pages = 0, resident = 0;
-    FILE* statm = fopen("/proc/self/statm", "r");
-    if (statm != NULL) {
-        if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        fclose(statm);
+    FILE* rollup = fopen("/proc/self/smaps_rollup", "r");
+    if (rollup == NULL)
+        return 0;
+    char line[256];
+    double kilobytes = 0;
+    while (fgets(line, sizeof(line), rollup) != NULL) {
+        if (sscanf(line, "Pss: %lf kB", &kilobytes) == 1)
+            break;
     }
-    return resident * sysconf(_SC_PAGESIZE);
+    fclose(rollup);
+    return kilobytes * 1024;
 }
 
-// One load in a child process: its peak resident memory above what it started with.
+// One load in a child process: the most memory it held above what it started with,
+// sampled every millisecond while the load runs.
 double peak_bytes_of_load(const Format& format)
 {
     int pipeEnds[2];
@@ -235,13 +245,23 @@ double peak_bytes_of_load(const Format& format)
         return -1;
     pid_t child = fork();
     if (child == 0) {
-        long before = resident_bytes();
+        double before = proportional_bytes();
+        std::atomic<bool> done(false);
+        std::atomic<double> peak(0);
+        std::thread sampler([&] {
+            while (!done) {
+                double now = proportional_bytes();
+                if (now > peak)
+                    peak = now;
+                usleep(1000);
+            }
+        });
         load(format);
-        struct rusage usage;
-        getrusage(RUSAGE_SELF, &usage);
-        double peak = (double)usage.ru_maxrss * 1024 - (double)before;
-        ssize_t written = write(pipeEnds[1], &peak, sizeof(peak));
-        _exit(written == sizeof(peak) ? 0 : 1);
+        done = true;
+        sampler.join();
+        double grown = peak - before;
+        ssize_t written = write(pipeEnds[1], &grown, sizeof(grown));
+        _exit(written == sizeof(grown) ? 0 : 1);
     }
     double peak = -1;
     if (read(pipeEnds[0], &peak, sizeof(peak)) != sizeof(peak))
@@ -262,7 +282,8 @@ bool report()
         result.peakBytes = peak_bytes_of_load(format);
         double ratio = result.load / result.floor;
         double limit = pixelBytes + kMemoryAllowance;
-        bool ok = ratio <= kLoadGoal && result.peakBytes <= limit;
+        bool hasCodec = format.type != B_TRANSLATOR_BITMAP;
+        bool ok = (!hasCodec || ratio <= kLoadGoal) && result.peakBytes <= limit;
         met = met && ok;
         printf("%-14s %10.1f %10.1f %8.3f %12.1f %12.1f  %s\n", format.label, result.floor * 1000,
                result.load * 1000, ratio, result.peakBytes / 1048576, limit / 1048576, ok ? "ok" : "MISSED");

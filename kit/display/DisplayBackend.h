@@ -63,6 +63,8 @@ public:
     virtual void WindowResized(uint32 window, int32 width, int32 height) = 0;
     virtual void FocusChanged(uint32 window, bool focused) = 0;
     virtual void FilesDropped(uint32 window, const std::vector<std::string>& paths) = 0;
+    // The backend lost what was shown in the window (exposed, or its surface was made anew).
+    virtual void WindowExposed(uint32 window) = 0;
 };
 
 class DisplayBackend {

@@ -789,6 +789,12 @@ void DisplayServer::FocusChanged(uint32 window, bool focused) {
     Deliver(record, message);
 }
 
+void DisplayServer::WindowExposed(uint32 window) {
+    Record* record = FindByHandle(window);
+    if (record)
+        Deliver(record, new BMessage(kMessagePresentAll));
+}
+
 void DisplayServer::FilesDropped(uint32 window, const std::vector<std::string>& paths) {
     Record* record = FindByHandle(window);
     if (!record || paths.empty())

@@ -67,6 +67,9 @@ struct WindowSnapshot {
     DisplayClient* client = nullptr;
 };
 
+// Posted to a window whose real window lost its pixels: it presents all of them again.
+constexpr uint32 kMessagePresentAll = '_PRA';
+
 class DisplayServer : private DisplayEvents {
 public:
     static DisplayServer& Default();
@@ -175,6 +178,7 @@ private:
     void WindowResized(uint32 window, int32 width, int32 height) override;
     void FocusChanged(uint32 window, bool focused) override;
     void FilesDropped(uint32 window, const std::vector<std::string>& paths) override;
+    void WindowExposed(uint32 window) override;
 
     std::unique_ptr<DisplayBackend> fBackend;
     HeadlessBackend* fHeadless = nullptr;

@@ -4,9 +4,11 @@
 // none is marked. The field owns its menu.
 //
 // Items without a target of their own send to the field's window. Choosing an item
-// in a radio-mode menu marks it (BMenu), and the field shows it at once.
+// in a radio-mode menu marks it (BMenu), and the field shows it. The menu runs on a
+// thread of its own, so the field's window goes on handling its messages meanwhile.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "View.h"
@@ -44,8 +46,12 @@ public:
     BRect ButtonFrame() const;
 
 private:
-    void OpenMenu();
+    struct Opening;
 
+    void OpenMenu();
+    void EndOpening();
+
+    std::unique_ptr<Opening> fOpening;
     BMenu* fMenu;
     std::string fLabel;
     float fDivider;

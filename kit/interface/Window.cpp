@@ -191,6 +191,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
             }
             return;
         }
+        case kit::kMessagePresentAll:
+            fDirty.Include(Bounds());
+            return;  // presented after this message
         case _UPDATE_:
             fUpdatePosted = false;
             return;  // drawn after every message anyway

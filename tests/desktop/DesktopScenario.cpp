@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "Bitmap.h"
 #include "OS.h"
@@ -93,6 +96,20 @@ int32 CountDifferentPixels(const BBitmap* screen, const BBitmap* picture, BPoint
     return different;
 }
 
+int32 WaitUntilShown(DesktopSession& session, const BBitmap* picture, BPoint where, int seconds)
+{
+    int32 different = -1;
+    for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(100000)) {
+        std::unique_ptr<BBitmap> screen(session.Screenshot());
+        if (screen == NULL)
+            continue;
+        different = CountDifferentPixels(screen.get(), picture, where, picture->Bounds());
+        if (different == 0)
+            break;
+    }
+    return different;
+}
+
 uint32 ScreenColor(const BBitmap* screen, int32 x, int32 y)
 {
     const uint8* p = PixelAt(screen, x, y);
@@ -104,17 +121,22 @@ BPoint PictureOrigin(const XWindow& window)
     return window.frame.LeftTop();
 }
 
-void KeyAt(DesktopSession& session, BPoint where, const std::string& keys)
+void KeyTo(DesktopSession& session, const XWindow& window, const std::string& keys)
 {
-    session.XDoTool("mousemove " + Coordinates(where));
+    BPoint inside = window.frame.LeftTop() + BPoint(std::min(10.0f, window.frame.Width() / 2),
+                                                    std::min(10.0f, window.frame.Height() / 2));
+    session.XDoTool("mousemove " + Coordinates(inside) + " windowfocus " + window.id);
     snooze(kStepPause / 2);
     session.XDoTool("key " + keys);
     snooze(kStepPause);
 }
 
-void ChooseMenuItem(DesktopSession& session, BPoint where, int32 itemIndex, int32 subIndex)
+void ChooseMenuItem(DesktopSession& session, const XWindow& window, int32 itemIndex, int32 subIndex)
 {
-    KeyAt(session, where, "space");
+    // The pointer goes out of the menu's way: an item under it would be highlighted.
+    session.XDoTool("windowfocus " + window.id + " mousemove 1 1");
+    snooze(kStepPause / 2);
+    session.XDoTool("key space");
     snooze(kStepPause * 2);
     for (int32 i = 0; i <= itemIndex; i++)
         session.XDoTool("key Down");
@@ -136,6 +158,27 @@ int32 CountWindows(DesktopSession& session, const std::string& title)
     for (char c : ids)
         count += c == '\n';
     return count;
+}
+
+bool WaitForUntitledWindow(DesktopSession& session, XWindow* window, int seconds)
+{
+    for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(50000)) {
+        std::string ids = session.XDoTool("search --onlyvisible --classname '^vistrel$'");
+        for (size_t start = 0, stop; (stop = ids.find('\n', start)) != std::string::npos; start = stop + 1) {
+            std::string id = ids.substr(start, stop - start);
+            std::string name = session.XDoTool("getwindowname " + id);
+            if (!name.empty() && name != "\n")
+                continue;
+            std::string geometry = session.XDoTool("getwindowgeometry --shell " + id);
+            int x, y, width, height;
+            if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &width, &height) != 4)
+                continue;
+            window->id = id;
+            window->frame = BRect(x, y, x + width - 1, y + height - 1);
+            return true;
+        }
+    }
+    return false;
 }
 
 LaunchedProgram::~LaunchedProgram()

@@ -29,16 +29,19 @@ BBitmap* KeepScreenshot(DesktopSession& session, const std::string& name);
 // How many pixels of `area` (picture coordinates) differ between the picture and
 // the screen showing it with its top-left corner at `where`.
 int32 CountDifferentPixels(const BBitmap* screen, const BBitmap* picture, BPoint where, BRect area);
+// Takes screenshots until the screen shows the picture exactly at `where`, or the
+// deadline passes; the number of pixels that differed in the last one.
+int32 WaitUntilShown(DesktopSession& session, const BBitmap* picture, BPoint where, int seconds = 5);
 // The colour of the screen at a point, as 0xRRGGBB.
 uint32 ScreenColor(const BBitmap* screen, int32 x, int32 y);
 
 // The picture area of a Vistrel window: its frame less the scroll bars.
 BPoint PictureOrigin(const XWindow& window);
 
-// Opens the context menu of the window under `where` with Space and chooses an item
-// of a submenu: `itemIndex` counts the selectable items of the menu from 0 (the
+// Opens the window's context menu with Space and chooses an item, or an item of its
+// submenu: `itemIndex` counts the selectable items of the menu from 0 (the
 // separators are skipped), `subIndex` those of the submenu, -1 for no submenu.
-void ChooseMenuItem(DesktopSession& session, BPoint where, int32 itemIndex, int32 subIndex = -1);
+void ChooseMenuItem(DesktopSession& session, const XWindow& window, int32 itemIndex, int32 subIndex = -1);
 
 // Positions of the context menu's items, counted as ChooseMenuItem counts them.
 enum MenuItemIndex {
@@ -56,11 +59,15 @@ enum MenuItemIndex {
     kQuitItem
 };
 
-// Sends a key (xdotool's key names) to the window under `where`.
-void KeyAt(DesktopSession& session, BPoint where, const std::string& keys);
+// Puts the pointer over the window, gives it the keyboard focus and types the keys
+// (xdotool's key names). Without a window manager nobody else moves the focus: when
+// the focused window goes, X leaves the keyboard with no window at all.
+void KeyTo(DesktopSession& session, const XWindow& window, const std::string& keys);
 
 // Windows that are mapped now with exactly this title.
 int32 CountWindows(DesktopSession& session, const std::string& title);
+// A mapped window of the program that has no title (an alert), once it is there.
+bool WaitForUntitledWindow(DesktopSession& session, XWindow* window, int seconds = 10);
 
 // A program started from any path on the session's display, with extra
 // environment settings ("NAME=value"); stopped by its id when this goes.

@@ -50,6 +50,13 @@ protected:
 
     void Move(BPoint where) { session.XDoTool("mousemove " + Coordinates(where)); }
     void Key(const char* key) { session.XDoTool(std::string("key ") + key); }
+    // Without a window manager nothing moves the keyboard focus on a click, so the
+    // test gives it to the window as a window manager would.
+    void KeyIn(const XWindow& window, const char* key)
+    {
+        session.XDoTool("windowfocus --sync " + window.id);
+        Key(key);
+    }
 
     static std::string Coordinates(BPoint where)
     {
@@ -88,6 +95,12 @@ TEST_F(ViewerDesktopTest, ShowsPicturesAndWorksWithRealInput)
     EXPECT_TRUE(ScreenShows(screen.get(), secondDecoded.get(), BPoint(105, 51), BRect(0, 0, 199, 149)));
     EXPECT_TRUE(ScreenShows(screen.get(), first.get(), BPoint(80, 26), BRect(0, 0, 159, 24)));
     EXPECT_TRUE(ScreenShows(screen.get(), first.get(), BPoint(80, 26), BRect(0, 0, 24, 119)));
+    // Beside and below the picture its scroll bars are drawn, in the widgets' grey.
+    for (BPoint bar : {BPoint(105 + 200 + 7, 51 + 75), BPoint(105 + 100, 51 + 150 + 7)}) {
+        const uint8* pixel = static_cast<const uint8*>(screen->Bits()) + int32(bar.y) * screen->BytesPerRow()
+            + 4 * int32(bar.x);
+        EXPECT_GT(pixel[0] + pixel[1] + pixel[2], 3 * 100) << "no scroll bar at " << bar.x << ", " << bar.y;
+    }
 
     // A right-click opens the context menu at the pointer.
     BPoint menuPoint(105 + 50, 51 + 40);
@@ -123,15 +136,12 @@ TEST_F(ViewerDesktopTest, ShowsPicturesAndWorksWithRealInput)
     }
     EXPECT_TRUE(ScreenShows(withClip.get(), part.get(), BPoint(130, 76), BRect(0, 0, 59, 39)));
 
-    // Escape closes the window under the pointer; the last one ends the program.
-    Move(BPoint(140, 86));
-    Key("Escape");
+    // Escape closes a window; the last one ends the program.
+    KeyIn(clip, "Escape");
     EXPECT_TRUE(session.WaitForWindowGone("Clip")) << "Escape did not close the clip";
-    Move(BPoint(300, 190));
-    Key("Escape");
+    KeyIn(b, "Escape");
     EXPECT_TRUE(session.WaitForWindowGone("b.jpg"));
     EXPECT_TRUE(session.ProgramRunning()) << "the program ended with a window open";
-    Move(BPoint(90, 40));
-    Key("Escape");
+    KeyIn(a, "Escape");
     EXPECT_EQ(0, session.WaitForProgramEnd()) << "the program did not end with its last window";
 }

@@ -7,6 +7,7 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <tiffio.h>
+#include <webp/decode.h>
 
 #include <cstring>
 #include <fstream>
@@ -526,6 +527,37 @@ TEST(GIF, OnlyTheFirstFrameIsShownOnTheWholeScreen)
         for (uint32 x = 3; x < 9; x++)
             expected.At(x, y) = frame[(x - 3) % 3];
     EXPECT_TRUE(same_pictures(expected, decoded.picture));
+}
+
+// libwebp's own decoding of a whole file, as RGBA.
+Picture webp_reference(const std::vector<uint8>& file)
+{
+    int width = 0, height = 0;
+    uint8* pixels = WebPDecodeRGBA(file.data(), file.size(), &width, &height);
+    Picture picture((uint32)width, (uint32)height);
+    if (pixels != NULL)
+        memcpy(picture.pixels.data(), pixels, picture.pixels.size() * 4);
+    WebPFree(pixels);
+    return picture;
+}
+
+// A flat picture is tiny as WebP: one piece of the file brings thousands of rows,
+// more than the decoder's ring of rows holds.
+TEST(WebP, VeryCompressiblePicturesDecodeWhole)
+{
+    Picture picture(2000, 2400);
+    for (uint32 y = 0; y < picture.height; y++)
+        for (uint32 x = 0; x < picture.width; x++)
+            picture.At(x, y) = y < 1200 ? Pixel{200, 40, 40, 255} : Pixel{40, 40, 200, 255};
+    for (bool lossless : {true, false}) {
+        SCOPED_TRACE(lossless ? "lossless" : "lossy");
+        BMessage settings;
+        settings.AddBool("lossless", lossless);
+        std::vector<uint8> file = encoded("WebP images", 'WEBP', picture, &settings, B_RGB32);
+        Decoded decoded = decode_bytes(file);
+        ASSERT_EQ(decoded.status, B_OK);
+        EXPECT_TRUE(same_pictures(webp_reference(file), decoded.picture));
+    }
 }
 
 TEST(PNM, EveryVariantReads)

@@ -331,6 +331,9 @@ void SdlBackend::WindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             fEvents->WindowResized(event.windowID, event.data1, event.data2);
+            // SDL makes the window's surface anew on a size change: what was copied
+            // into the old one is gone.
+            fEvents->WindowExposed(event.windowID);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             fEvents->FocusChanged(event.windowID, true);
@@ -343,6 +346,7 @@ void SdlBackend::WindowEvent(const SDL_WindowEvent& event) {
             if (SDL_Window* w = Find(event.windowID))
                 if (SDL_GetWindowSurface(w))
                     SDL_UpdateWindowSurface(w);
+            fEvents->WindowExposed(event.windowID);
             break;
         default:
             break;

@@ -1,6 +1,7 @@
 #include "MenuField.h"
 
 #include <cmath>
+#include <thread>
 
 #include "Menu.h"
 #include "MenuItem.h"
@@ -14,8 +15,15 @@ const float kLabelGap = 8;
 const float kArrowRoom = 18;    // at the button's right, for the arrow
 const float kTextInset = 6;
 const float kPadding = 8;       // above and below the text in the button, together
+const uint32 kMenuClosed = '_mfc';
 
 }  // namespace
+
+// The menu while it is open: its tracker and the thread that runs it.
+struct BMenuField::Opening {
+    std::unique_ptr<kit::MenuTracker> tracker;
+    std::thread thread;
+};
 
 BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu, uint32 resizingMode,
                        uint32 flags)
@@ -30,7 +38,19 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
         fDivider = std::ceil(StringWidth(fLabel.c_str())) + kLabelGap;
 }
 
-BMenuField::~BMenuField() { delete fMenu; }
+BMenuField::~BMenuField() {
+    EndOpening();
+    delete fMenu;
+}
+
+void BMenuField::EndOpening() {
+    if (!fOpening)
+        return;
+    fOpening->tracker->Cancel();
+    if (fOpening->thread.joinable())
+        fOpening->thread.join();
+    fOpening.reset();
+}
 
 void BMenuField::AttachedToWindow() {
     if (BView* parent = Parent()) {
@@ -145,12 +165,19 @@ void BMenuField::KeyDown(const char* bytes, int32 numBytes) {
     BView::KeyDown(bytes, numBytes);
 }
 
-void BMenuField::MessageReceived(BMessage* message) { BView::MessageReceived(message); }
+void BMenuField::MessageReceived(BMessage* message) {
+    if (message->what == kMenuClosed) {
+        EndOpening();
+        Invalidate();
+        return;
+    }
+    BView::MessageReceived(message);
+}
 
-// The menu opens below the button and runs on this window's thread until it
-// closes; items without a target of their own send to this window.
+// The menu opens below the button; items without a target of their own send to
+// this window.
 void BMenuField::OpenMenu() {
-    if (!fMenu || !Window())
+    if (!fMenu || !Window() || fOpening)
         return;
     for (int32 i = 0; i < fMenu->CountItems(); i++) {
         BMenuItem* item = fMenu->ItemAt(i);
@@ -164,10 +191,15 @@ void BMenuField::OpenMenu() {
     options.openAnyway = true;
     options.hasClickToOpen = true;
     options.clickToOpen = button;
-    kit::MenuTracker tracker(fMenu, options);
-    if (!tracker.Open())
+    std::unique_ptr<Opening> opening(new Opening());
+    opening->tracker.reset(new kit::MenuTracker(fMenu, options));
+    if (!opening->tracker->Open())
         return;
-    BMenuItem* chosen = tracker.Run();
-    tracker.Deliver(chosen);
-    Invalidate();
+    kit::MenuTracker* tracker = opening->tracker.get();
+    BMessenger field(this);
+    opening->thread = std::thread([tracker, field] {
+        tracker->Deliver(tracker->Run());
+        field.SendMessage(kMenuClosed);
+    });
+    fOpening = std::move(opening);
 }

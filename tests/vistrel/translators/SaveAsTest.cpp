@@ -4,6 +4,7 @@
 // window's Stop, the alert on a failure, and an existing file that is replaced only
 // by a complete new picture.
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include "Alert.h"
-#include "BarWindow.h"
 #include "Application.h"
 #include "Bitmap.h"
 #include "Button.h"
@@ -130,8 +130,14 @@ protected:
 
     void ConfirmReplace()
     {
-        ASSERT_TRUE(WaitUntil([] { return !AppAlerts().empty(); })) << "the panel did not ask to replace the file";
-        BAlert* question = AppAlerts()[0];
+        BAlert* question = NULL;
+        ASSERT_TRUE(WaitUntil([&] {
+            for (BAlert* alert : AppAlerts()) {
+                if (strstr(alert->Text(), "replace") != NULL)
+                    question = alert;
+            }
+            return question != NULL;
+        })) << "the panel did not ask to replace the file";
         ASSERT_TRUE(WaitUntil([&] {
             HeadlessWindowInfo info;
             return HeadlessDisplay::GetInfo(question, &info) == B_OK && info.visible;
@@ -243,15 +249,7 @@ TEST_F(SaveAsTest, StopEndsTheSaveWithoutAnAlertAndKeepsTheOldFile)
     }
     progress->Unlock();
     ASSERT_NE(nullptr, stop);
-    BPoint c = ScreenCenterOf(stop);
-    ASSERT_EQ(B_OK, HeadlessDisplay::Click(c));
-    if (!WaitUntil([&] { return !window->IsSaving(); }, 2000000)) {
-        fprintf(stderr, "STUCK click at %f %f stopped=%d\n", c.x, c.y, (int)static_cast<BarWindow*>(progress)->StopPressed());
-        for (BWindow* w : HeadlessDisplay::Windows()) { HeadlessWindowInfo i; HeadlessDisplay::GetInfo(w, &i);
-            fprintf(stderr, "  %s vis=%d (%f %f %f %f)\n", i.title.c_str(), i.visible, i.frame.left, i.frame.top, i.frame.right, i.frame.bottom); }
-        fprintf(stderr, "focused %s\n", HeadlessDisplay::FocusedWindow() ? HeadlessDisplay::FocusedWindow()->Title() : "-");
-        HeadlessDisplay::SaveAsPNG(progress, "/tmp/stuck.png");
-    }
+    ASSERT_EQ(B_OK, HeadlessDisplay::Click(ScreenCenterOf(stop)));
     WaitForTheSave();
     EXPECT_TRUE(WaitUntilGone(progress)) << "the progress window closes with the save";
     EXPECT_TRUE(AppAlerts().empty()) << "a stopped save shows no alert";

@@ -1,0 +1,423 @@
+#include "PeerTable.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Pictures.h"
+#include "ProcessRun.h"
+#include "StartupJob.h"
+
+namespace {
+
+const double kMiB = 1048576.0;
+const double kMemoryAllowance = 32 * kMiB;
+
+// Fewer rounds for bigger pictures, so that the whole table takes minutes.
+int RoundsFor(const PictureSize& size) { return size.width * size.height > 10000000 ? 3 : 5; }
+
+struct Tool {
+    std::string name;
+    std::vector<std::string> argv;
+    std::string outputPath;  // where its standard output goes, if not to us
+    std::vector<std::string> env;
+};
+
+struct Samples {
+    std::vector<double> whole, inner, second, peak;
+    int failures = 0;
+
+    double Whole() const { return Median(whole); }
+    double Inner() const { return Median(inner); }
+    double Second() const { return Median(second); }
+    double Peak() const { return Median(peak); }
+};
+
+typedef std::map<std::string, Samples> Measured;
+
+std::string SelfPath()
+{
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return std::string(path, length > 0 ? (size_t)length : 0);
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '\n') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+// Each round runs every tool once, in turn, so that a change in the machine's load
+// touches all of them alike.
+Measured Measure(const std::vector<Tool>& tools, int rounds)
+{
+    Measured measured;
+    for (int round = 0; round < rounds; round++) {
+        for (const Tool& tool : tools) {
+            Samples& samples = measured[tool.name];
+            ProcessResult result = RunProcess(tool.argv, tool.env, tool.outputPath);
+            if (!result.ok) {
+                samples.failures++;
+                continue;
+            }
+            std::vector<std::string> numbers = Words(result.output);
+            samples.whole.push_back(result.seconds);
+            samples.peak.push_back(result.peakBytes);
+            samples.inner.push_back(numbers.size() > 0 ? FirstNumber(numbers[0]) : NAN);
+            samples.second.push_back(numbers.size() > 1 ? FirstNumber(numbers[1]) : NAN);
+        }
+    }
+    return measured;
+}
+
+std::string Format(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+std::string Ms(double seconds)
+{
+    if (std::isnan(seconds))
+        return "failed";
+    return seconds >= 0.1 ? Format("%.0f ms", seconds * 1000) : Format("%.1f ms", seconds * 1000);
+}
+
+std::string MiB(double bytes) { return std::isnan(bytes) ? "failed" : Format("%.0f MiB", bytes / kMiB); }
+
+// One row's goals, each marked as it came out.
+class Verdict {
+public:
+    void Check(const std::string& goal, bool met)
+    {
+        if (!text.empty())
+            text += "; ";
+        text += goal + (met ? " met" : " **NOT MET**");
+        missed += met ? 0 : 1;
+    }
+    std::string text;
+    int missed = 0;
+};
+
+class Table {
+public:
+    explicit Table(const TableOptions& options) : options(options), self(SelfPath()) {}
+
+    int Run()
+    {
+        printf("| job | picture | Vistrel | peers (median; Vistrel ÷ peer) | goals |\n");
+        printf("|---|---|---|---|---|\n");
+        fflush(stdout);
+        for (const PictureSize& size : kPictureSizes) {
+            if (Wanted("decode") || Wanted("open") || Wanted("memory")) {
+                for (const PictureFormat& format : kPictureFormats)
+                    DecodeAndOpen(size, format);
+            }
+            if (Wanted("dither"))
+                Dither(size);
+            if (Wanted("encode")) {
+                for (const char* format : {"jpeg", "png", "webp", "tiff", "bmp"})
+                    Encode(size, format);
+            }
+        }
+        if (Wanted("startup"))
+            Startup();
+        if (Wanted("huge"))
+            Huge();
+        printf("\n%d goal%s NOT MET\n", missedTotal, missedTotal == 1 ? "" : "s");
+        return missedTotal;
+    }
+
+private:
+    bool Wanted(const char* job) const
+    {
+        return options.only.empty() || std::string(job).rfind(options.only, 0) == 0;
+    }
+
+    void Row(const std::string& job, const std::string& picture, const std::string& vistrel,
+             const std::string& peers, const Verdict& verdict)
+    {
+        printf("| %s | %s | %s | %s | %s |\n", job.c_str(), picture.c_str(), vistrel.c_str(), peers.c_str(),
+               verdict.text.c_str());
+        fflush(stdout);
+        missedTotal += verdict.missed;
+    }
+
+    std::vector<Tool> DecodeTools(const std::string& path, const PictureFormat& format) const
+    {
+        std::vector<Tool> tools = {{"vistrel", {self, "decode", path}}};
+        if (std::string(format.label) != "bmp")
+            tools.push_back({"floor", {self, "floor", path}});
+        if (std::string(format.extension) == "jpg")
+            tools.push_back({"djpeg", {"djpeg", "-outfile", "/dev/null", path}});
+        tools.push_back({"ImageMagick", {"convert", path, "null:"}});
+        tools.push_back({"vips", {"vips", "avg", path}});
+        if (Wanted("open"))
+            tools.push_back({"open", {self, "open", path}, "", {"VISTREL_DISPLAY=headless"}});
+        return tools;
+    }
+
+    void DecodeAndOpen(const PictureSize& size, const PictureFormat& format)
+    {
+        std::string path = PicturePath(options.pictures, size, format);
+        std::string picture = Format("%s %s", size.label, format.label);
+        Measured m = Measure(DecodeTools(path, format), RoundsFor(size));
+        const Samples& vistrel = m["vistrel"];
+        if (Wanted("decode"))
+            DecodeRow(picture, m);
+        if (Wanted("memory"))
+            MemoryRow(picture, size, m);
+        if (Wanted("open"))
+            OpenRows(picture, format, m["open"], vistrel.Inner());
+    }
+
+    void DecodeRow(const std::string& picture, Measured& m)
+    {
+        const Samples& vistrel = m["vistrel"];
+        double inner = vistrel.Inner(), whole = vistrel.Whole();
+        std::string peers;
+        Verdict verdict;
+        if (m.count("floor")) {
+            double floor = m["floor"].Inner();
+            peers += Format("floor %s (%.2f×)", Ms(floor).c_str(), inner / floor);
+            verdict.Check("≤ 1.15 × floor", inner <= 1.15 * floor);
+        }
+        for (const char* name : {"djpeg", "ImageMagick", "vips"}) {
+            if (!m.count(name))
+                continue;
+            double peer = m[name].Whole();
+            peers += Format("%s%s %s (%.2f×)", peers.empty() ? "" : "; ", name, Ms(peer).c_str(), whole / peer);
+            if (std::string(name) == "djpeg")
+                verdict.Check("≤ 1.1 × djpeg", whole <= 1.1 * peer);
+            else
+                verdict.Check(std::string("faster than ") + name, whole < peer);
+        }
+        Row("decode to pixels", picture,
+            Format("%s (whole run %s)", Ms(inner).c_str(), Ms(whole).c_str()), peers, verdict);
+    }
+
+    void MemoryRow(const std::string& picture, const PictureSize& size, Measured& m)
+    {
+        double pixelBytes = 4.0 * size.width * size.height;
+        double peak = m["vistrel"].Peak();
+        std::string peers = Format("pixel memory %s", MiB(pixelBytes).c_str());
+        for (const char* name : {"djpeg", "ImageMagick", "vips"}) {
+            if (m.count(name))
+                peers += Format("; %s %s", name, MiB(m[name].Peak()).c_str());
+        }
+        Verdict verdict;
+        verdict.Check("≤ pixel memory + 32 MiB", peak <= pixelBytes + kMemoryAllowance);
+        Row("peak memory of a load", picture, MiB(peak), peers, verdict);
+    }
+
+    void OpenRows(const std::string& picture, const PictureFormat& format, const Samples& open, double decode)
+    {
+        double first = open.Inner(), last = open.Second();
+        Verdict lastVerdict;
+        lastVerdict.Check("≤ 1.25 × the translator", last <= 1.25 * decode);
+        Row("open to last pixel drawn", picture, Ms(last),
+            Format("translator alone %s (%.2f×)", Ms(decode).c_str(), last / decode), lastVerdict);
+        Verdict firstVerdict;
+        std::string label = format.label;
+        if (label == "jpeg" || label == "png")
+            firstVerdict.Check("≤ 5 % of the whole load", first <= 0.05 * last);
+        else
+            firstVerdict.text = "(no goal for this format)";
+        Row("open to first pixels drawn", picture, Ms(first),
+            Format("whole load %s (%.1f %%)", Ms(last).c_str(), 100 * first / last), firstVerdict);
+    }
+
+    void Dither(const PictureSize& size)
+    {
+        std::string ppm = PpmPath(options.pictures, size);
+        std::string palette = PalettePath(options.pictures);
+        std::vector<Tool> tools = {
+            {"load", {self, "load", ppm, "none"}},
+            {"stream", {self, "load", ppm, "stream"}},
+            {"whole", {self, "load", ppm, "whole"}},
+            {"convert", {"convert", ppm, "null:"}},
+            {"remap", {"convert", ppm, "-dither", "FloydSteinberg", "-remap", palette, "null:"}},
+        };
+        Measured m = Measure(tools, RoundsFor(size));
+        double megapixels = (double)size.width * size.height / 1e6;
+        double load = m["load"].Inner();
+        double streamStep = m["stream"].Inner() - load;
+        double wholeStep = m["whole"].Inner();
+        double magickStep = m["remap"].Whole() - m["convert"].Whole();
+        std::string picture = Format("%s PPM", size.label);
+        std::string peers = Format("ImageMagick's step %s (remap %s − plain %s)", Ms(magickStep).c_str(),
+                                   Ms(m["remap"].Whole()).c_str(), Ms(m["convert"].Whole()).c_str());
+        DitherRow("dither to 256 colours, streaming", picture, streamStep, magickStep, megapixels,
+                  peers + Format("; load without dithering %s", Ms(load).c_str()), load);
+        DitherRow("dither to 256 colours, whole bitmap", picture, wholeStep, magickStep, megapixels, peers, NAN);
+        if (Wanted("memory")) {
+            double pixels = (double)size.width * size.height;
+            double peak = m["stream"].Peak();
+            Verdict verdict;
+            verdict.Check("≤ pixel memory + 32 MiB + 1 byte a pixel", peak <= 5 * pixels + kMemoryAllowance);
+            Row("peak memory of a load, dithering", picture, MiB(peak),
+                Format("pixel memory %s + %s", MiB(4 * pixels).c_str(), MiB(pixels).c_str()), verdict);
+        }
+    }
+
+    void DitherRow(const std::string& job, const std::string& picture, double step, double magickStep,
+                   double megapixels, const std::string& peers, double loadWithout)
+    {
+        Verdict verdict;
+        double speedup = magickStep / step, rate = megapixels / step;
+        verdict.Check(Format("≥ 7 × faster (%.1f ×)", speedup), speedup >= 7);
+        verdict.Check(Format("≥ 100 Mpx/s (%.0f)", rate), rate >= 100);
+        if (!std::isnan(loadWithout)) {
+            double ratio = (loadWithout + step) / loadWithout;
+            verdict.Check(Format("load ≤ 1.5 × without (%.2f ×)", ratio), ratio <= 1.5);
+        }
+        Row(job, picture, Ms(step), peers, verdict);
+    }
+
+    std::vector<Tool> EncodeTools(const PictureSize& size, const std::string& format) const
+    {
+        std::string ppm = PpmPath(options.pictures, size);
+        std::string out = options.scratch + "/out-" + size.label + "-";
+        if (format == "jpeg") {
+            return {{"Vistrel", {self, "encode", ppm, "jpeg", out + "vistrel.jpg"}},
+                    {"cjpeg", {"cjpeg", "-quality", "90", "-outfile", out + "cjpeg.jpg", ppm}},
+                    {"ImageMagick", {"convert", ppm, "-quality", "90", "-sampling-factor", "2x2", out + "im.jpg"}},
+                    {"vips", {"vips", "copy", ppm, out + "vips.jpg[Q=90,subsample-mode=on]"}}};
+        }
+        if (format == "png") {
+            return {{"Vistrel", {self, "encode", ppm, "png", out + "vistrel.png"}},
+                    {"pnmtopng", {"pnmtopng", "-compression", "6", ppm}, out + "pnmtopng.png"},
+                    {"ImageMagick", {"convert", ppm, "-quality", "65", out + "im.png"}},
+                    {"vips", {"vips", "copy", ppm, out + "vips.png[compression=6]"}}};
+        }
+        if (format == "webp") {
+            return {{"Vistrel", {self, "encode", ppm, "webp", out + "vistrel.webp"}},
+                    {"cwebp", {"cwebp", "-quiet", "-q", "90", ppm, "-o", out + "cwebp.webp"}},
+                    {"ImageMagick", {"convert", ppm, "-quality", "90", out + "im.webp"}},
+                    {"vips", {"vips", "copy", ppm, out + "vips.webp[Q=90]"}}};
+        }
+        if (format == "tiff") {
+            return {{"Vistrel", {self, "encode", ppm, "tiff", out + "vistrel.tif"}},
+                    {"ImageMagick", {"convert", ppm, "-compress", "LZW", out + "im.tif"}},
+                    {"vips", {"vips", "copy", ppm, out + "vips.tif[compression=lzw]"}}};
+        }
+        return {{"Vistrel", {self, "encode", ppm, "bmp", out + "vistrel.bmp"}},
+                {"ppmtobmp", {"ppmtobmp", ppm}, out + "ppmtobmp.bmp"},
+                {"ImageMagick", {"convert", ppm, out + "im.bmp"}}};
+    }
+
+    void Encode(const PictureSize& size, const std::string& format)
+    {
+        std::vector<Tool> tools = EncodeTools(size, format);
+        Measured m = Measure(tools, RoundsFor(size));
+        double whole = m["Vistrel"].Whole();
+        double fastest = INFINITY;
+        std::string peers;
+        for (size_t i = 1; i < tools.size(); i++) {
+            const Samples& samples = m[tools[i].name];
+            double peer = samples.failures > 0 ? NAN : samples.Whole();
+            if (!std::isnan(peer))
+                fastest = std::min(fastest, peer);
+            peers += Format("%s%s %s (%.2f×)", i > 1 ? "; " : "", tools[i].name.c_str(), Ms(peer).c_str(),
+                            whole / peer);
+        }
+        Verdict verdict;
+        verdict.Check("≤ 1.2 × the fastest peer", whole <= 1.2 * fastest);
+        Row("encode " + format, Format("%s PPM", size.label),
+            Format("%s (writing alone %s)", Ms(whole).c_str(), Ms(m["Vistrel"].Inner()).c_str()), peers, verdict);
+    }
+
+    void Startup()
+    {
+        if (!XDisplayAvailable()) {
+            Verdict verdict;
+            verdict.Check("start-up measured (needs an X display)", false);
+            Row("start-up", "640×480 JPEG", "not run", "", verdict);
+            return;
+        }
+        std::string marker = MarkerPath(options.pictures);
+        struct Viewer {
+            std::string name;
+            std::vector<std::string> argv, env;
+            std::vector<double> seconds, idle;
+        };
+        std::vector<Viewer> viewers = {{"Vistrel", {options.viewer, marker}, {"VISTREL_DISPLAY=sdl"}, {}, {}},
+                                       {"feh", {"feh", marker}, {}, {}, {}},
+                                       {"nsxiv", {"nsxiv", marker}, {}, {}, {}}};
+        for (int round = 0; round < 5; round++) {
+            for (Viewer& viewer : viewers) {
+                StartupResult result = MeasureStartup(viewer.argv, viewer.env, 10);
+                viewer.seconds.push_back(result.ok ? result.seconds : NAN);
+                viewer.idle.push_back(result.ok ? result.idleBytes : NAN);
+            }
+        }
+        double ours = Median(viewers[0].seconds), idle = Median(viewers[0].idle);
+        std::string peers;
+        Verdict verdict;
+        for (size_t i = 1; i < viewers.size(); i++) {
+            double theirs = Median(viewers[i].seconds);
+            peers += Format("%s%s %s (%.2f×), idle %.1f MB", i > 1 ? "; " : "", viewers[i].name.c_str(),
+                            Ms(theirs).c_str(), ours / theirs, Median(viewers[i].idle) / 1e6);
+            verdict.Check("faster than " + viewers[i].name, ours < theirs);
+        }
+        verdict.Check(Format("idle ≤ 20 MB (%.1f MB)", idle / 1e6), idle <= 20e6);
+        Row("start-up to picture drawn (Xvfb)", "640×480 JPEG", Format("%s, idle %.1f MB", Ms(ours).c_str(), idle / 1e6),
+            peers, verdict);
+    }
+
+    void Huge()
+    {
+        std::string path = HugePath(options.pictures);
+        std::vector<Tool> tools = {{"floor", {self, "floor", path}},
+                                   {"open", {self, "open", path}, "", {"VISTREL_DISPLAY=headless"}}};
+        Measured m = Measure(tools, 2);
+        double floor = m["floor"].Inner();
+        const Samples& open = m["open"];
+        double first = open.Inner(), last = open.Second(), peak = open.Peak();
+        double pixelBytes = 4.0 * kHugeWidth * kHugeHeight;
+        std::string picture = "225 Mpx JPEG (15000 × 15000)";
+        Verdict firstVerdict;
+        firstVerdict.Check("within 0.2 s", first <= 0.2);
+        Row("first rows drawn", picture, Ms(first), "feh 3 s, Geeqie 1.4 s (quoted, not measured in this run)", firstVerdict);
+        Verdict wholeVerdict;
+        wholeVerdict.Check("≤ 1.2 × the decode floor", last <= 1.2 * floor);
+        Row("whole picture drawn", picture, Ms(last), Format("floor %s (%.2f×)", Ms(floor).c_str(), last / floor),
+            wholeVerdict);
+        Verdict memoryVerdict;
+        memoryVerdict.Check("≤ pixel memory + 32 MiB", peak <= pixelBytes + kMemoryAllowance);
+        Row("peak memory, open", picture, MiB(peak),
+            Format("pixel memory %s; feh 868 MB, Geeqie 1.5 GB (quoted, not measured in this run)", MiB(pixelBytes).c_str()),
+            memoryVerdict);
+    }
+
+    TableOptions options;
+    std::string self;
+    int missedTotal = 0;
+};
+
+}  // namespace
+
+int RunPeerTable(const TableOptions& options)
+{
+    return Table(options).Run();
+}

@@ -1,0 +1,241 @@
+// Pop-up menus on the headless screen: an asynchronous Go delivering the chosen
+// item's message to its target, a synchronous Go returning the item, the
+// click-to-open rectangle keeping the menu open, a release elsewhere closing it,
+// marks, disabled items and shortcuts as drawn, submenus by hover and by keys, and
+// a menu deleted while open closing first.
+#include <future>
+
+#include "InterfaceDefs.h"
+#include "MenuItem.h"
+#include "PopUpMenu.h"
+#include "WidgetLook.h"
+#include "WidgetTestSupport.h"
+
+namespace {
+
+const uint32 kChosen = 'chsn';
+
+BMenuItem* item(const char* label, char shortcut = 0) {
+    BMessage* message = new BMessage(kChosen);
+    message->AddString("label", label);
+    return new BMenuItem(label, message, shortcut);
+}
+
+// Opens its menu on a secondary press as a context menu does, asynchronously, with
+// the 11 x 11 click-to-open square around the point.
+class MenuView : public BView {
+public:
+    MenuView(BRect frame, BPopUpMenu* menu) : BView(frame, "menu view", B_FOLLOW_NONE, B_WILL_DRAW), fMenu(menu) {}
+
+    void MouseDown(BPoint where) override {
+        BPoint screen = ConvertToScreen(where);
+        fMenu->Go(screen, true, true, BRect(screen.x - 5, screen.y - 5, screen.x + 5, screen.y + 5), true);
+    }
+
+private:
+    BPopUpMenu* fMenu;
+};
+
+class Menus : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        if (IsSkipped())
+            return;
+        menu.reset(new BPopUpMenu("context", false, false));
+        menu->AddItem(item("Picture Information", 'I'));
+        menu->AddSeparatorItem();
+        menu->AddItem(item("Save As\xE2\x80\xA6", 'S'));
+        BMenu* sub = new BMenu("Manipulate Image");
+        sub->AddItem(item("Invert"));
+        sub->AddItem(item("Greyscale"));
+        menu->AddItem(sub);
+        BMenuItem* marked = item("No Dithering");
+        marked->SetMarked(true);
+        menu->AddItem(marked);
+        BMenuItem* off = item("Disabled");
+        off->SetEnabled(false);
+        menu->AddItem(off);
+        menu->SetTargetForItems(catcher.get());
+        sub->SetTargetForItems(catcher.get());
+    }
+
+    void TearDown() override { menu.reset(); }
+
+    // Waits until the menu (or a submenu) is on the screen; its frame on the screen.
+    BRect WaitOpen(BMenu* which) {
+        bigtime_t deadline = system_time() + kDeadline;
+        for (;;) {
+            if (BWindow* window = which->Window()) {
+                HeadlessWindowInfo info;
+                if (HeadlessDisplay::GetInfo(window, &info) == B_OK && info.visible) {
+                    HeadlessDisplay::WaitForIdle(window);
+                    return info.frame;
+                }
+            }
+            if (system_time() > deadline) {
+                ADD_FAILURE() << "the menu did not open";
+                return BRect();
+            }
+            snooze(5000);
+        }
+    }
+
+    bool WaitClosed(BMenu* which) {
+        bigtime_t deadline = system_time() + kDeadline;
+        while (which->Window() && system_time() < deadline)
+            snooze(5000);
+        return which->Window() == nullptr;
+    }
+
+    // The middle of an item of an open menu, on the screen.
+    BPoint ItemOnScreen(BMenu* which, int32 index, BRect frame) {
+        BRect itemFrame = which->ItemAt(index)->Frame();
+        return frame.LeftTop() + BPoint(itemFrame.left + 30, std::floor((itemFrame.top + itemFrame.bottom) / 2));
+    }
+
+    rgb_color MenuPixel(BMenu* which, BPoint where) { return HeadlessDisplay::PixelAt(which->Window(), where); }
+
+    Holder<MessageCatcher> catcher{new MessageCatcher()};
+    std::unique_ptr<BPopUpMenu> menu;
+};
+
+}  // namespace
+
+TEST_F(Menus, AnAsynchronousGoReturnsAtOnceAndDeliversTheChoice) {
+    EXPECT_EQ(menu->Go(BPoint(300, 200), true, true, true), nullptr);
+    BRect frame = WaitOpen(menu.get());
+    EXPECT_EQ(frame.LeftTop(), BPoint(300, 200));
+    BPoint save = ItemOnScreen(menu.get(), 2, frame);
+    HeadlessDisplay::MoveMouse(save);
+    HeadlessDisplay::Click(save);
+    ASSERT_TRUE(catcher->WaitFor(kChosen));
+    BMessage chosen = catcher->Messages(kChosen)[0];
+    EXPECT_STREQ(chosen.FindString("label"), "Save As\xE2\x80\xA6");
+    EXPECT_EQ(chosen.FindInt32("index"), 2);
+    EXPECT_TRUE(WaitClosed(menu.get()));
+}
+
+TEST_F(Menus, ASynchronousGoReturnsTheChosenItem) {
+    std::future<BMenuItem*> going = std::async(std::launch::async, [&] {
+        return menu->Go(BPoint(200, 100), false, true);
+    });
+    BRect frame = WaitOpen(menu.get());
+    BPoint first = ItemOnScreen(menu.get(), 0, frame);
+    HeadlessDisplay::MoveMouse(first);
+    HeadlessDisplay::Click(first);
+    ASSERT_EQ(going.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(going.get(), menu->ItemAt(0));
+    snooze(100000);
+    EXPECT_EQ(catcher->Count(kChosen), 0u) << "without deliversMessage nothing is sent";
+}
+
+TEST_F(Menus, ReleasingInsideTheClickToOpenRectangleLeavesTheMenuOpen) {
+    Holder<BWindow> window = MakeWindow(300, 200);
+    MenuView* view = new MenuView(window->Bounds(), menu.get());
+    window->AddChild(view);
+    ShowAndSettle(window.get());
+    BPoint press = OnScreen(view, BPoint(50, 50));
+    HeadlessDisplay::MoveMouse(press);
+    HeadlessDisplay::PressMouse(press, B_SECONDARY_MOUSE_BUTTON);
+    BRect frame = WaitOpen(menu.get());
+    HeadlessDisplay::MoveMouse(press + BPoint(3, 3));
+    HeadlessDisplay::ReleaseMouse(press + BPoint(3, 3), B_SECONDARY_MOUSE_BUTTON);
+    snooze(200000);
+    EXPECT_NE(menu->Window(), nullptr) << "a click leaves the menu open";
+
+    BPoint info = ItemOnScreen(menu.get(), 0, frame);
+    HeadlessDisplay::MoveMouse(info);
+    HeadlessDisplay::Click(info);
+    ASSERT_TRUE(catcher->WaitFor(kChosen));
+    EXPECT_STREQ(catcher->Messages(kChosen)[0].FindString("label"), "Picture Information");
+    EXPECT_TRUE(WaitClosed(menu.get()));
+
+    // A press dragged away from the menu and released there closes it, choosing nothing.
+    HeadlessDisplay::MoveMouse(press);
+    HeadlessDisplay::PressMouse(press, B_SECONDARY_MOUSE_BUTTON);
+    WaitOpen(menu.get());
+    HeadlessDisplay::MoveMouse(press + BPoint(-40, 40));
+    HeadlessDisplay::ReleaseMouse(press + BPoint(-40, 40), B_SECONDARY_MOUSE_BUTTON);
+    EXPECT_TRUE(WaitClosed(menu.get()));
+    EXPECT_EQ(catcher->Count(kChosen), 1u);
+    Settle(window.get());
+}
+
+TEST_F(Menus, MarksShortcutsAndDisabledItemsShow) {
+    EXPECT_EQ(menu->ItemAt(0)->ShortcutText(), "Ctrl+I");
+    menu->Go(BPoint(300, 200), true, true, true);
+    BRect frame = WaitOpen(menu.get());
+    BRect marked = menu->ItemAt(4)->Frame();
+    BRect plain = menu->ItemAt(0)->Frame();
+    auto dark_in = [&](BRect area) {
+        for (float y = area.top; y <= area.bottom; y++)
+            for (float x = area.left; x <= area.right; x++) {
+                rgb_color c = MenuPixel(menu.get(), BPoint(x, y));
+                if (c.red < 100)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(dark_in(BRect(marked.left + 4, marked.top + 2, marked.left + 17, marked.bottom - 2))) << "the mark";
+    EXPECT_FALSE(dark_in(BRect(plain.left + 4, plain.top + 2, plain.left + 17, plain.bottom - 2)));
+    EXPECT_TRUE(dark_in(BRect(plain.right - 40, plain.top + 2, plain.right - 8, plain.bottom - 2)))
+        << "the shortcut at the right";
+
+    BRect disabled = menu->ItemAt(5)->Frame();
+    bool anyBlack = false, anyGrey = false;
+    for (float x = disabled.left + 20; x < disabled.left + 70; x++)
+        for (float y = disabled.top; y <= disabled.bottom; y++) {
+            rgb_color c = MenuPixel(menu.get(), BPoint(x, y));
+            anyBlack |= c.red < 60;
+            anyGrey |= c.red >= 120 && c.red <= 180 && c.red == c.green;
+        }
+    EXPECT_FALSE(anyBlack) << "a disabled label is greyed";
+    EXPECT_TRUE(anyGrey);
+    BPoint off = ItemOnScreen(menu.get(), 5, frame);
+    HeadlessDisplay::MoveMouse(off);
+    HeadlessDisplay::Click(off);
+    snooze(200000);
+    EXPECT_NE(menu->Window(), nullptr) << "a disabled item is not chosen";
+    EXPECT_EQ(catcher->Count(kChosen), 0u);
+    HeadlessDisplay::TypeKey("\x1b");
+    EXPECT_TRUE(WaitClosed(menu.get())) << "Escape closes the menu";
+}
+
+TEST_F(Menus, SubmenusOpenByHoverAndByTheKeys) {
+    menu->Go(BPoint(300, 200), true, true, true);
+    BRect frame = WaitOpen(menu.get());
+    HeadlessDisplay::MoveMouse(ItemOnScreen(menu.get(), 3, frame));
+    BMenu* sub = menu->SubmenuAt(3);
+    BRect subFrame = WaitOpen(sub);
+    EXPECT_EQ(subFrame.left, frame.right + 1) << "beside its item";
+    EXPECT_EQ(menu->HighlightedIndex(), 3);
+    BPoint grey = ItemOnScreen(sub, 1, subFrame);
+    HeadlessDisplay::MoveMouse(grey);
+    HeadlessDisplay::Click(grey);
+    ASSERT_TRUE(catcher->WaitFor(kChosen));
+    EXPECT_STREQ(catcher->Messages(kChosen)[0].FindString("label"), "Greyscale");
+    EXPECT_TRUE(WaitClosed(menu.get()));
+    EXPECT_TRUE(WaitClosed(sub));
+
+    // With the keys: down to the submenu's item, right into it, down, Enter.
+    menu->Go(BPoint(300, 200), true, true, true);
+    WaitOpen(menu.get());
+    for (const char* key : {"\x1f", "\x1f", "\x1f"})  // the separator is skipped
+        HeadlessDisplay::TypeKey(key);
+    HeadlessDisplay::TypeKey("\x1d");
+    WaitOpen(sub);
+    HeadlessDisplay::TypeKey("\x1f");
+    HeadlessDisplay::TypeKey("\n");
+    ASSERT_TRUE(catcher->WaitFor(kChosen, 2));
+    EXPECT_STREQ(catcher->Messages(kChosen)[1].FindString("label"), "Greyscale");
+}
+
+TEST_F(Menus, AMenuDeletedWhileOpenClosesFirst) {
+    menu->Go(BPoint(300, 200), true, true, true);
+    WaitOpen(menu.get());
+    size_t windows = HeadlessDisplay::Windows().size();
+    menu.reset();
+    EXPECT_LT(HeadlessDisplay::Windows().size(), windows) << "its window went with it";
+    EXPECT_EQ(catcher->Count(kChosen), 0u);
+}
