@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan) and runs
-# them:   scripts/fuzz.sh <target|all> <seconds>
+# them:   scripts/fuzz.sh <target|all>... <seconds>
 # A target is named without its prefix (message_unflatten, stream_writes,
-# stream_dither, png_read, png_write, ...); "all" runs every one, FUZZ_JOBS (8) at a
-# time. Each keeps its corpus in <build>/corpus/<target> (seeded from the test
+# stream_dither, png_read, png_write, ...); "all" runs every one. FUZZ_JOBS (8) run at
+# a time, each for the given seconds. Each keeps its corpus in <build>/corpus/<target> (seeded from the test
 # pictures, the hostile-file fixtures and the past crashers) and puts what it finds
-# in <build>/artifacts/<target>; a crash makes the script fail. A crash becomes a
+# in <build>/artifacts/<target>; a crash makes the script fail. FUZZ_NO_BUILD=1 runs
+# the targets as they were last built. A crash becomes a
 # fixture in tests/hardening/crashers/<target>/, which the test suite replays.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,12 +14,12 @@ build="${VISTREL_FUZZ_BUILD_DIR:-$top/build-fuzz}"
 jobs="${FUZZ_JOBS:-8}"
 build_jobs="${FUZZ_BUILD_JOBS:-4}"
 
-if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
-  echo "usage: $0 <target|all> <seconds>" >&2
+if [ $# -lt 2 ] || ! [[ "${!#}" =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 <target|all>... <seconds>" >&2
   exit 2
 fi
-which_target="$1"
-seconds="$2"
+seconds="${!#}"
+wanted=("${@:1:$#-1}")
 
 # clang and its fuzzer runtime are needed only here, so the normal set-up leaves them out.
 fuzz_packages=(clang-14 libclang-rt-14-dev)
@@ -35,16 +36,23 @@ if [ ${#missing[@]} -gt 0 ]; then
          $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; }
 fi
 
-flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVISTREL_FUZZ=ON -DVISTREL_TESTS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-if [ "$which_target" = all ]; then
-  cmake --build "$build" -j "$build_jobs" --target fuzz_all
+build_targets() {
+  local flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVISTREL_FUZZ=ON -DVISTREL_TESTS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+  if [ "${wanted[*]}" = all ]; then
+    cmake --build "$build" -j "$build_jobs" --target fuzz_all
+  else
+    cmake --build "$build" -j "$build_jobs" --target "${wanted[@]/#/fuzz_}"
+  fi
+}
+[ -n "${FUZZ_NO_BUILD:-}" ] || build_targets
+
+if [ "${wanted[*]}" = all ]; then
   targets=()
   for exe in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$exe" | sed 's/^fuzz_//')"); done
 else
-  cmake --build "$build" -j "$build_jobs" --target "fuzz_$which_target"
-  targets=("$which_target")
+  targets=("${wanted[@]}")
 fi
 
 # Seeds of a target: pictures of its format, and every crasher it ever had.
@@ -52,7 +60,7 @@ seeds_of() {
   local target="$1" format="${1%_*}"
   local data="$top/tests/testdata" hardening="$top/tests/hardening"
   case "$target" in
-    png_read) echo "$data/pngsuite" "$data/pngtests" "$data/pngtests/badpal" "$data/pngtests/crashers" ;;
+    png_read) echo "$data/pngsuite" "$data/pngtests" ;;
     bmp_read) echo "$data/bmpsuite/g" "$data/bmpsuite/q" "$data/bmpsuite/b" "$data/bmpsuite/x" ;;
   esac
   case "$target" in
@@ -87,7 +95,7 @@ for i in "${!pids[@]}"; do
   target="${names[$i]}"
   result=ok
   wait "${pids[$i]}" || { result="FOUND A FAULT: see $build/logs/$target.log"; status=1; }
-  runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$' || echo 0)"
+  runs="$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$' || echo 0)"
   corpus="$(find "$build/corpus/$target" -type f | wc -l)"
   printf '%-22s %14s %8s  %s\n' "$target" "$runs" "$corpus" "$result"
 done

@@ -12,7 +12,7 @@ packages=(
   libavif-bin libheif-examples libjxl-tools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
-  attr desktop-file-utils librsvg2-bin
+  attr desktop-file-utils librsvg2-bin libglib2.0-bin libx11-dev
 )
 
 missing=()

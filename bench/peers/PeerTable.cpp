@@ -24,8 +24,8 @@ int RoundsFor(const PictureSize& size) { return size.width * size.height > 10000
 struct Tool {
     std::string name;
     std::vector<std::string> argv;
-    std::string outputPath;  // where its standard output goes, if not to us
-    std::vector<std::string> env;
+    std::string outputPath = "";  // where its standard output goes, if not to us
+    std::vector<std::string> env = {};
 };
 
 struct Samples {
@@ -308,7 +308,7 @@ private:
             return {{"Vistrel", {self, "encode", ppm, "png", out + "vistrel.png"}},
                     {"pnmtopng", {"pnmtopng", "-compression", "6", ppm}, out + "pnmtopng.png"},
                     {"ImageMagick", {"convert", ppm, "-quality", "65", out + "im.png"}},
-                    {"vips", {"vips", "copy", ppm, out + "vips.png[compression=6]"}}};
+                    {"vips", {"vips", "copy", ppm, out + "vips.png[compression=6,filter=all]"}}};
         }
         if (format == "webp") {
             return {{"Vistrel", {self, "encode", ppm, "webp", out + "vistrel.webp"}},

@@ -68,7 +68,8 @@ bool WaitForLoad(TimedWindow* window, bigtime_t timeout)
 int OpenJob(const std::string& path)
 {
     Roster();
-    MyApplication* app = new MyApplication;
+    // Not running: the window needs the application object, not its loop.
+    new MyApplication;
     entry_ref ref;
     if (get_ref_for_path(path.c_str(), &ref) != B_OK)
         return 1;

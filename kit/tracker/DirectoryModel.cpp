@@ -39,7 +39,7 @@ bool PassesFilter(BRefFilter* filter, DirectoryEntry* entry, const std::string& 
         return true;
     BNode node(&entry->ref);
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
+    if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0)
         return false;
     char type[B_MIME_TYPE_LENGTH] = "";
     if (!entry->isDirectory) {

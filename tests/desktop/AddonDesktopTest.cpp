@@ -74,7 +74,7 @@ TEST(AddonDesktopTest, InvertChangesTheWindowAndRotateOpensTheConvertedPicture)
 
     ChooseMenuItem(session, window, kConvertItem, 0);
     XWindow converted;
-    ASSERT_TRUE(session.WaitForWindow("Converted with Rotate 90° Clockwise", &converted))
+    ASSERT_TRUE(WaitForUtf8Window(session, "Converted with Rotate 90° Clockwise", &converted))
         << "Convert Image > Rotate 90° Clockwise opened no window";
     EXPECT_EQ(100 + kBarRoom - 1, int32(converted.frame.Width()));
     EXPECT_EQ(160 + kBarRoom - 1, int32(converted.frame.Height()));

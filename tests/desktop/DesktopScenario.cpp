@@ -160,22 +160,73 @@ int32 CountWindows(DesktopSession& session, const std::string& title)
     return count;
 }
 
+namespace {
+
+bool ReadGeometry(DesktopSession& session, const std::string& id, XWindow* window)
+{
+    std::string geometry = session.XDoTool("getwindowgeometry --shell " + id);
+    int x, y, width, height;
+    if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &width, &height) != 4)
+        return false;
+    window->id = id;
+    window->frame = BRect(x, y, x + width - 1, y + height - 1);
+    return true;
+}
+
+std::string RunOnDisplay(DesktopSession& session, const std::string& command, int* status)
+{
+    std::string line = "DISPLAY=" + session.Display() + " " + command + " 2>/dev/null";
+    FILE* output = popen(line.c_str(), "r");
+    if (output == NULL)
+        return "";
+    std::string text;
+    char buffer[512];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), output)) > 0)
+        text.append(buffer, got);
+    int result = pclose(output);
+    *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return text;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0, stop; (stop = text.find('\n', start)) != std::string::npos; start = stop + 1)
+        lines.push_back(text.substr(start, stop - start));
+    return lines;
+}
+
+}  // namespace
+
+bool WaitForUtf8Window(DesktopSession& session, const std::string& title, XWindow* window, int seconds)
+{
+    std::string pattern;
+    for (size_t i = 0; i < title.size(); i++) {
+        if ((unsigned char)title[i] < 0x80)
+            pattern += title[i];
+        else if (pattern.size() < 2 || pattern.compare(pattern.size() - 2, 2, ".*") != 0)
+            pattern += ".*";
+    }
+    std::string expected = "_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"\n";
+    for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(50000)) {
+        for (const std::string& id : Lines(session.XDoTool("search --onlyvisible --name '^" + pattern + "$'"))) {
+            int status = -1;
+            std::string name = RunOnDisplay(session, "xprop -id " + id + " _NET_WM_NAME", &status);
+            if (status == 0 && name == expected && ReadGeometry(session, id, window))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool WaitForUntitledWindow(DesktopSession& session, XWindow* window, int seconds)
 {
     for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(50000)) {
-        std::string ids = session.XDoTool("search --onlyvisible --classname '^vistrel$'");
-        for (size_t start = 0, stop; (stop = ids.find('\n', start)) != std::string::npos; start = stop + 1) {
-            std::string id = ids.substr(start, stop - start);
+        for (const std::string& id : Lines(session.XDoTool("search --onlyvisible --classname '^vistrel$'"))) {
             std::string name = session.XDoTool("getwindowname " + id);
-            if (!name.empty() && name != "\n")
-                continue;
-            std::string geometry = session.XDoTool("getwindowgeometry --shell " + id);
-            int x, y, width, height;
-            if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &width, &height) != 4)
-                continue;
-            window->id = id;
-            window->frame = BRect(x, y, x + width - 1, y + height - 1);
-            return true;
+            if ((name.empty() || name == "\n") && ReadGeometry(session, id, window))
+                return true;
         }
     }
     return false;

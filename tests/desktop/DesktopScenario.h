@@ -66,6 +66,10 @@ void KeyTo(DesktopSession& session, const XWindow& window, const std::string& ke
 
 // Windows that are mapped now with exactly this title.
 int32 CountWindows(DesktopSession& session, const std::string& title);
+// Like DesktopSession::WaitForWindow for a title that is not plain ASCII: X's old
+// WM_NAME, which xdotool searches, holds such a title in another encoding, so the
+// title is checked in the desktop's _NET_WM_NAME (UTF-8), as window managers show it.
+bool WaitForUtf8Window(DesktopSession& session, const std::string& title, XWindow* window, int seconds = 10);
 // A mapped window of the program that has no title (an alert), once it is there.
 bool WaitForUntitledWindow(DesktopSession& session, XWindow* window, int seconds = 10);
 

@@ -7,8 +7,12 @@
 // one decoder is a hostile file for all of them.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +25,29 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+// An allocation this large is a size taken from a file unchecked: the fuzz targets
+// limit pictures to 16 MiB.
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=256:allocator_may_return_null=0:detect_leaks=1";
+}
+#endif
+
 namespace {
+
+// Longer than any input takes, so that only a hang reaches it.
+const unsigned kInputDeadlineSeconds = VISTREL_REPLAY_INPUT_DEADLINE;
+const char* currentInput = "";
+
+void ReportHang(int)
+{
+    static const char message[] = "an input ran past its deadline: ";
+    write(STDERR_FILENO, message, sizeof(message) - 1);
+    write(STDERR_FILENO, currentInput, strlen(currentInput));
+    write(STDERR_FILENO, "\n", 1);
+    abort();
+}
 
 const std::string kSource = VISTREL_SOURCE_DIR;
 const std::string kHardening = kSource + "/tests/hardening";
@@ -137,14 +163,18 @@ TEST_P(ReplayTest, EveryInputRunsCleanly)
     std::vector<fs::path> inputs = InputsOf(target);
     if (IsReader(target))
         ASSERT_FALSE(inputs.empty()) << "no test pictures found";
+    signal(SIGALRM, ReportHang);
     for (const fs::path& input : inputs) {
         // Printed first, so a sanitizer's report that ends the process names the case.
         fprintf(stderr, "%s: %s\n", target.name.c_str(), input.c_str());
+        currentInput = input.c_str();
         std::vector<uint8_t> bytes = ReadFile(input);
+        alarm(kInputDeadlineSeconds);
         if (translator != NULL)
             target.translatorBody(translator, bytes.data(), bytes.size());
         else
             target.body(bytes.data(), bytes.size());
+        alarm(0);
     }
 }
 

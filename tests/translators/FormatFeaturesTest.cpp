@@ -335,6 +335,79 @@ TEST(JPEG, CMYKFilesAreShownInRGB)
     EXPECT_TRUE(same_pictures(expected, decoded.picture, 8));
 }
 
+// A progressive JPEG of a grey-blue gradient with the scans given (or libjpeg's
+// simple progression), all components at full resolution.
+std::vector<uint8> progressive_jpeg(uint32 width, uint32 height, const std::vector<jpeg_scan_info>& scans)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = NULL;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    for (int i = 0; i < info.num_components; i++)
+        info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+    if (scans.empty()) {
+        jpeg_simple_progression(&info);
+    } else {
+        info.scan_info = scans.data();
+        info.num_scans = (int)scans.size();
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8> row(width * 3);
+    while (info.next_scanline < height) {
+        for (uint32 x = 0; x < width; x++) {
+            row[x * 3] = (uint8)(x * 255 / width);
+            row[x * 3 + 1] = (uint8)(info.next_scanline * 255 / height);
+            row[x * 3 + 2] = 200;
+        }
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8> file(buffer, buffer + size);
+    free(buffer);
+    return file;
+}
+
+TEST(JPEG, AFileOfMoreThanAHundredScansIsStopped)
+{
+    // The DC of all three components, then each AC coefficient of each component
+    // in a scan of its own: 190 scans, every one legal.
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int component = 0; component < 3; component++)
+        for (int k = 1; k < 64; k++)
+            scans.push_back({1, {component, 0, 0, 0}, k, k, 0, 0});
+    std::vector<uint8> file = progressive_jpeg(64, 64, scans);
+    Decoded decoded = decode_bytes(file);
+    EXPECT_EQ(decoded.status, B_ILLEGAL_DATA);
+
+    Decoded tenScans = decode_bytes(progressive_jpeg(64, 64, {}));
+    EXPECT_EQ(tenScans.status, B_OK);
+}
+
+TEST(JPEG, LibjpegsOwnMemoryIsHeldToTheLimit)
+{
+    // A progressive file keeps every coefficient, 6 bytes a pixel here: more than
+    // the 4 of the bitmap, so a limit between the two lets the bitmap through but
+    // not the decoder.
+    std::vector<uint8> file = progressive_jpeg(256, 256, {});
+    BMessage limit;
+    limit.AddInt64("max_picture_bytes", 256 * 256 * 5);
+    EXPECT_EQ(decode_bytes(file, &limit).status, B_NO_MEMORY);
+    BMessage enough;
+    enough.AddInt64("max_picture_bytes", 256 * 256 * 8);
+    EXPECT_EQ(decode_bytes(file, &enough).status, B_OK);
+}
+
 // TIFF files libtiff writes as the test asks, of a picture of patches.
 struct TIFFLayout {
     const char* label;

@@ -85,7 +85,10 @@ status_t AVIFDecoder::Parse()
     if (fDecoder == NULL)
         return B_NO_MEMORY;
     fDecoder->maxThreads = (int)std::max(1u, std::thread::hardware_concurrency());
-    fDecoder->imageSizeLimit = (uint32)std::min<uint64>(AVIF_DEFAULT_IMAGE_SIZE_LIMIT, fLimits.maxBytes / 4);
+    // Sizes are held against the limits here once parsed, for a clear refusal (libavif
+    // reads no picture beyond its own ceiling at all); the AV1 decoder is then held to
+    // the parsed size (see Decode).
+    fDecoder->imageSizeLimit = AVIF_DEFAULT_IMAGE_SIZE_LIMIT;
     fDecoder->ignoreExif = AVIF_TRUE;
     fDecoder->ignoreXMP = AVIF_TRUE;
 
@@ -183,6 +186,8 @@ status_t AVIFDecoder::Decode()
     status = fOriented->Begin();
     if (status != B_OK)
         return status;
+    // No frame the AV1 data claims may be larger than the picture.
+    fDecoder->imageSizeLimit = image->width * image->height;
     status = status_for(avifDecoderNextImage(fDecoder));
     if (status != B_OK)
         return status;

@@ -8,6 +8,7 @@
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
 #include "TranslatorSettings.h"
+#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -66,6 +67,21 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
     });
 }
 
+const SettingChoice kDepths[] = {
+    {"24 bits a pixel", 24},
+    {"32 bits a pixel (with transparency)", 32},
+    {"8 bits a pixel (a palette)", 8},
+};
+const SettingControl kControls[] = {
+    {SettingControl::kMenu, BMP_SETTING_BITS, "Colours", 0, 0, kDepths, 3},
+};
+
+status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
+{
+    return make_settings_view(BMP_SETTINGS_NAME, bmp_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
+                              outExtent);
+}
+
 status_t get_config_message(BMessage* ioExtension)
 {
     return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
@@ -80,7 +96,7 @@ const translator_descriptor kDescriptor = {
     kFormats, 2,
     identify,
     translate,
-    NULL,
+    make_config_view,
     get_config_message,
 };
 

@@ -122,6 +122,7 @@ int orientation_of_rotation(int quarterTurns, int mirror)
 OrientedRowWriter::OrientedRowWriter(BitmapStreamWriter* writer, int orientation)
     : fWriter(writer),
       fOrientation(orientation >= 1 && orientation <= 8 ? orientation : 1),
+      fBegun(false),
       fWidth(0),
       fHeight(0)
 {
@@ -151,7 +152,9 @@ status_t OrientedRowWriter::Prepare(uint32 width, uint32 height, bool hasAlpha, 
 
 status_t OrientedRowWriter::Begin()
 {
-    return fWriter->Begin();
+    status_t status = fWriter->Begin();
+    fBegun = status == B_OK;
+    return status;
 }
 
 // A stored row becomes an upright column: each pixel lands one upright row below
@@ -203,7 +206,7 @@ status_t OrientedRowWriter::WriteRows(uint32 firstRow, uint32 rowCount, const ui
 
 status_t OrientedRowWriter::Finish()
 {
-    if (!orientation_turns_quarter(fOrientation))
+    if (!orientation_turns_quarter(fOrientation) || !fBegun)
         return B_OK;
     uint32 width = fWriter->Width();
     uint32 height = fWriter->Height();

@@ -52,7 +52,8 @@ public:
     status_t Begin();
     // BGRA rows of the stored picture, in any order.
     status_t WriteRows(uint32 firstRow, uint32 rowCount, const uint8* rows, size_t stride);
-    // Writes a quarter-turned picture (what there is of it); nothing for the others.
+    // Writes a quarter-turned picture (what there is of it) once Begin has written
+    // the header; nothing for the others.
     status_t Finish();
 
     int Orientation() const { return fOrientation; }
@@ -62,6 +63,7 @@ private:
 
     BitmapStreamWriter* fWriter;
     int fOrientation;
+    bool fBegun;
     uint32 fWidth;           // of the stored picture
     uint32 fHeight;
     std::vector<uint8> fScratch;

@@ -10,6 +10,7 @@
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
 #include "TranslatorSettings.h"
+#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -76,6 +77,23 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
     });
 }
 
+const SettingChoice kPalettes[] = {
+    {"Made for the picture", kOptimalPalette},
+    {"System palette", kSystemPalette},
+};
+const SettingControl kControls[] = {
+    {SettingControl::kMenu, GIF_SETTING_PALETTE, "Palette", 0, 0, kPalettes, 2},
+    {SettingControl::kCheckBox, GIF_SETTING_DITHER, "Dither to the palette", 0, 0, NULL, 0},
+    {SettingControl::kCheckBox, GIF_SETTING_INTERLACE, "Interlaced", 0, 0, NULL, 0},
+    {SettingControl::kCheckBox, GIF_SETTING_TRANSPARENCY, "Keep transparency", 0, 0, NULL, 0},
+};
+
+status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
+{
+    return make_settings_view(GIF_SETTINGS_NAME, gif_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
+                              outExtent);
+}
+
 status_t get_config_message(BMessage* ioExtension)
 {
     return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
@@ -90,7 +108,7 @@ const translator_descriptor kDescriptor = {
     kFormats, 2,
     identify,
     translate,
-    NULL,
+    make_config_view,
     get_config_message,
 };
 

@@ -120,6 +120,9 @@ status_t HEIFEncoder::Compress(heif_context* context, heif_image* image)
                                                            : heif_matrix_coefficients_ITU_R_BT_601_6;
     objects.nclx->full_range_flag = 1;
     objects.options->output_nclx_profile = objects.nclx;
+    status = status_for(heif_image_set_nclx_color_profile(image, objects.nclx));
+    if (status != B_OK)
+        return status;
     status = status_for(heif_context_encode_image(context, image, objects.encoder, objects.options, NULL));
     if (status != B_OK)
         return status;

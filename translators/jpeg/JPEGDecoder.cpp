@@ -262,6 +262,11 @@ status_t JPEGDecoder::DecodeScans()
         int result;
         do {
             result = jpeg_consume_input(&fInfo);
+            // libjpeg watches no progress while it only takes input in.
+            if (fInfo.input_scan_number > kMaxScans) {
+                fTooManyScans = true;
+                return B_ILLEGAL_DATA;
+            }
         } while (result != JPEG_REACHED_EOI && result != JPEG_SUSPENDED
                  && !(result == JPEG_SCAN_COMPLETED && fInfo.input_scan_number >= nextShown));
         jpeg_start_output(&fInfo, fInfo.input_scan_number);

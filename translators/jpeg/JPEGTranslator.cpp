@@ -8,6 +8,7 @@
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
 #include "TranslatorSettings.h"
+#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -81,6 +82,25 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
     });
 }
 
+const SettingChoice kSubsamplings[] = {
+    {"4:4:4 (none)", kSubsampling444},
+    {"4:2:2", kSubsampling422},
+    {"4:2:0", kSubsampling420},
+};
+const SettingControl kControls[] = {
+    {SettingControl::kSlider, JPEG_SETTING_QUALITY, "Quality", 1, 100, NULL, 0},
+    {SettingControl::kCheckBox, JPEG_SETTING_PROGRESSIVE, "Progressive", 0, 0, NULL, 0},
+    {SettingControl::kMenu, JPEG_SETTING_SUBSAMPLING, "Colour subsampling", 0, 0, kSubsamplings, 3},
+    {SettingControl::kCheckBox, JPEG_SETTING_ORIENTATION, "Turn pictures upright as their EXIF data says", 0, 0,
+     NULL, 0},
+};
+
+status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
+{
+    return make_settings_view(JPEG_SETTINGS_NAME, jpeg_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
+                              outExtent);
+}
+
 status_t get_config_message(BMessage* ioExtension)
 {
     return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
@@ -95,7 +115,7 @@ const translator_descriptor kDescriptor = {
     kFormats, 2,
     identify,
     translate,
-    NULL,
+    make_config_view,
     get_config_message,
 };
 

@@ -12,6 +12,7 @@
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
 #include "TranslatorSettings.h"
+#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -74,6 +75,17 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
     });
 }
 
+const SettingControl kControls[] = {
+    {SettingControl::kSlider, PNG_SETTING_COMPRESSION, "Compression level", 0, 9, NULL, 0},
+    {SettingControl::kCheckBox, PNG_SETTING_INTERLACE, "Interlaced (Adam7)", 0, 0, NULL, 0},
+};
+
+status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
+{
+    return make_settings_view(PNG_SETTINGS_NAME, png_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
+                              outExtent);
+}
+
 status_t get_config_message(BMessage* ioExtension)
 {
     return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
@@ -88,7 +100,7 @@ const translator_descriptor kDescriptor = {
     kFormats, 2,
     identify,
     translate,
-    NULL,
+    make_config_view,
     get_config_message,
 };
 

@@ -10,6 +10,7 @@
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
 #include "TranslatorSettings.h"
+#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -75,6 +76,22 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
     });
 }
 
+const SettingChoice kCompressions[] = {
+    {"None", COMPRESSION_NONE},
+    {"LZW", COMPRESSION_LZW},
+    {"Deflate", COMPRESSION_ADOBE_DEFLATE},
+    {"PackBits", COMPRESSION_PACKBITS},
+};
+const SettingControl kControls[] = {
+    {SettingControl::kMenu, TIFF_SETTING_COMPRESSION, "Compression", 0, 0, kCompressions, 4},
+};
+
+status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
+{
+    return make_settings_view(TIFF_SETTINGS_NAME, tiff_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
+                              outExtent);
+}
+
 status_t get_config_message(BMessage* ioExtension)
 {
     return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
@@ -89,7 +106,7 @@ const translator_descriptor kDescriptor = {
     kFormats, 2,
     identify,
     translate,
-    NULL,
+    make_config_view,
     get_config_message,
 };
 

@@ -8,6 +8,7 @@
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
 #include "TranslatorSettings.h"
+#include "TranslatorSettingsView.h"
 #include "WebPDecoder.h"
 #include "WebPEncoder.h"
 
@@ -73,6 +74,17 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
     });
 }
 
+const SettingControl kControls[] = {
+    {SettingControl::kSlider, WEBP_SETTING_QUALITY, "Quality", 0, 100, NULL, 0},
+    {SettingControl::kCheckBox, WEBP_SETTING_LOSSLESS, "Lossless", 0, 0, NULL, 0},
+};
+
+status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
+{
+    return make_settings_view(WEBP_SETTINGS_NAME, webp_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
+                              outExtent);
+}
+
 status_t get_config_message(BMessage* ioExtension)
 {
     return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
@@ -87,7 +99,7 @@ const translator_descriptor kDescriptor = {
     kFormats, 2,
     identify,
     translate,
-    NULL,
+    make_config_view,
     get_config_message,
 };
 

@@ -262,6 +262,10 @@ void MenuTracker::Press(BPoint screen) {
 void MenuTracker::Release(BPoint screen) {
     bool first = fFirstRelease;
     fFirstRelease = false;
+    // The release that ends the click which opened the menu leaves it open, even
+    // over an item.
+    if (first && fOptions.hasClickToOpen && fOptions.clickToOpen.Contains(screen))
+        return;
     Hit hit = HitTest(screen);
     if (hit.level >= 0) {
         Track(screen);
@@ -271,8 +275,7 @@ void MenuTracker::Release(BPoint screen) {
             Choose(item);
         return;
     }
-    bool inClickToOpen = fOptions.hasClickToOpen && fOptions.clickToOpen.Contains(screen);
-    if (first && !inClickToOpen)
+    if (first)
         fDone = true;
 }
 

@@ -49,9 +49,10 @@ BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, B
     return Start(where, deliversMessage, openAnyway, clickToOpen, asynchronous);
 }
 
-// An earlier asynchronous opening that has ended leaves its thread to be joined.
+// An earlier asynchronous opening whose menu has closed leaves its thread to be
+// joined; it has at most the chosen item's message left to send.
 void BPopUpMenu::FinishAsync() {
-    if (fAsync && fAsync->done) {
+    if (fAsync && !IsOpen()) {
         if (fAsync->thread.joinable())
             fAsync->thread.join();
         fAsync.reset();

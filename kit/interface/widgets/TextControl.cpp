@@ -205,10 +205,11 @@ void BTextControl::Draw(BRect) {
 
 // --- input ------------------------------------------------------------------------
 
+// The window tells the field that it lost the focus with MakeFocus(false), once the
+// focus has moved on.
 void BTextControl::MakeFocus(bool focus) {
-    bool had = IsFocus();
     BControl::MakeFocus(focus);
-    if (had && !IsFocus() && fChangedSinceInvoke) {
+    if (!focus && fChangedSinceInvoke) {
         fChangedSinceInvoke = false;
         Invoke();
     }

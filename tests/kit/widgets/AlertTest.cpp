@@ -2,6 +2,7 @@
 // default (last) button, Escape and the close box for Cancel, Go with an invoker
 // reporting "which", the icons drawn for each kind, and the text laid out with its
 // tab stops.
+#include <algorithm>
 #include <atomic>
 #include <future>
 
@@ -33,6 +34,19 @@ protected:
         });
         HeadlessDisplay::MoveMouse(where);
         HeadlessDisplay::Click(where);
+    }
+
+    // Enter presses the default button; waits until the alert has gone.
+    void CloseWithEnter(BAlert* alert) {
+        HeadlessDisplay::TypeKey("\n");
+        bigtime_t deadline = system_time() + kDeadline;
+        for (;;) {
+            std::vector<BWindow*> windows = HeadlessDisplay::Windows();
+            if (std::find(windows.begin(), windows.end(), alert) == windows.end())
+                return;
+            ASSERT_LT(system_time(), deadline) << "the alert did not close";
+            snooze(5000);
+        }
     }
 
     std::future<int32> Go(BAlert* alert) {
@@ -118,8 +132,7 @@ TEST_F(Alerts, EachKindDrawsItsIcon) {
         // Left of the icon's middle, away from the white or black mark in it.
         rgb_color seen = HeadlessDisplay::PixelAt(alert, BPoint(27, 30));
         EXPECT_TRUE(c.looks(seen)) << c.what << ": saw " << color_text(seen);
-        HeadlessDisplay::TypeKey("\n");
-        Settle(alert);
+        CloseWithEnter(alert);
     }
 }
 
@@ -132,7 +145,7 @@ TEST_F(Alerts, TheTextIsKeptAndLaidOutWithinTheAlert) {
     HeadlessWindowInfo info;
     ASSERT_EQ(HeadlessDisplay::GetInfo(alert, &info), B_OK);
     EXPECT_GT(info.frame.Height(), 6 * 14) << "room for six lines and the button";
-    HeadlessDisplay::TypeKey("\n");
+    CloseWithEnter(alert);
 }
 
 namespace {
@@ -165,5 +178,5 @@ TEST_F(Alerts, GoOnTheAlertsOwnThreadIsRefused) {
     alert->PostMessage('self');
     Settle(alert);
     EXPECT_EQ(result->load(), B_ERROR);
-    HeadlessDisplay::TypeKey("\n");
+    CloseWithEnter(alert);
 }

@@ -122,8 +122,10 @@ TEST_F(Lists, KeysMoveTheSelectionAndKeepItInView) {
     EXPECT_EQ(Selection(), std::vector<int32>{0});
     Key("\x1e");  // up at the top stays
     EXPECT_EQ(Selection(), std::vector<int32>{0});
+    ASSERT_TRUE(catcher->WaitFor(kSelected, 5)) << "one message for each move that changed the selection";
+    snooze(50000);
     std::vector<BMessage> sent = catcher->Messages(kSelected);
-    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.size(), 5u);
     EXPECT_EQ(indexes_of(sent.back()), std::vector<int32>{0});
 }
 
@@ -139,9 +141,9 @@ TEST_F(Lists, ShiftExtendsAndCtrlTogglesInAMultipleList) {
     ClickOn(list, Row(8));
     HeadlessDisplay::KeyUp("", 0);
     EXPECT_EQ(Selection(), (std::vector<int32>{2, 4, 5, 8}));
-    std::vector<BMessage> sent = catcher->Messages(kSelected);
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(indexes_of(sent.back()), (std::vector<int32>{2, 4, 5, 8})) << "every selected item, in order";
+    ASSERT_TRUE(catcher->WaitFor(kSelected, 4));
+    EXPECT_EQ(indexes_of(catcher->Messages(kSelected)[3]), (std::vector<int32>{2, 4, 5, 8}))
+        << "every selected item, in order";
 }
 
 TEST_F(Lists, TheScrollBarSpansTheItems) {

@@ -42,6 +42,9 @@ protected:
         WidgetTest::SetUp();
         if (IsSkipped())
             return;
+        // The window a context menu belongs to, which has the keyboard.
+        owner = MakeWindow(150, 100, "owner");
+        ShowAndSettle(owner.get());
         menu.reset(new BPopUpMenu("context", false, false));
         menu->AddItem(item("Picture Information", 'I'));
         menu->AddSeparatorItem();
@@ -97,6 +100,7 @@ protected:
     rgb_color MenuPixel(BMenu* which, BPoint where) { return HeadlessDisplay::PixelAt(which->Window(), where); }
 
     Holder<MessageCatcher> catcher{new MessageCatcher()};
+    Holder<BWindow> owner;
     std::unique_ptr<BPopUpMenu> menu;
 };
 

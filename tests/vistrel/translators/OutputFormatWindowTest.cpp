@@ -103,6 +103,7 @@ protected:
     }
 
     float BottomOf(const char* name) { return FrameOf(ViewNamed(window, name)).bottom; }
+    BPoint BottomRightOf(const char* name) { return FrameOf(ViewNamed(window, name)).RightBottom(); }
 
     std::unique_ptr<BBitmap> picture;
     std::unique_ptr<ProgressiveBitmapStream> stream;
@@ -234,6 +235,7 @@ TEST_F(OutputFormatWindowTest, SettingsViewSizesTheWindow)
     ASSERT_NE(nullptr, settings);
     EXPECT_EQ(512, WindowFrame(window).Width()) << "a narrow settings view does not narrow the window";
     EXPECT_EQ(FrameOf(settings).bottom + 8, WindowFrame(window).Height());
+    EXPECT_EQ(512 - 8, BottomRightOf("config caption").x) << "a new caption spans the widened window";
 }
 
 // The window cannot be narrower than 200 pixels or the settings view's right edge,

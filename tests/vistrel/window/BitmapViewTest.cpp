@@ -42,9 +42,19 @@ BWindow* WaitForMenu()
     return menu;
 }
 
+// Until the menu's window has gone, and its tracking with it: a menu that is still
+// winding down does not open again.
 bool WaitForMenuClosed()
 {
-    return WaitUntil([] { return OpenMenuWindow() == NULL; });
+    bool gone = WaitUntil([] {
+        for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
+            if ((window->Flags() & B_POPUP_WINDOW) != 0)
+                return false;
+        }
+        return true;
+    });
+    snooze(50000);
+    return gone;
 }
 
 class BitmapViewTest : public ImageWindowTest {

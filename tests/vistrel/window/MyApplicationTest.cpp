@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 
 #include "Alert.h"
 #include "Application.h"
+#include "InterfaceDefs.h"
 #include "Message.h"
 #include "MessageCodes.h"
 #include "MyApplication.h"
@@ -175,12 +177,9 @@ TEST_F(ApplicationTest, ASlideshowOpensOnePictureAtATimeAndEndsAfterTheLast)
         MyWindow* window = WaitForTitled(name);
         ASSERT_NE(nullptr, window);
         EXPECT_EQ(1, MyWindow::WindowCount);
-        EXPECT_EQ(1u, ImageWindows().size());
+        // The window before has gone: one picture at a time.
+        EXPECT_TRUE(WaitUntil([] { return ImageWindows().size() == 1; }));
         ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(window));
-        ASSERT_TRUE(WaitUntil([&] {
-            std::vector<MyWindow*> windows = ImageWindows();
-            return std::find(windows.begin(), windows.end(), window) == windows.end();
-        }));
     }
     EXPECT_TRUE(WaitForEnd()) << "the program did not end after the playlist";
 }
@@ -238,4 +237,122 @@ TEST_F(ApplicationTest, TheAboutBoxIsAnInformationAlert)
     EXPECT_STREQ("About", alert->Title());
     EXPECT_NE(nullptr, strstr(alert->Text(), "Vistrel"));
     EXPECT_NE(nullptr, strstr(alert->Text(), "Freeware"));
+}
+
+TEST_F(ApplicationTest, EveryTranslatorSettingsRequestOpensOneMoreWindow)
+{
+    Start({Picture("settings.png")});
+    ASSERT_NE(nullptr, WaitForTitled("settings.png"));
+    auto count = [] {
+        int32 windows = 0;
+        for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
+            if (strcmp(window->Title(), "Translator Settings") == 0)
+                windows++;
+        }
+        return windows;
+    };
+    be_app->PostMessage(MSG_TRANSLATOR_SETTINGS);
+    be_app->PostMessage(MSG_TRANSLATOR_SETTINGS);
+    EXPECT_TRUE(WaitUntil([&] { return count() == 2; }));
+}
+
+// #pragma mark - the open panel
+
+namespace {
+
+class OpenPanelTest : public ApplicationTest {
+protected:
+    void SetUp() override
+    {
+        ApplicationTest::SetUp();
+        // The open panel starts in the home folder: one that holds the pictures.
+        home = TempFolder() + "/home-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        mkdir(home.c_str(), 0755);
+        setenv("HOME", home.c_str(), 1);
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            WritePNG("home-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/"
+                         + name,
+                     std::unique_ptr<BBitmap>(MakePicture(30, 20)).get());
+    }
+
+    BWindow* WaitForPanel()
+    {
+        BWindow* panel = NULL;
+        WaitUntil([&] {
+            panel = HeadlessDisplay::FindWindow("Open");
+            return panel != NULL && InfoOf(panel).visible;
+        });
+        if (panel != NULL)
+            HeadlessDisplay::WaitForIdle(panel);
+        return panel;
+    }
+
+    // Chooses `count` files from a.png on, as the user does with the keyboard.
+    void Choose(BWindow* panel, int count)
+    {
+        ASSERT_EQ(B_OK, HeadlessDisplay::Activate(panel));
+        ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("a"));
+        for (int i = 1; i < count; i++)
+            ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("\x1f", B_SHIFT_KEY));
+        ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("\n"));
+    }
+
+    std::string home;
+};
+
+}  // namespace
+
+TEST_F(OpenPanelTest, WithoutPathsThePanelShowsAndItsFilesPlayAsASlideshow)
+{
+    Start({"-s"});
+    BWindow* panel = WaitForPanel();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(0, MyWindow::WindowCount);
+    Choose(panel, 2);
+    MyWindow* first = WaitForTitled("a.png");
+    ASSERT_NE(nullptr, first);
+    EXPECT_TRUE(WaitUntil([&] { return !InfoOf(panel).visible; }));
+    snooze(100000);
+    EXPECT_FALSE(ended) << "hiding the panel with a window open ended the program";
+    EXPECT_EQ(1, MyWindow::WindowCount);
+
+    ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(first));
+    MyWindow* second = WaitForTitled("b.png");
+    ASSERT_NE(nullptr, second);
+    ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(second));
+    EXPECT_TRUE(WaitForEnd()) << "the program did not end after the chosen files";
+}
+
+TEST_F(OpenPanelTest, ClosingTheLastWindowWhileThePanelShowsEndsNothingUntilThePanelHides)
+{
+    Start({Picture("open.png")});
+    MyWindow* window = WaitForTitled("open.png");
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(nullptr, HeadlessDisplay::FindWindow("Open")) << "the panel shows although a path was given";
+
+    ASSERT_EQ(B_OK, HeadlessDisplay::Activate(window));
+    ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("o", B_COMMAND_KEY));
+    BWindow* panel = WaitForPanel();
+    ASSERT_NE(nullptr, panel);
+    ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(window));
+    ASSERT_TRUE(WaitUntil([] { return MyWindow::WindowCount == 0; }));
+    snooze(100000);
+    EXPECT_FALSE(ended) << "the program ended while its open panel showed";
+
+    ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(panel));
+    EXPECT_TRUE(WaitForEnd()) << "hiding the panel with no window open did not end the program";
+}
+
+TEST_F(OpenPanelTest, FilesChosenWhileWindowsAreOpenAddWindows)
+{
+    Start({Picture("open.png")});
+    MyWindow* window = WaitForTitled("open.png");
+    ASSERT_NE(nullptr, window);
+    be_app->PostMessage(MSG_SHOW_OPEN_PANEL);
+    BWindow* panel = WaitForPanel();
+    ASSERT_NE(nullptr, panel);
+    Choose(panel, 3);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        EXPECT_NE(nullptr, WaitForTitled(name)) << name;
+    EXPECT_EQ(4, MyWindow::WindowCount);
 }

@@ -414,6 +414,29 @@ TEST_F(MyWindowTest, AWindowTooLargeForTheScreenGetsItsScrollBarsSetAtOnce)
     }
 }
 
+TEST_F(MyWindowTest, APictureOnePixelWideOrTallShowsAllOfItselfAlongThatBar)
+{
+    struct Case {
+        int32 width, height;
+    };
+    for (const Case& c : {Case{1, 40}, Case{40, 1}, Case{1, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        MyWindow* window = new MyWindow(MakePicture(c.width, c.height), "Clip");
+        ASSERT_TRUE(WaitForShown(window));
+        Locked lock(window);
+        BitmapView* view = window->View();
+        if (c.width == 1)
+            EXPECT_EQ(1.0f, view->ScrollBar(B_HORIZONTAL)->Proportion());
+        if (c.height == 1)
+            EXPECT_EQ(1.0f, view->ScrollBar(B_VERTICAL)->Proportion());
+        float min, max;
+        view->ScrollBar(B_HORIZONTAL)->GetRange(&min, &max);
+        EXPECT_EQ(0, max);
+        view->ScrollBar(B_VERTICAL)->GetRange(&min, &max);
+        EXPECT_EQ(0, max);
+    }
+}
+
 TEST_F(MyWindowTest, ATinyPictureMakesAWindowThatCannotBeResized)
 {
     MyWindow* window = new MyWindow(MakePicture(20, 10), "Clip");

@@ -122,14 +122,19 @@ TEST_F(SaveTest, TheTranslatorIsAskedToKeepTheFilesNameAsThePicturesComment)
 
 TEST_F(SaveTest, ShowsProgressAndTheSavingTitleWhileTheTranslatorWrites)
 {
-    ChooseFormat("Staged pictures", 'VTSL', 200, 200);
+    ChooseFormat("Staged pictures", 'VTSL', 500, 500);
     BRect frame = InfoOf(window).frame;
-    ConfirmName("slow.vtsl");
+    // A long name: the title keeps its first 80 bytes, cut between characters.
+    std::string name;
+    for (int i = 0; i < 70; i++)
+        name += "\xC3\xA9";
+    name += ".vtsl";
+    ConfirmName(name.c_str());
     BarWindow* bar = NULL;
     ASSERT_TRUE(WaitUntil([&] { return (bar = FindBarWindow()) != NULL; }));
     ASSERT_TRUE(WaitForShown(bar));
     HeadlessWindowInfo barInfo = InfoOf(bar);
-    EXPECT_EQ("Saving as 'slow.vtsl'\xE2\x80\xA6", barInfo.title);
+    EXPECT_EQ("Saving as '" + name.substr(0, 68), barInfo.title);
     EXPECT_EQ(frame.LeftTop() + BPoint(30, 30), barInfo.frame.LeftTop());
     EXPECT_EQ("Saving\xE2\x80\xA6", InfoOf(window).title);
 
@@ -141,12 +146,12 @@ TEST_F(SaveTest, ShowsProgressAndTheSavingTitleWhileTheTranslatorWrites)
     EXPECT_EQ("Clip", InfoOf(window).title);
     struct stat st;
     ASSERT_EQ(0, stat(path.c_str(), &st));
-    EXPECT_LT(st.st_size, 32 + 200 * 200 * 4) << "the file was written to its end";
+    EXPECT_LT(st.st_size, 32 + 500 * 500 * 4) << "the file was written to its end";
 }
 
 TEST_F(SaveTest, ACloseRequestDuringASaveStopsItAndIsRefused)
 {
-    ChooseFormat("Staged pictures", 'VTSL', 200, 200);
+    ChooseFormat("Staged pictures", 'VTSL', 500, 500);
     ConfirmName("closed.vtsl");
     ASSERT_TRUE(WaitUntil([] { return FindBarWindow() != NULL; }));
     ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(window));

@@ -1,0 +1,43 @@
+// What the tests of the newer formats share: pictures with detail everywhere,
+// files made from them by the Debian tools of each codec (avifenc, heif-enc, cjxl)
+// and read back by those tools as reference decodings, pictures turned by an
+// orientation, colour conversion by Little CMS on its own, and settings for a
+// translation.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "TranslatorTestSupport.h"
+
+namespace test {
+
+// A picture with gradients, edges and fine detail (and a varied alpha when asked),
+// the same for the same sides.
+Picture detailed_picture(uint32 width, uint32 height, bool alpha = false);
+
+// Runs a command line; true when it exits with 0. Its output goes to a log file
+// named in the failure message.
+::testing::AssertionResult run_tool(const std::string& command);
+
+// Writes picture as a PNG file with the project's PNG writer.
+std::string write_png_file(const Picture& picture, const std::string& leaf);
+void write_file(const std::string& path, const std::vector<uint8>& bytes);
+
+// An ioExtension that sets the bool settings named to the values given.
+BMessage settings_message(std::initializer_list<std::pair<const char*, bool>> values);
+
+// The picture as an orientation (EXIF's values 1..8) shows it.
+Picture oriented(const Picture& stored, int orientation);
+
+// The largest difference of a channel, and the mean difference of all channels.
+int largest_difference(const Picture& a, const Picture& b);
+double mean_difference(const Picture& a, const Picture& b);
+
+// An ICC profile made by Little CMS: Adobe RGB (1998) or Display P3.
+std::vector<uint8> adobe_rgb_profile();
+std::vector<uint8> display_p3_profile();
+// The picture converted from the profile to sRGB by Little CMS's own transform.
+Picture converted_by_lcms(const Picture& picture, const std::vector<uint8>& profile);
+
+}  // namespace test

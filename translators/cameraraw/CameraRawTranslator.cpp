@@ -1,0 +1,190 @@
+#include "CameraRawTranslator.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "CameraRawDecoder.h"
+#include "DataIO.h"
+#include "PictureOrientation.h"
+#include "SourceReader.h"
+#include "TranslatorAddOn.h"
+#include "TranslatorFormats.h"
+#include "TranslatorHooks.h"
+#include "TranslatorSettings.h"
+
+using namespace translators;
+
+namespace {
+
+// Above the TIFF translator's, which also reads the TIFF structure most raw files
+// are made of but not their raw data.
+const float kQuality = 0.8f;
+const float kCapability = 0.8f;
+
+enum RawKind {
+    kDNG, kCR2, kCR3, kCRW, kNEF, kARW, kRAF, kORF, kRW2, kPEF, kSRW, kX3F, kMRW, kOtherRaw, kRawKindCount
+};
+
+const translation_format kRawFormats[kRawKindCount] = {
+    {'DNG ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-adobe-dng", "DNG camera raw picture"},
+    {'CR2 ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-canon-cr2", "Canon CR2 camera raw picture"},
+    {'CR3 ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-canon-cr3", "Canon CR3 camera raw picture"},
+    {'CRW ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-canon-crw", "Canon CRW camera raw picture"},
+    {'NEF ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-nikon-nef", "Nikon NEF camera raw picture"},
+    {'ARW ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-sony-arw", "Sony ARW camera raw picture"},
+    {'RAF ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-fuji-raf", "Fujifilm RAF camera raw picture"},
+    {'ORF ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-olympus-orf", "Olympus ORF camera raw picture"},
+    {'RW2 ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-panasonic-rw2",
+     "Panasonic RW2 camera raw picture"},
+    {'PEF ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-pentax-pef", "Pentax PEF camera raw picture"},
+    {'SRW ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-samsung-srw", "Samsung SRW camera raw picture"},
+    {'X3F ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-sigma-x3f", "Sigma X3F camera raw picture"},
+    {'MRW ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-minolta-mrw", "Minolta MRW camera raw picture"},
+    {'DCRW', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-dcraw", "Camera raw picture"},
+};
+
+// How raw files start. Files that start otherwise are left alone: libraw also
+// guesses headerless formats from a file's length alone, which any file may have.
+struct Signature {
+    size_t offset;
+    const char* bytes;
+    size_t length;
+    RawKind kind;      // kOtherRaw: decided by the camera's maker
+};
+
+const Signature kSignatures[] = {
+    {0, "II*\0", 4, kOtherRaw},
+    {0, "MM\0*", 4, kOtherRaw},
+    {0, "IIRO", 4, kORF},
+    {0, "IIRS", 4, kORF},
+    {0, "MMOR", 4, kORF},
+    {0, "IIU\0", 4, kRW2},
+    {0, "FUJIFILM", 8, kRAF},
+    {4, "ftypcrx ", 8, kCR3},
+    {6, "HEAPCCDR", 8, kCRW},
+    {0, "\0MRM", 4, kMRW},
+    {0, "FOVb", 4, kX3F},
+};
+
+struct MakerKind {
+    const char* make;
+    RawKind kind;
+};
+
+// The raw files of TIFF structure, told apart by the maker.
+const MakerKind kMakerKinds[] = {
+    {"Canon", kCR2}, {"Nikon", kNEF}, {"Sony", kARW}, {"Olympus", kORF}, {"OM Digital", kORF},
+    {"Panasonic", kRW2}, {"Leica", kRW2}, {"Pentax", kPEF}, {"Ricoh", kPEF}, {"Samsung", kSRW},
+};
+
+const translation_format* kInputFormats = kRawFormats;
+
+TranslatorSettings load_settings(const BMessage* ioExtension)
+{
+    TranslatorSettings settings(CAMERA_RAW_SETTINGS_NAME, camera_raw_default_settings());
+    settings.Load();
+    settings.Override(ioExtension);
+    return settings;
+}
+
+const Signature* signature_of(BPositionIO* source)
+{
+    uint8 start[16];
+    ssize_t got = source->ReadAt(source->Position(), start, sizeof(start));
+    for (const Signature& signature : kSignatures) {
+        if (got >= (ssize_t)(signature.offset + signature.length)
+            && memcmp(start + signature.offset, signature.bytes, signature.length) == 0)
+            return &signature;
+    }
+    return NULL;
+}
+
+RawKind kind_of(const Signature& signature, const CameraRawFile& file)
+{
+    if (file.isDNG)
+        return kDNG;
+    if (signature.kind != kOtherRaw)
+        return signature.kind;
+    for (const MakerKind& entry : kMakerKinds) {
+        if (strncasecmp(file.make, entry.make, strlen(entry.make)) == 0)
+            return entry.kind;
+    }
+    return kOtherRaw;
+}
+
+status_t identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
+                  uint32 outType)
+{
+    return guarded([&]() -> status_t {
+        const Signature* signature = decodes_to(outType) ? signature_of(source) : NULL;
+        CameraRawFile file;
+        if (signature == NULL || CameraRawDecoder::Identify(source, &file) != B_OK)
+            return B_NO_TRANSLATOR;
+        fill_info(info, kRawFormats[kind_of(*signature, file)]);
+        return B_OK;
+    });
+}
+
+bool is_raw_type(uint32 type)
+{
+    for (const translation_format& format : kRawFormats) {
+        if (format.type == type)
+            return true;
+    }
+    return false;
+}
+
+status_t translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
+                   BPositionIO* destination)
+{
+    return guarded([&]() -> status_t {
+        if (!is_raw_type(info->type) || !decodes_to(outType))
+            return B_NO_TRANSLATOR;
+        TranslatorSettings settings = load_settings(ioExtension);
+        CameraRawReadSettings reading;
+        reading.applyOrientation = settings.Bool(kApplyOrientationField);
+        reading.preview = settings.Bool(CAMERA_RAW_SETTING_PREVIEW);
+        CameraRawDecoder decoder(source, destination, ioExtension, settings.Limits(), reading);
+        return decoder.Decode();
+    });
+}
+
+status_t get_config_message(BMessage* ioExtension)
+{
+    return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
+}
+
+const translation_format kOutputFormats[] = {
+    {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f, B_TRANSLATOR_BITMAP_MIME_TYPE,
+     "Be Bitmap Format (Camera RAW)"},
+};
+
+const translator_descriptor kDescriptor = {
+    B_TRANSLATOR_INTERFACE_VERSION,
+    "Camera RAW images",
+    "Reads the raw files of digital cameras: the full picture or the camera's preview (libraw).",
+    100,
+    kInputFormats, kRawKindCount,
+    kOutputFormats, 1,
+    identify,
+    translate,
+    NULL,
+    get_config_message,
+};
+
+}  // namespace
+
+BMessage camera_raw_default_settings()
+{
+    BMessage settings;
+    settings.AddBool(CAMERA_RAW_SETTING_PREVIEW, false);
+    settings.AddBool(kApplyOrientationField, true);
+    settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
+    return settings;
+}
+
+TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
+{
+    return &kDescriptor;
+}
