@@ -13,15 +13,9 @@
 
 namespace {
 
-// Pixel bytes for a write: the input's own as far as they go, then a pattern.
 std::vector<uint8_t> TakePixels(FuzzInput& input, size_t count)
 {
-    size_t length = 0;
-    const uint8_t* bytes = input.TakeBytes(count, &length);
-    std::vector<uint8_t> pixels(bytes, bytes + length);
-    for (size_t i = length; i < count; i++)
-        pixels.push_back(uint8_t(i * 101 + 7));
-    return pixels;
+    return input.TakeFilled(count);
 }
 
 // Writes at any position, of any length, with seeks between them.

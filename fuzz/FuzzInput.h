@@ -3,9 +3,11 @@
 // number is 0 and every run is empty, so a harness always comes to an end.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 class FuzzInput {
 public:
@@ -43,6 +45,28 @@ public:
 
     // Whatever is left.
     const uint8_t* TakeRest(size_t* length) { return TakeBytes(fLeft, length); }
+
+    // `count` bytes: the input's own as far as they go, then a fixed pattern.
+    std::vector<uint8_t> TakeFilled(size_t count)
+    {
+        static const std::vector<uint8_t> pattern = [] {
+            std::vector<uint8_t> bytes(1 << 16);
+            for (size_t i = 0; i < bytes.size(); i++)
+                bytes[i] = uint8_t(i * 37 + (i >> 8));
+            return bytes;
+        }();
+        size_t length = 0;
+        const uint8_t* bytes = TakeBytes(count, &length);
+        std::vector<uint8_t> filled(count);
+        if (length > 0)
+            memcpy(filled.data(), bytes, length);
+        for (size_t done = length; done < count;) {
+            size_t piece = std::min(count - done, pattern.size());
+            memcpy(filled.data() + done, pattern.data(), piece);
+            done += piece;
+        }
+        return filled;
+    }
 
 private:
     const uint8_t* fData;

@@ -42,12 +42,7 @@ off_t TakePosition(FuzzInput& input, const ProgressiveBitmapStream& stream)
 std::vector<uint8_t> TakeWriteBytes(FuzzInput& input)
 {
     size_t wanted = input.TakeBelow(8) == 0 ? input.Take<uint32_t>() % kLongestWrite : input.Take<uint8_t>();
-    size_t length = 0;
-    const uint8_t* bytes = input.TakeBytes(wanted, &length);
-    std::vector<uint8_t> buffer(bytes, bytes + length);
-    for (size_t i = length; i < wanted; i++)
-        buffer.push_back(uint8_t(i * 37));
-    return buffer;
+    return input.TakeFilled(wanted);
 }
 
 void WriteHeader(FuzzInput& input, ProgressiveBitmapStream& stream)

@@ -76,7 +76,8 @@ run_target() {
   local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target/"
   mkdir -p "$corpus" "$artifacts" "$build/logs"
   # shellcheck disable=SC2046
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" "$build/fuzz/fuzz_$target" "$corpus" $(seeds_of "$target") \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" LSAN_OPTIONS="suppressions=$top/tests/hardening/lsan.supp" \
+    "$build/fuzz/fuzz_$target" "$corpus" $(seeds_of "$target") \
     -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts" >"$build/logs/$target.log" 2>&1
 }

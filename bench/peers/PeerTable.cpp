@@ -29,12 +29,13 @@ struct Tool {
 };
 
 struct Samples {
-    std::vector<double> whole, inner, second, peak;
+    std::vector<double> whole, inner, second, third, peak;
     int failures = 0;
 
     double Whole() const { return Median(whole); }
     double Inner() const { return Median(inner); }
     double Second() const { return Median(second); }
+    double Third() const { return Median(third); }
     double Peak() const { return Median(peak); }
 };
 
@@ -81,6 +82,7 @@ Measured Measure(const std::vector<Tool>& tools, int rounds)
             samples.peak.push_back(result.peakBytes);
             samples.inner.push_back(numbers.size() > 0 ? FirstNumber(numbers[0]) : NAN);
             samples.second.push_back(numbers.size() > 1 ? FirstNumber(numbers[1]) : NAN);
+            samples.third.push_back(numbers.size() > 2 ? FirstNumber(numbers[2]) : NAN);
         }
     }
     return measured;
@@ -182,13 +184,12 @@ private:
         std::string path = PicturePath(options.pictures, size, format);
         std::string picture = Format("%s %s", size.label, format.label);
         Measured m = Measure(DecodeTools(path, format), RoundsFor(size));
-        const Samples& vistrel = m["vistrel"];
         if (Wanted("decode"))
             DecodeRow(picture, m);
         if (Wanted("memory"))
             MemoryRow(picture, size, m);
         if (Wanted("open"))
-            OpenRows(picture, format, m["open"], vistrel.Inner());
+            OpenRows(picture, format, m["open"], m["vistrel"].Inner());
     }
 
     void DecodeRow(const std::string& picture, Measured& m)
@@ -244,7 +245,9 @@ private:
         else
             firstVerdict.text = "(no goal for this format)";
         Row("open to first pixels drawn", picture, Ms(first),
-            Format("whole load %s (%.1f %%)", Ms(last).c_str(), 100 * first / last), firstVerdict);
+            Format("whole load %s (%.1f %%); the bitmap made at %s", Ms(last).c_str(), 100 * first / last,
+                   Ms(open.Third()).c_str()),
+            firstVerdict);
     }
 
     void Dither(const PictureSize& size)
@@ -297,31 +300,32 @@ private:
     std::vector<Tool> EncodeTools(const PictureSize& size, const std::string& format) const
     {
         std::string ppm = PpmPath(options.pictures, size);
+        std::string bits = BitsPath(options.pictures, size);
         std::string out = options.scratch + "/out-" + size.label + "-";
         if (format == "jpeg") {
-            return {{"Vistrel", {self, "encode", ppm, "jpeg", out + "vistrel.jpg"}},
+            return {{"Vistrel", {self, "encode", bits, "jpeg", out + "vistrel.jpg"}},
                     {"cjpeg", {"cjpeg", "-quality", "90", "-outfile", out + "cjpeg.jpg", ppm}},
                     {"ImageMagick", {"convert", ppm, "-quality", "90", "-sampling-factor", "2x2", out + "im.jpg"}},
                     {"vips", {"vips", "copy", ppm, out + "vips.jpg[Q=90,subsample-mode=on]"}}};
         }
         if (format == "png") {
-            return {{"Vistrel", {self, "encode", ppm, "png", out + "vistrel.png"}},
+            return {{"Vistrel", {self, "encode", bits, "png", out + "vistrel.png"}},
                     {"pnmtopng", {"pnmtopng", "-compression", "6", ppm}, out + "pnmtopng.png"},
                     {"ImageMagick", {"convert", ppm, "-quality", "65", out + "im.png"}},
                     {"vips", {"vips", "copy", ppm, out + "vips.png[compression=6,filter=all]"}}};
         }
         if (format == "webp") {
-            return {{"Vistrel", {self, "encode", ppm, "webp", out + "vistrel.webp"}},
+            return {{"Vistrel", {self, "encode", bits, "webp", out + "vistrel.webp"}},
                     {"cwebp", {"cwebp", "-quiet", "-q", "90", ppm, "-o", out + "cwebp.webp"}},
                     {"ImageMagick", {"convert", ppm, "-quality", "90", out + "im.webp"}},
                     {"vips", {"vips", "copy", ppm, out + "vips.webp[Q=90]"}}};
         }
         if (format == "tiff") {
-            return {{"Vistrel", {self, "encode", ppm, "tiff", out + "vistrel.tif"}},
+            return {{"Vistrel", {self, "encode", bits, "tiff", out + "vistrel.tif"}},
                     {"ImageMagick", {"convert", ppm, "-compress", "LZW", out + "im.tif"}},
                     {"vips", {"vips", "copy", ppm, out + "vips.tif[compression=lzw]"}}};
         }
-        return {{"Vistrel", {self, "encode", ppm, "bmp", out + "vistrel.bmp"}},
+        return {{"Vistrel", {self, "encode", bits, "bmp", out + "vistrel.bmp"}},
                 {"ppmtobmp", {"ppmtobmp", ppm}, out + "ppmtobmp.bmp"},
                 {"ImageMagick", {"convert", ppm, out + "im.bmp"}}};
     }
@@ -341,9 +345,12 @@ private:
             peers += Format("%s%s %s (%.2f×)", i > 1 ? "; " : "", tools[i].name.c_str(), Ms(peer).c_str(),
                             whole / peer);
         }
+        // The writer alone against the peers' whole runs, and the whole run (with
+        // Vistrel's start and its reading of the picture) against them too.
         Verdict verdict;
-        verdict.Check("≤ 1.2 × the fastest peer", whole <= 1.2 * fastest);
-        Row("encode " + format, Format("%s PPM", size.label),
+        verdict.Check("writing ≤ 1.2 × the fastest peer", m["Vistrel"].Inner() <= 1.2 * fastest);
+        verdict.Check("whole run ≤ 1.2 × the fastest peer", whole <= 1.2 * fastest);
+        Row("encode " + format, Format("%s (PPM; Vistrel: bitmap stream file)", size.label),
             Format("%s (writing alone %s)", Ms(whole).c_str(), Ms(m["Vistrel"].Inner()).c_str()), peers, verdict);
     }
 

@@ -12,7 +12,6 @@
 #include "File.h"
 #include "GraphicsDefs.h"
 #include "Message.h"
-#include "Screen.h"
 #include "TranslatorFormats.h"
 #include "TranslatorRoster.h"
 #include "VistrelJobs.h"
@@ -149,6 +148,17 @@ std::vector<uint8> FlatStream(int width, int height, const unsigned char rgb[3])
     return stream;
 }
 
+bool WriteBytes(const std::vector<uint8>& bytes, const std::string& path)
+{
+    std::string partial = path + ".part";
+    FILE* file = fopen(partial.c_str(), "wb");
+    if (file == NULL)
+        return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = fclose(file) == 0 && ok;
+    return ok && rename(partial.c_str(), path.c_str()) == 0;
+}
+
 bool WriteWith(const char* format, const std::vector<uint8>& stream, const std::string& path)
 {
     const Writer* writer = WriterFor(format);
@@ -189,7 +199,7 @@ bool WritePalette(const std::string& path)
 bool MakeSize(const std::string& folder, const PictureSize& size)
 {
     std::vector<std::string> missing;
-    bool ppmMissing = !Exists(PpmPath(folder, size));
+    bool ppmMissing = !Exists(PpmPath(folder, size)) || !Exists(BitsPath(folder, size));
     for (const PictureFormat& format : kPictureFormats) {
         if (!Exists(PicturePath(folder, size, format)))
             missing.push_back(format.label);
@@ -197,7 +207,8 @@ bool MakeSize(const std::string& folder, const PictureSize& size)
     if (missing.empty() && !ppmMissing)
         return true;
     std::vector<uint8> stream = PhotoStream(size.width, size.height);
-    bool ok = !ppmMissing || WriteWith("ppm", stream, PpmPath(folder, size));
+    bool ok = !ppmMissing || (WriteWith("ppm", stream, PpmPath(folder, size)) &&
+                              WriteBytes(stream, BitsPath(folder, size)));
     for (const PictureFormat& format : kPictureFormats) {
         if (std::find(missing.begin(), missing.end(), format.label) != missing.end())
             ok = ok && WriteWith(format.label, stream, PicturePath(folder, size, format));
@@ -215,6 +226,11 @@ std::string PicturePath(const std::string& folder, const PictureSize& size, cons
 std::string PpmPath(const std::string& folder, const PictureSize& size)
 {
     return folder + "/photo-" + size.label + ".ppm";
+}
+
+std::string BitsPath(const std::string& folder, const PictureSize& size)
+{
+    return folder + "/photo-" + size.label + ".bits";
 }
 
 std::string PalettePath(const std::string& folder) { return folder + "/system-palette.ppm"; }

@@ -2,7 +2,8 @@
 // every run: a photograph-like pattern (gradients, hard-edged discs, fine grain) at
 // 24 and 6 megapixels written by the project's own translators in every format the
 // table reads, a PPM of each (the encoders' input), the system palette as a PPM (the
-// palette ImageMagick remaps to), a small flat-coloured JPEG for start-up and a
+// palette ImageMagick remaps to), the same picture as a bitmap stream file (what
+// Vistrel's writers read, as trivially as the peers read the PPM), a small flat-coloured JPEG for start-up and a
 // 225-megapixel JPEG.
 #pragma once
 
@@ -29,6 +30,7 @@ const int kHugeWidth = 15000, kHugeHeight = 15000;
 
 std::string PicturePath(const std::string& folder, const PictureSize& size, const PictureFormat& format);
 std::string PpmPath(const std::string& folder, const PictureSize& size);
+std::string BitsPath(const std::string& folder, const PictureSize& size);
 std::string PalettePath(const std::string& folder);
 std::string MarkerPath(const std::string& folder);
 std::string HugePath(const std::string& folder);

@@ -15,6 +15,10 @@
 #include "Message.h"
 #include "ProgressiveBitmapStream.h"
 
+#include <png.h>
+#include <setjmp.h>
+#include <utility>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -47,8 +51,66 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return bytes;
 }
 
+bool IsInterlacedPng(const std::vector<uint8_t>& file)
+{
+    // The IHDR chunk follows the 8-byte signature; its interlace byte is the 13th.
+    return file.size() > 28 && file[0] == 0x89 && file[1] == 'P' && file[28] == 1;
+}
+
+void ReadPngMemory(png_structp png, png_bytep data, size_t length)
+{
+    auto* reader = (std::pair<const std::vector<uint8_t>*, size_t>*)png_get_io_ptr(png);
+    if (reader->second + length > reader->first->size())
+        png_error(png, "end");
+    memcpy(data, reader->first->data() + reader->second, length);
+    reader->second += length;
+}
+
+// An interlaced PNG cannot drop its rows: each pass adds pixels to rows of the
+// passes before. Its floor is libpng decoding every pass into one picture whose pages
+// were touched before.
+std::vector<uint8_t> gInterlacedPicture;
+
+bool interlaced_png_floor(const std::vector<uint8_t>& file)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+    png_infop info = png_create_info_struct(png);
+    std::pair<const std::vector<uint8_t>*, size_t> reader(&file, 0);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, NULL);
+        return false;
+    }
+    png_set_read_fn(png, &reader, ReadPngMemory);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    size_t rowBytes = png_get_rowbytes(png, info);
+    png_uint_32 height = png_get_image_height(png, info);
+    for (int pass = 0; pass < passes; pass++) {
+        for (png_uint_32 y = 0; y < height; y++)
+            png_read_row(png, gInterlacedPicture.data() + y * rowBytes, NULL);
+    }
+    png_destroy_read_struct(&png, &info, NULL);
+    return true;
+}
+
+// The interlaced floor's picture, made and touched before the clock starts.
+void PrepareInterlacedFloor(const std::vector<uint8_t>& file)
+{
+    uint32_t width = (uint32_t)file[16] << 24 | file[17] << 16 | file[18] << 8 | file[19];
+    uint32_t height = (uint32_t)file[20] << 24 | file[21] << 16 | file[22] << 8 | file[23];
+    gInterlacedPicture.assign((size_t)width * height * 4, 1);
+}
+
 codec_floor FloorFor(const std::vector<uint8_t>& file)
 {
+    if (IsInterlacedPng(file))
+        return interlaced_png_floor;
     if (file.size() < 12)
         return NULL;
     if (file[0] == 0xFF && file[1] == 0xD8)
@@ -150,6 +212,8 @@ int FloorJob(const std::string& path)
     codec_floor floor = FloorFor(file);
     if (floor == NULL)
         return 2;
+    if (floor == interlaced_png_floor)
+        PrepareInterlacedFloor(file);
     auto start = Clock::now();
     bool ok = floor(file);
     return Report(ok, SecondsSince(start));
@@ -174,7 +238,7 @@ int LoadJob(const std::string& path, const std::string& dithering)
     return Report(ok, seconds);
 }
 
-int EncodeJob(const std::string& ppmPath, const std::string& format, const std::string& outPath)
+int EncodeJob(const std::string& sourcePath, const std::string& format, const std::string& outPath)
 {
     const EncoderSettings* encoder = NULL;
     for (const EncoderSettings& candidate : kEncoders) {
@@ -186,7 +250,7 @@ int EncodeJob(const std::string& ppmPath, const std::string& format, const std::
         return 2;
     BMallocIO bits;
     bits.SetBlockSize(16 << 20);
-    if (!TranslateInto(ppmPath, &bits))
+    if (!TranslateInto(sourcePath, &bits))
         return 1;
     bits.Seek(0, SEEK_SET);
     BMessage settings;

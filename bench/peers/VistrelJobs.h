@@ -21,9 +21,10 @@ int FloorJob(const std::string& path);
 // system palette while streaming ("stream"), or followed by the whole-bitmap
 // dithering ("whole", which reports the dithering alone).
 int LoadJob(const std::string& path, const std::string& dithering);
-// Reads a PPM into a bitmap stream and writes it in `format` ("jpeg", "png", "webp",
-// "tiff", "bmp") at the settings the peers are given; reports the writing alone.
-int EncodeJob(const std::string& ppmPath, const std::string& format, const std::string& outPath);
+// Reads a picture (a bitmap stream file) into memory and writes it in `format`
+// ("jpeg", "png", "webp", "tiff", "bmp") at the settings the peers are given;
+// reports the writing alone.
+int EncodeJob(const std::string& sourcePath, const std::string& format, const std::string& outPath);
 // Opens the file in an image window on the headless screen; prints the seconds from
-// 'lnow' to the first and to the last 'uprc' drawn.
+// 'lnow' to the first and to the last 'uprc' drawn, and to 'bmcr' (the bitmap made).
 int OpenJob(const std::string& path);

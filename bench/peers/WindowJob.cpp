@@ -34,6 +34,8 @@ public:
         MyWindow::MessageReceived(message);
         if (message->what == MSG_LOAD_NOW)
             loadStarted = true;
+        if (message->what == MSG_BITMAP_CREATED)
+            created = Clock::now();
         if (message->what == MSG_UPDATE_RECT && View() != NULL) {
             Clock::time_point now = Clock::now();
             if (updatesDrawn++ == 0)
@@ -42,7 +44,7 @@ public:
         }
     }
 
-    Clock::time_point loadNow, firstDrawn, lastDrawn;
+    Clock::time_point loadNow, created, firstDrawn, lastDrawn;
     std::atomic<int> updatesDrawn{0};
     std::atomic<bool> loadStarted{false};
 };
@@ -76,8 +78,8 @@ int OpenJob(const std::string& path)
     TimedWindow* window = new TimedWindow(&ref);
     bool ok = WaitForLoad(window, 120000000) && window->updatesDrawn > 0;
     if (ok) {
-        printf("%.6f %.6f\n", Seconds(window->firstDrawn - window->loadNow),
-               Seconds(window->lastDrawn - window->loadNow));
+        printf("%.6f %.6f %.6f\n", Seconds(window->firstDrawn - window->loadNow),
+               Seconds(window->lastDrawn - window->loadNow), Seconds(window->created - window->loadNow));
     }
     fflush(stdout);
     // The process ends here; the window and the application go with it.

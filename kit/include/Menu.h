@@ -19,6 +19,7 @@
 // be changed while the menu is closed, from the thread that uses the menu.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -118,5 +119,5 @@ private:
     float fMarkWidth;              // room for the check mark at the left
     float fShortcutWidth;          // room for the widest shortcut at the right
     float fArrowWidth;             // room for the submenu arrow
-    kit::MenuTracker* fTracker;    // the tracking that has this menu open, if any
+    std::atomic<kit::MenuTracker*> fTracker;  // the tracking that has this menu open, if any
 };

@@ -64,11 +64,12 @@ TEST(AddonDesktopTest, InvertChangesTheWindowAndRotateOpensTheConvertedPicture)
 
     XWindow window;
     ASSERT_TRUE(session.WaitForWindow("picture.png", &window));
-    EXPECT_EQ(0, WaitUntilShown(session, picture.get(), window.frame.LeftTop())) << "the picture is not shown";
+    EXPECT_TRUE(WaitUntilShown(session, picture.get(), window.frame.LeftTop())) << "the picture is not shown";
+    EXPECT_TRUE(WaitUntilBarsShown(session, window)) << "the scroll bars are not drawn";
 
     ChooseMenuItem(session, window, kManipulateItem, 0);
     std::unique_ptr<BBitmap> inverted(Inverted(picture.get()));
-    EXPECT_EQ(0, WaitUntilShown(session, inverted.get(), window.frame.LeftTop()))
+    EXPECT_TRUE(WaitUntilShown(session, inverted.get(), window.frame.LeftTop()))
         << "Manipulate Image > Invert did not show the inverted picture";
     KeepScreenshot(session, "addon-inverted");
 
@@ -79,8 +80,9 @@ TEST(AddonDesktopTest, InvertChangesTheWindowAndRotateOpensTheConvertedPicture)
     EXPECT_EQ(100 + kBarRoom - 1, int32(converted.frame.Width()));
     EXPECT_EQ(160 + kBarRoom - 1, int32(converted.frame.Height()));
     std::unique_ptr<BBitmap> rotated(RotatedClockwise(inverted.get()));
-    EXPECT_EQ(0, WaitUntilShown(session, rotated.get(), converted.frame.LeftTop()))
+    EXPECT_TRUE(WaitUntilShown(session, rotated.get(), converted.frame.LeftTop()))
         << "the converted window does not hold the rotated picture";
+    EXPECT_TRUE(WaitUntilBarsShown(session, converted)) << "the converted window's scroll bars are not drawn";
     KeepScreenshot(session, "addon-rotated");
     // The picture itself stayed as the manipulator left it.
     std::unique_ptr<BBitmap> screen(session.Screenshot());

@@ -69,10 +69,10 @@ std::string ScreenshotPath(const std::string& name)
 
 BBitmap* KeepScreenshot(DesktopSession& session, const std::string& name)
 {
-    std::string path = ScreenshotPath(name);
-    if (!session.SaveScreenshot(path))
-        return NULL;
-    return DecodePicture(path);
+    // The pixels compared come from the session's plain pixel map; the PNG is for people.
+    BBitmap* screen = session.Screenshot();
+    session.SaveScreenshot(ScreenshotPath(name));
+    return screen;
 }
 
 int32 CountDifferentPixels(const BBitmap* screen, const BBitmap* picture, BPoint where, BRect area)
@@ -96,18 +96,23 @@ int32 CountDifferentPixels(const BBitmap* screen, const BBitmap* picture, BPoint
     return different;
 }
 
-int32 WaitUntilShown(DesktopSession& session, const BBitmap* picture, BPoint where, int seconds)
+::testing::AssertionResult WaitUntilShown(DesktopSession& session, const BBitmap* picture, BPoint where,
+                                          int seconds)
 {
+    std::unique_ptr<BBitmap> screen;
     int32 different = -1;
     for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(100000)) {
-        std::unique_ptr<BBitmap> screen(session.Screenshot());
+        screen.reset(session.Screenshot());
         if (screen == NULL)
             continue;
         different = CountDifferentPixels(screen.get(), picture, where, picture->Bounds());
         if (different == 0)
-            break;
+            return ::testing::AssertionSuccess();
     }
-    return different;
+    if (screen == NULL)
+        return ::testing::AssertionFailure() << "no screenshot";
+    return ::testing::AssertionFailure() << different << " pixels differ; "
+                                         << ScreenShows(screen.get(), picture, where, picture->Bounds()).message();
 }
 
 uint32 ScreenColor(const BBitmap* screen, int32 x, int32 y)
@@ -116,48 +121,24 @@ uint32 ScreenColor(const BBitmap* screen, int32 x, int32 y)
     return (uint32(p[2]) << 16) | (uint32(p[1]) << 8) | p[0];
 }
 
-BPoint PictureOrigin(const XWindow& window)
+bool WaitUntilBarsShown(DesktopSession& session, const XWindow& window, int seconds)
 {
-    return window.frame.LeftTop();
-}
-
-void KeyTo(DesktopSession& session, const XWindow& window, const std::string& keys)
-{
-    BPoint inside = window.frame.LeftTop() + BPoint(std::min(10.0f, window.frame.Width() / 2),
-                                                    std::min(10.0f, window.frame.Height() / 2));
-    session.XDoTool("mousemove " + Coordinates(inside) + " windowfocus " + window.id);
-    snooze(kStepPause / 2);
-    session.XDoTool("key " + keys);
-    snooze(kStepPause);
-}
-
-void ChooseMenuItem(DesktopSession& session, const XWindow& window, int32 itemIndex, int32 subIndex)
-{
-    // The pointer goes out of the menu's way: an item under it would be highlighted.
-    session.XDoTool("windowfocus " + window.id + " mousemove 1 1");
-    snooze(kStepPause / 2);
-    session.XDoTool("key space");
-    snooze(kStepPause * 2);
-    for (int32 i = 0; i <= itemIndex; i++)
-        session.XDoTool("key Down");
-    if (subIndex >= 0) {
-        session.XDoTool("key Right");
-        snooze(kStepPause);
-        for (int32 i = 0; i < subIndex; i++)
-            session.XDoTool("key Down");
+    BRect frame = window.frame;
+    const int32 inBar = int32(B_V_SCROLL_BAR_WIDTH / 2);
+    BPoint points[] = {BPoint(frame.right - inBar, (frame.top + frame.bottom) / 2),
+                       BPoint((frame.left + frame.right) / 2, frame.bottom - inBar),
+                       BPoint(frame.right - inBar, frame.bottom - inBar)};
+    for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(100000)) {
+        std::unique_ptr<BBitmap> screen(session.Screenshot());
+        if (screen == NULL)
+            continue;
+        bool drawn = true;
+        for (BPoint point : points)
+            drawn = drawn && ScreenColor(screen.get(), int32(point.x), int32(point.y)) != 0;
+        if (drawn)
+            return true;
     }
-    snooze(kStepPause);
-    session.XDoTool("key Return");
-    snooze(kStepPause);
-}
-
-int32 CountWindows(DesktopSession& session, const std::string& title)
-{
-    std::string ids = session.XDoTool("search --onlyvisible --name '^" + title + "$'");
-    int32 count = 0;
-    for (char c : ids)
-        count += c == '\n';
-    return count;
+    return false;
 }
 
 namespace {
@@ -198,6 +179,61 @@ std::vector<std::string> Lines(const std::string& text)
 }
 
 }  // namespace
+
+int32 CountProgramWindows(DesktopSession& session)
+{
+    return int32(Lines(session.XDoTool("search --onlyvisible --classname '^vistrel$'")).size());
+}
+
+bool WaitForProgramWindows(DesktopSession& session, int32 count)
+{
+    for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(30000)) {
+        if (CountProgramWindows(session) >= count)
+            return true;
+    }
+    return false;
+}
+
+void KeyTo(DesktopSession& session, const XWindow& window, const std::string& keys)
+{
+    BPoint inside = window.frame.LeftTop() + BPoint(std::min(10.0f, window.frame.Width() / 2),
+                                                    std::min(10.0f, window.frame.Height() / 2));
+    session.XDoTool("mousemove " + Coordinates(inside) + " windowfocus " + window.id);
+    snooze(kStepPause / 2);
+    session.XDoTool("key " + keys);
+    snooze(kStepPause);
+}
+
+void ChooseMenuItem(DesktopSession& session, const XWindow& window, int32 itemIndex, int32 subIndex)
+{
+    // The pointer goes out of the menu's way: an item under it would be highlighted.
+    session.XDoTool("windowfocus " + window.id + " mousemove 1 1");
+    snooze(kStepPause / 2);
+    int32 before = CountProgramWindows(session);
+    session.XDoTool("key space");
+    // Keys typed before the menu is up would go to the picture instead.
+    WaitForProgramWindows(session, before + 1);
+    for (int32 i = 0; i <= itemIndex; i++)
+        session.XDoTool("key Down");
+    if (subIndex >= 0) {
+        session.XDoTool("key Right");
+        WaitForProgramWindows(session, before + 2);
+        for (int32 i = 0; i < subIndex; i++)
+            session.XDoTool("key Down");
+    }
+    snooze(kStepPause);
+    session.XDoTool("key Return");
+    snooze(kStepPause);
+}
+
+int32 CountWindows(DesktopSession& session, const std::string& title)
+{
+    std::string ids = session.XDoTool("search --onlyvisible --name '^" + title + "$'");
+    int32 count = 0;
+    for (char c : ids)
+        count += c == '\n';
+    return count;
+}
 
 bool WaitForUtf8Window(DesktopSession& session, const std::string& title, XWindow* window, int seconds)
 {

@@ -23,20 +23,21 @@ BBitmap* WriteGradientPng(const std::string& path, int32 width, int32 height, in
 
 // build/screenshots/<name>.png: kept after the run as the suite's artefacts.
 std::string ScreenshotPath(const std::string& name);
-// Saves the screen there and reads it back as a B_RGB32 bitmap (NULL on failure).
+// Saves the screen there and returns it as a B_RGB32 bitmap (NULL on failure).
 BBitmap* KeepScreenshot(DesktopSession& session, const std::string& name);
 
 // How many pixels of `area` (picture coordinates) differ between the picture and
 // the screen showing it with its top-left corner at `where`.
 int32 CountDifferentPixels(const BBitmap* screen, const BBitmap* picture, BPoint where, BRect area);
 // Takes screenshots until the screen shows the picture exactly at `where`, or the
-// deadline passes; the number of pixels that differed in the last one.
-int32 WaitUntilShown(DesktopSession& session, const BBitmap* picture, BPoint where, int seconds = 5);
+// deadline passes; a failure says how many pixels differed last, and the first.
+::testing::AssertionResult WaitUntilShown(DesktopSession& session, const BBitmap* picture, BPoint where,
+                                          int seconds = 5);
+// Takes screenshots until the window's scroll bars are drawn (the middle of each
+// bar and the corner between them are not black), or the deadline passes.
+bool WaitUntilBarsShown(DesktopSession& session, const XWindow& window, int seconds = 5);
 // The colour of the screen at a point, as 0xRRGGBB.
 uint32 ScreenColor(const BBitmap* screen, int32 x, int32 y);
-
-// The picture area of a Vistrel window: its frame less the scroll bars.
-BPoint PictureOrigin(const XWindow& window);
 
 // Opens the window's context menu with Space and chooses an item, or an item of its
 // submenu: `itemIndex` counts the selectable items of the menu from 0 (the
@@ -70,6 +71,10 @@ int32 CountWindows(DesktopSession& session, const std::string& title);
 // WM_NAME, which xdotool searches, holds such a title in another encoding, so the
 // title is checked in the desktop's _NET_WM_NAME (UTF-8), as window managers show it.
 bool WaitForUtf8Window(DesktopSession& session, const std::string& title, XWindow* window, int seconds = 10);
+// The program's mapped windows (open menus included); and waiting (5 s at most)
+// until there are at least `count` of them.
+int32 CountProgramWindows(DesktopSession& session);
+bool WaitForProgramWindows(DesktopSession& session, int32 count);
 // A mapped window of the program that has no title (an alert), once it is there.
 bool WaitForUntitledWindow(DesktopSession& session, XWindow* window, int seconds = 10);
 

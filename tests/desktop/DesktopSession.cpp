@@ -245,10 +245,11 @@ bool DesktopSession::SaveScreenshot(const std::string& path)
 
 BBitmap* DesktopSession::Screenshot()
 {
-    std::string path = fFolder + "/screen.png";
-    if (!SaveScreenshot(path))
-        return NULL;
-    return DecodePicture(path);
+    // A plain pixel map: a PNG from import carries a gamma that a decoder may apply.
+    std::string path = fFolder + "/screen.ppm";
+    int status = -1;
+    Run("import -window root ppm:" + path, &status);
+    return status == 0 ? DecodePicture(path) : NULL;
 }
 
 BBitmap* DecodePicture(const std::string& path)

@@ -44,7 +44,7 @@ public:
     std::string XDoTool(const std::string& arguments, int* status = NULL);
     // The whole screen as a new B_RGB32 bitmap (the caller owns it), or NULL.
     BBitmap* Screenshot();
-    // Saves a screenshot where a person can look at it.
+    // Saves a screenshot as PNG where a person can look at it.
     bool SaveScreenshot(const std::string& path);
 
     const std::string& Display() const { return fDisplay; }

@@ -6,6 +6,7 @@
 
 #include "Bitmap.h"
 #include "DesktopScenario.h"
+#include "OS.h"
 #include "XdndSource.h"
 
 using namespace desktop;
@@ -21,8 +22,8 @@ TEST(DropDesktopTest, FilesDroppedOnAWindowOpenInWindowsOfTheirOwn)
     std::string second = session.Folder() + "/second picture.png";
     std::string third = session.Folder() + "/third.png";
     std::unique_ptr<BBitmap> a(WriteGradientPng(first, 180, 120, 0));
-    std::unique_ptr<BBitmap> b(WriteGradientPng(second, 120, 90, 70));
-    std::unique_ptr<BBitmap> c(WriteGradientPng(third, 100, 80, 140));
+    std::unique_ptr<BBitmap> b(WriteGradientPng(second, 60, 40, 70));
+    std::unique_ptr<BBitmap> c(WriteGradientPng(third, 140, 100, 140));
     ASSERT_TRUE(a && b && c);
     ASSERT_TRUE(session.StartProgram({first}));
     XWindow window;
@@ -36,7 +37,18 @@ TEST(DropDesktopTest, FilesDroppedOnAWindowOpenInWindowsOfTheirOwn)
     XWindow secondWindow, thirdWindow;
     EXPECT_TRUE(session.WaitForWindow("second picture.png", &secondWindow)) << "the first dropped file did not open";
     EXPECT_TRUE(session.WaitForWindow("third.png", &thirdWindow)) << "the second dropped file did not open";
-    EXPECT_EQ(0, WaitUntilShown(session, c.get(), thirdWindow.frame.LeftTop()));
+    // The part of the third picture that the second window cannot cover, whichever
+    // of the two came up first.
+    BRect uncovered(secondWindow.frame.right - thirdWindow.frame.left + 1,
+                    secondWindow.frame.bottom - thirdWindow.frame.top + 1, 139, 99);
+    std::unique_ptr<BBitmap> screen;
+    int32 different = -1;
+    for (bigtime_t end = system_time() + 5000000; different != 0 && system_time() < end; snooze(100000)) {
+        screen.reset(session.Screenshot());
+        if (screen)
+            different = CountDifferentPixels(screen.get(), c.get(), thirdWindow.frame.LeftTop(), uncovered);
+    }
+    EXPECT_EQ(0, different) << "the third picture is not shown";
     KeepScreenshot(session, "drop-opened");
     EXPECT_EQ(1, CountWindows(session, "first.png")) << "the window dropped on should stay as it was";
 }

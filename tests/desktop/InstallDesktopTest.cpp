@@ -147,7 +147,7 @@ TEST_F(InstallDesktopTest, OpenWithLaunchesTheInstalledProgramOnTheFiles)
     XWindow window, otherWindow;
     ASSERT_TRUE(session.WaitForWindow("holiday.png", &window)) << "the launched program opened no window";
     EXPECT_TRUE(session.WaitForWindow("garden.png", &otherWindow)) << "the second file did not open";
-    EXPECT_EQ(0, WaitUntilShown(session, other.get(), otherWindow.frame.LeftTop()));
+    EXPECT_TRUE(WaitUntilShown(session, other.get(), otherWindow.frame.LeftTop()));
     KeepScreenshot(session, "installed-open-with");
 
     pid_t program = WindowProcess(session, window);

@@ -52,7 +52,7 @@ TEST(ScreenDepthDesktopTest, EightBitScreenShowsThePictureDitheredAndTheOriginal
     ASSERT_TRUE(session.StartProgram({path}));
     XWindow window;
     ASSERT_TRUE(session.WaitForWindow("gradient.png", &window));
-    ASSERT_EQ(0, WaitUntilShown(session, picture.get(), window.frame.LeftTop()));
+    ASSERT_TRUE(WaitUntilShown(session, picture.get(), window.frame.LeftTop()));
     KeepScreenshot(session, "screen-depth-32-bit");
 
     KeyTo(session, window, kDepthChord);
@@ -85,7 +85,7 @@ TEST(ScreenDepthDesktopTest, EightBitScreenShowsThePictureDitheredAndTheOriginal
     EXPECT_GT(shown.size(), nearestShown.size()) << "dithering should mix in more palette colours";
 
     KeyTo(session, window, kDepthChord);
-    EXPECT_EQ(0, WaitUntilShown(session, picture.get(), window.frame.LeftTop()))
+    EXPECT_TRUE(WaitUntilShown(session, picture.get(), window.frame.LeftTop()))
         << "back on the 32-bit screen the original colours do not show";
     KeepScreenshot(session, "screen-depth-back-to-32-bit");
 }

@@ -87,54 +87,55 @@ TEST_F(ViewerDesktopTest, ShowsPicturesAndWorksWithRealInput)
     EXPECT_EQ(BRect(80, 26, 80 + 160 + kBarRoom - 1, 26 + 120 + kBarRoom - 1), a.frame);
     EXPECT_EQ(BRect(105, 51, 105 + 200 + kBarRoom - 1, 51 + 150 + kBarRoom - 1), b.frame);
 
-    // Pixel for pixel: all of the upper window, and what the lower one shows of itself.
+    // Pixel for pixel, where neither window covers the other: the one whose header
+    // came first may lie above or below.
     snooze(300000);
     ASSERT_TRUE(session.SaveScreenshot(ShotPath("viewer")));
-    std::unique_ptr<BBitmap> screen(DecodePicture(ShotPath("viewer")));
+    std::unique_ptr<BBitmap> screen(session.Screenshot());
     ASSERT_NE(nullptr, screen);
-    EXPECT_TRUE(ScreenShows(screen.get(), secondDecoded.get(), BPoint(105, 51), BRect(0, 0, 199, 149)));
     EXPECT_TRUE(ScreenShows(screen.get(), first.get(), BPoint(80, 26), BRect(0, 0, 159, 24)));
     EXPECT_TRUE(ScreenShows(screen.get(), first.get(), BPoint(80, 26), BRect(0, 0, 24, 119)));
+    EXPECT_TRUE(ScreenShows(screen.get(), secondDecoded.get(), BPoint(105, 51), BRect(150, 0, 199, 149)));
+    EXPECT_TRUE(ScreenShows(screen.get(), secondDecoded.get(), BPoint(105, 51), BRect(0, 110, 199, 149)));
     // Beside and below the picture its scroll bars are drawn, in the widgets' grey.
-    for (BPoint bar : {BPoint(105 + 200 + 7, 51 + 75), BPoint(105 + 100, 51 + 150 + 7)}) {
+    for (BPoint bar : {BPoint(105 + 200 + 7, 51 + 75), BPoint(105 + 180, 51 + 150 + 7)}) {
         const uint8* pixel = static_cast<const uint8*>(screen->Bits()) + int32(bar.y) * screen->BytesPerRow()
             + 4 * int32(bar.x);
         EXPECT_GT(pixel[0] + pixel[1] + pixel[2], 3 * 100) << "no scroll bar at " << bar.x << ", " << bar.y;
     }
 
     // A right-click opens the context menu at the pointer.
-    BPoint menuPoint(105 + 50, 51 + 40);
-    Move(menuPoint);
+    Move(BPoint(105 + 160, 51 + 115));
     session.XDoTool("click 3");
     snooze(400000);
     ASSERT_TRUE(session.SaveScreenshot(ShotPath("menu")));
-    std::unique_ptr<BBitmap> withMenu(DecodePicture(ShotPath("menu")));
+    std::unique_ptr<BBitmap> withMenu(session.Screenshot());
     ASSERT_NE(nullptr, withMenu);
-    EXPECT_FALSE(ScreenShows(withMenu.get(), secondDecoded.get(), BPoint(105, 51), BRect(55, 45, 120, 100)))
+    EXPECT_FALSE(ScreenShows(withMenu.get(), secondDecoded.get(), BPoint(105, 51), BRect(165, 120, 199, 149)))
         << "no menu over the picture";
     Key("Escape");
     snooze(300000);
     std::unique_ptr<BBitmap> menuGone(session.Screenshot());
     ASSERT_NE(nullptr, menuGone);
-    EXPECT_TRUE(ScreenShows(menuGone.get(), secondDecoded.get(), BPoint(105, 51), BRect(0, 0, 199, 149)))
+    EXPECT_TRUE(ScreenShows(menuGone.get(), secondDecoded.get(), BPoint(105, 51), BRect(150, 110, 199, 149)))
         << "the menu did not close";
 
     // A dragged rectangle opens as a clip of exactly that part.
-    session.XDoTool("mousemove 115 61 mousedown 1 mousemove 140 80 sleep 0.1 mousemove 174 100 sleep 0.2 mouseup 1");
+    session.XDoTool("mousemove 260 163 mousedown 1 mousemove 280 175 sleep 0.1 mousemove 299 191 sleep 0.2 mouseup 1");
     XWindow clip;
     ASSERT_TRUE(session.WaitForWindow("Clip", &clip)) << "no clip window";
-    EXPECT_EQ(BRect(130, 76, 130 + 60 + kBarRoom - 1, 76 + 40 + kBarRoom - 1), clip.frame);
+    EXPECT_EQ(BRect(130, 76, 130 + 40 + kBarRoom - 1, 76 + 29 + kBarRoom - 1), clip.frame);
     snooze(300000);
     ASSERT_TRUE(session.SaveScreenshot(ShotPath("clip")));
-    std::unique_ptr<BBitmap> withClip(DecodePicture(ShotPath("clip")));
+    std::unique_ptr<BBitmap> withClip(session.Screenshot());
     ASSERT_NE(nullptr, withClip);
-    std::unique_ptr<BBitmap> part(new BBitmap(BRect(0, 0, 59, 39), B_RGB32));
-    for (int32 y = 0; y < 40; y++) {
+    std::unique_ptr<BBitmap> part(new BBitmap(BRect(0, 0, 39, 28), B_RGB32));
+    for (int32 y = 0; y < 29; y++) {
         memcpy(static_cast<uint8*>(part->Bits()) + y * part->BytesPerRow(),
-               static_cast<const uint8*>(secondDecoded->Bits()) + (y + 10) * secondDecoded->BytesPerRow() + 40,
-               60 * 4);
+               static_cast<const uint8*>(secondDecoded->Bits()) + (y + 112) * secondDecoded->BytesPerRow() + 155 * 4,
+               40 * 4);
     }
-    EXPECT_TRUE(ScreenShows(withClip.get(), part.get(), BPoint(130, 76), BRect(0, 0, 59, 39)));
+    EXPECT_TRUE(ScreenShows(withClip.get(), part.get(), BPoint(130, 76), BRect(0, 0, 39, 28)));
 
     // Escape closes a window; the last one ends the program.
     KeyIn(clip, "Escape");

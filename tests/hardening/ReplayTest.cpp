@@ -32,6 +32,12 @@ extern "C" const char* __asan_default_options()
 {
     return "max_allocation_size_mb=256:allocator_may_return_null=0:detect_leaks=1";
 }
+
+// As tests/hardening/lsan.supp: one-time allocations inside the codec libraries.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
 #endif
 
 namespace {

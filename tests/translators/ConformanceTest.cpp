@@ -21,6 +21,15 @@ std::vector<std::string> png_suite_files()
     return files;
 }
 
+// The pixels as stored: the colour conversion (gAMA, cHRM, iCCP to sRGB) is the
+// colour tests' business, so it is switched off here.
+BMessage stored_colours()
+{
+    BMessage ioExtension;
+    ioExtension.AddBool("convert_profiles", false);
+    return ioExtension;
+}
+
 TEST(PNGConformance, EveryPictureEqualsLibpngsOwnDecoding)
 {
     std::vector<std::string> files = png_suite_files();
@@ -29,13 +38,15 @@ TEST(PNGConformance, EveryPictureEqualsLibpngsOwnDecoding)
         SCOPED_TRACE(file);
         Picture reference = read_png_reference(file);
         ASSERT_GT(reference.width, 0u);
-        Decoded decoded = decode_file(file);
+        BMessage ioExtension = stored_colours();
+        Decoded decoded = decode_file(file, &ioExtension);
         ASSERT_EQ(decoded.status, B_OK);
         EXPECT_EQ(decoded.mime, "image/png");
         EXPECT_TRUE(same_pictures(reference, decoded.picture));
     }
 }
 
+// The twins were made from the same pixels, not always with the same colour chunks.
 TEST(PNGConformance, InterlacedTwinsDecodeToTheSamePixels)
 {
     for (const std::string& file : files_in(testdata_path("pngsuite"), ".png")) {
@@ -43,8 +54,9 @@ TEST(PNGConformance, InterlacedTwinsDecodeToTheSamePixels)
         if (leaf[0] != 'i')
             continue;
         SCOPED_TRACE(leaf);
-        Decoded interlaced = decode_file(file);
-        Decoded plain = decode_file(testdata_path("pngsuite/" + leaf.substr(1)));
+        BMessage ioExtension = stored_colours();
+        Decoded interlaced = decode_file(file, &ioExtension);
+        Decoded plain = decode_file(testdata_path("pngsuite/" + leaf.substr(1)), &ioExtension);
         ASSERT_EQ(interlaced.status, B_OK);
         ASSERT_EQ(plain.status, B_OK);
         EXPECT_TRUE(same_pictures(plain.picture, interlaced.picture));

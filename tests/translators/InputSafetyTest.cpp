@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -175,12 +176,14 @@ TEST(InputSafety, SizesOverTheLimitAreRefusedBeforeABitmapIsMade)
     }
 }
 
-// A bitmap stream header of 4 x 4 pixels, with fields as given.
-std::vector<uint8> bits_header(uint32 space, uint32 rowBytes, uint32 dataSize, float right)
+// A bitmap stream header with fields as given, followed by dataSize bytes of
+// pixels, or by `pixels` bytes when that is smaller.
+std::vector<uint8> bits_header(uint32 space, uint32 rowBytes, uint32 dataSize, float right, float bottom = 3,
+                               uint32 pixels = UINT32_MAX)
 {
     std::vector<uint8> file;
     put_be32(file, B_TRANSLATOR_BITMAP);
-    float bounds[4] = {0, 0, right, 3};
+    float bounds[4] = {0, 0, right, bottom};
     for (float f : bounds) {
         uint32 bits;
         memcpy(&bits, &f, 4);
@@ -189,7 +192,7 @@ std::vector<uint8> bits_header(uint32 space, uint32 rowBytes, uint32 dataSize, f
     put_be32(file, rowBytes);
     put_be32(file, space);
     put_be32(file, dataSize);
-    file.resize(file.size() + dataSize, 0x40);
+    file.resize(file.size() + std::min(dataSize, pixels), 0x40);
     return file;
 }
 
@@ -210,6 +213,20 @@ TEST(InputSafety, BrokenBitmapStreamsAreRefused)
         EXPECT_NE(decoded.status, B_OK);
         EXPECT_EQ(decoded.space, B_NO_COLOR_SPACE);
     }
+}
+
+TEST(InputSafety, ARowLengthFarBeyondThePixelsTakesNoMemory)
+{
+    // One row of four pixels, in rows said to be a gigabyte long: only the pixels
+    // are read, by the reader and by a writer.
+    std::vector<uint8> file = bits_header(B_RGB32, 0x40000000u, 0x40000000u, 3, 0, 16);
+    Decoded decoded = decode_bytes(file);
+    ASSERT_EQ(decoded.status, B_OK);
+    EXPECT_EQ(decoded.picture.width, 4u);
+    EXPECT_EQ(decoded.picture.height, 1u);
+    BMemoryIO source(file.data(), file.size());
+    BMallocIO png;
+    EXPECT_EQ(encode_with("PNG images", &source, 'PNG ', &png), B_OK);
 }
 
 TEST(InputSafety, TheLimitIsASetting)

@@ -12,6 +12,7 @@
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
 #include "TranslatorSettings.h"
+#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -89,6 +90,20 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
     });
 }
 
+const SettingControl kControls[] = {
+    {SettingControl::kSlider, AVIF_SETTING_QUALITY, "Quality", 0, 100, NULL, 0},
+    {SettingControl::kCheckBox, AVIF_SETTING_LOSSLESS, "Lossless", 0, 0, NULL, 0},
+    {SettingControl::kSlider, AVIF_SETTING_SPEED, "Encoding speed", AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST, NULL, 0},
+    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, NULL, 0},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
+};
+
+status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
+{
+    return make_settings_view(AVIF_SETTINGS_NAME, avif_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
+                              outExtent);
+}
+
 status_t get_config_message(BMessage* ioExtension)
 {
     return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
@@ -103,7 +118,7 @@ const translator_descriptor kDescriptor = {
     kFormats, 2,
     identify,
     translate,
-    NULL,
+    make_config_view,
     get_config_message,
 };
 

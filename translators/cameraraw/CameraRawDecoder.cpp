@@ -36,7 +36,7 @@ status_t status_for_libraw(int error)
         case LIBRAW_UNSUFFICIENT_MEMORY:
         case LIBRAW_TOO_BIG:
         case LIBRAW_MEMPOOL_OVERFLOW: return B_NO_MEMORY;
-        case LIBRAW_IO_ERROR: return B_IO_ERROR;
+        case LIBRAW_IO_ERROR: return B_ILLEGAL_DATA;   // libraw's word for data that ends early
         case LIBRAW_NO_THUMBNAIL:
         case LIBRAW_UNSUPPORTED_THUMBNAIL:
         case LIBRAW_NOT_IMPLEMENTED: return B_NOT_SUPPORTED;
@@ -49,8 +49,14 @@ CameraRawDecoder::CameraRawDecoder(BPositionIO* source, BPositionIO* destination
     : fStream(source),
       fWriter(destination, ioExtension),
       fLimits(limits),
-      fSettings(settings)
+      fSettings(settings),
+      fDataBroken(false)
 {
+}
+
+void CameraRawDecoder::DataError(void* data, const char*, const int)
+{
+    ((CameraRawDecoder*)data)->fDataBroken = true;
 }
 
 status_t CameraRawDecoder::Identify(BPositionIO* source, CameraRawFile* file)
@@ -73,7 +79,8 @@ status_t CameraRawDecoder::Open()
 {
     if (fStream.InitCheck() != B_OK)
         return fStream.InitCheck();
-    fRaw.reset(new LibRaw(LIBRAW_OPIONS_NO_DATAERR_CALLBACK));
+    fRaw.reset(new LibRaw(LIBRAW_OPTIONS_NONE));
+    fRaw->set_dataerror_handler(DataError, this);
     libraw_output_params_t& params = fRaw->imgdata.params;
     params.max_raw_memory_mb = (unsigned)std::max<uint64>(1, std::min<uint64>(fLimits.maxBytes >> 20, UINT32_MAX));
     params.output_bps = 8;
@@ -114,7 +121,7 @@ status_t CameraRawDecoder::DecodeFull()
                                    (size_t)image->width * image->colors, &writer, fLimits);
     }
     LibRaw::dcraw_clear_mem(image);
-    return status;
+    return status == B_OK && fDataBroken ? (status_t)B_ILLEGAL_DATA : status;
 }
 
 int CameraRawDecoder::PreviewOrientation() const

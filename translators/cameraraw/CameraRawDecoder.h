@@ -7,6 +7,9 @@
 // raw data instead (a JPEG or RGB picture, turned upright here), or the full picture
 // when there is none.
 //
+// Data that libraw finds broken still gives the picture it made of it, and then the
+// failure; data that ends early makes libraw give up, and the translation fails.
+//
 // Untrusted input: libraw's working memory (the raw data and its four-channel
 // picture) and the picture delivered are held against the limits before libraw
 // unpacks anything, and libraw's own allocations are capped there too.
@@ -45,6 +48,8 @@ public:
     static status_t Identify(BPositionIO* source, CameraRawFile* file);
 
 private:
+    static void DataError(void* data, const char* file, const int offset);
+
     status_t Open();
     status_t CheckMemory() const;
     status_t DecodeFull();
@@ -56,6 +61,7 @@ private:
     translators::PictureLimits fLimits;
     CameraRawReadSettings fSettings;
     std::unique_ptr<LibRaw> fRaw;
+    bool fDataBroken;     // libraw met the end of the data, or data it could not read
 };
 
 // libraw's status as the kit's.

@@ -12,6 +12,7 @@
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
 #include "TranslatorSettings.h"
+#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -150,6 +151,17 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
     });
 }
 
+const SettingControl kControls[] = {
+    {SettingControl::kCheckBox, CAMERA_RAW_SETTING_PREVIEW, "Show the camera's preview (faster)", 0, 0, NULL, 0},
+    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, NULL, 0},
+};
+
+status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
+{
+    return make_settings_view(CAMERA_RAW_SETTINGS_NAME, camera_raw_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
+                              outExtent);
+}
+
 status_t get_config_message(BMessage* ioExtension)
 {
     return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
@@ -169,7 +181,7 @@ const translator_descriptor kDescriptor = {
     kOutputFormats, 1,
     identify,
     translate,
-    NULL,
+    make_config_view,
     get_config_message,
 };
 

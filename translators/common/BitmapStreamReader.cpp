@@ -23,7 +23,8 @@ BitmapStreamReader::BitmapStreamReader(BPositionIO* source)
       fBase(source->Position()),
       fWidth(0),
       fHeight(0),
-      fNextRow(0)
+      fNextRow(0),
+      fUsedRowBytes(0)
 {
     if (fBase < 0)
         fBase = 0;
@@ -39,7 +40,9 @@ status_t BitmapStreamReader::ReadHeader()
     status = check_bitmap_header(fHeader, &fWidth, &fHeight);
     if (status != B_OK)
         return status;
-    fRaw.resize(fHeader.rowBytes);
+    // Only the pixels of a row are read: a row length the header makes up costs nothing.
+    fUsedRowBytes = (uint32)unpadded_row_bytes(fHeader.colors, fWidth);
+    fRaw.resize(fUsedRowBytes);
     fNextRow = 0;
     return B_OK;
 }
@@ -54,7 +57,7 @@ status_t BitmapStreamReader::ReadRow(uint8* raw)
     if (fNextRow >= fHeight)
         return B_BAD_INDEX;
     off_t offset = fBase + (off_t)kBitmapHeaderSize + (off_t)fNextRow * fHeader.rowBytes;
-    status_t status = read_exactly_at(fSource, offset, raw, fHeader.rowBytes);
+    status_t status = read_exactly_at(fSource, offset, raw, fUsedRowBytes);
     if (status != B_OK)
         return status;
     fNextRow++;

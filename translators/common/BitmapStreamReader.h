@@ -21,10 +21,11 @@ public:
     uint32 Width() const { return fWidth; }
     uint32 Height() const { return fHeight; }
     color_space Space() const { return fHeader.colors; }
-    uint32 RowBytes() const { return fHeader.rowBytes; }
+    // Bytes of a row that hold pixels (the stream's rows may be longer).
+    uint32 RowBytes() const { return fUsedRowBytes; }
     bool MayHaveAlpha() const;
 
-    // The next row, RowBytes() bytes as in the stream, or unpacked to 4 x Width() bytes.
+    // The next row, its RowBytes() bytes as in the stream, or unpacked to 4 x Width() bytes.
     status_t ReadRow(uint8* raw);
     status_t ReadRowBGRA(uint8* bgra);
     uint32 NextRow() const { return fNextRow; }
@@ -38,6 +39,7 @@ private:
     uint32 fWidth;
     uint32 fHeight;
     uint32 fNextRow;
+    uint32 fUsedRowBytes;
     std::vector<uint8> fRaw;
 };
 

@@ -128,6 +128,11 @@ OrientedRowWriter::OrientedRowWriter(BitmapStreamWriter* writer, int orientation
 {
 }
 
+void OrientedRowWriter::SetOrientation(int orientation)
+{
+    fOrientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
 status_t OrientedRowWriter::Prepare(uint32 width, uint32 height, bool hasAlpha, const PictureLimits& limits)
 {
     bool turns = orientation_turns_quarter(fOrientation);

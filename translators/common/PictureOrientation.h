@@ -47,6 +47,9 @@ public:
     // orientation outside 1..8 counts as 1.
     OrientedRowWriter(BitmapStreamWriter* writer, int orientation);
 
+    // For readers that learn the orientation after making the writer; before Prepare.
+    void SetOrientation(int orientation);
+
     // The stored picture's sides; the writer is prepared with the upright ones.
     status_t Prepare(uint32 width, uint32 height, bool hasAlpha, const PictureLimits& limits);
     status_t Begin();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "ExifOrientation.h"
@@ -25,11 +26,12 @@ const JOCTET kEndMarker[2] = {0xFF, JPEG_EOI};
 }  // namespace
 
 JPEGDecoder::JPEGDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                         const PictureLimits& limits, bool applyOrientation)
+                         const PictureLimits& limits, bool applyOrientation, bool convertProfiles)
     : fReader(source),
       fWriter(destination, ioExtension),
       fLimits(limits),
       fApplyOrientation(applyOrientation),
+      fConvertProfiles(convertProfiles),
       fOrientation(1),
       fCreated(false),
       fEndOfData(false),
@@ -156,6 +158,8 @@ status_t JPEGDecoder::ReadHeader()
     fInfo.progress = &fProgress.manager;
 
     jpeg_save_markers(&fInfo, JPEG_APP0 + 1, 0xFFFF);
+    if (fConvertProfiles)
+        jpeg_save_markers(&fInfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&fInfo, TRUE);
     fProgressive = jpeg_has_multiple_scans(&fInfo);
     return B_OK;
@@ -167,12 +171,32 @@ void JPEGDecoder::SetOutputSpace()
     fInfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
 }
 
+void JPEGDecoder::ReadColorProfile()
+{
+    JOCTET* icc = NULL;
+    unsigned int length = 0;
+    if (setjmp(fError.jump))
+        return;
+    if (!fConvertProfiles || !jpeg_read_icc_profile(&fInfo, &icc, &length))
+        return;
+    ProfilePixels pixels = ProfilePixels::kBGRA;
+    if (fInfo.jpeg_color_space == JCS_CMYK || fInfo.jpeg_color_space == JCS_YCCK)
+        pixels = fInfo.saw_Adobe_marker ? ProfilePixels::kInvertedCMYK : ProfilePixels::kCMYK;
+    if (length <= kMaxProfileBytes)
+        fProfile = ColorProfile::FromICC(icc, length, pixels);
+    free(icc);
+}
+
 void JPEGDecoder::ConvertScanlines(uint32 count)
 {
     uint32 width = fInfo.output_width;
+    // A CMYK profile turns the inks into colours itself.
+    bool profileTakesInks = fProfile != NULL && fProfile->Pixels() != ProfilePixels::kBGRA;
+    if (profileTakesInks)
+        fProfile->ConvertRows(fScanlines.data(), width, count, (size_t)width * 4);
     for (uint32 row = 0; row < count; row++) {
         uint8* p = fScanlines.data() + (size_t)row * width * 4;
-        if (fInfo.out_color_space == JCS_CMYK) {
+        if (fInfo.out_color_space == JCS_CMYK && !profileTakesInks) {
             // Adobe's files store the inks inverted: 255 is no ink.
             bool inverted = fInfo.saw_Adobe_marker;
             for (uint32 x = 0; x < width; x++, p += 4) {
@@ -196,6 +220,8 @@ void JPEGDecoder::ConvertScanlines(uint32 count)
             }
         }
     }
+    if (fProfile != NULL && !profileTakesInks)
+        fProfile->ConvertRows(fScanlines.data(), width, count, (size_t)width * 4);
 }
 
 status_t JPEGDecoder::WriteScanlines(uint32 firstRow, uint32 count)
@@ -334,6 +360,7 @@ status_t JPEGDecoder::Decode()
     if (status != B_OK)
         return status;
     fOrientation = fApplyOrientation ? ReadOrientation() : 1;
+    ReadColorProfile();
     uint32 width = fInfo.image_width;
     uint32 height = fInfo.image_height;
     bool turned = orientation_swaps_sides(fOrientation);

@@ -6,7 +6,9 @@
 // the data ends (an output pass costs a whole decode, so not every scan gets one).
 // Grey, YCbCr, RGB, CMYK and YCCK files all become B_RGB32. The EXIF orientation
 // is applied when asked: mirrored and upside-down pictures still stream, quarter
-// turns are put together in memory and written once decoded.
+// turns are put together in memory and written once decoded. An embedded ICC
+// profile (APP2 markers) converts the colours to sRGB when asked; a CMYK profile
+// takes the inks themselves.
 //
 // Untrusted input: the sides are checked against the limits before libjpeg
 // allocates its buffers, libjpeg's own memory is capped at the limit too, and a
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "BitmapStreamWriter.h"
+#include "ColorProfile.h"
 #include "PictureLimits.h"
 #include "SourceReader.h"
 
@@ -31,7 +34,7 @@ class BPositionIO;
 class JPEGDecoder {
 public:
     JPEGDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                const translators::PictureLimits& limits, bool applyOrientation);
+                const translators::PictureLimits& limits, bool applyOrientation, bool convertProfiles = false);
     ~JPEGDecoder();
 
     status_t Decode();
@@ -60,6 +63,7 @@ private:
     status_t WriteScanlines(uint32 firstRow, uint32 count);
     void ConvertScanlines(uint32 count);
     int ReadOrientation() const;
+    void ReadColorProfile();
 
     static void InitSource(j_decompress_ptr cinfo);
     static boolean FillInputBuffer(j_decompress_ptr cinfo);
@@ -73,6 +77,8 @@ private:
     translators::BitmapStreamWriter fWriter;
     translators::PictureLimits fLimits;
     bool fApplyOrientation;
+    bool fConvertProfiles;
+    std::unique_ptr<translators::ColorProfile> fProfile;   // from the ICC profile, to sRGB
     int fOrientation;
     bool fCreated;
     bool fEndOfData;      // the data ran out; libjpeg was given an end marker

@@ -1,5 +1,6 @@
 #include "JPEGTranslator.h"
 
+#include "ColorProfile.h"
 #include "DataIO.h"
 #include "JPEGDecoder.h"
 #include "JPEGEncoder.h"
@@ -63,7 +64,7 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
         switch (translation_direction(info->type, outType, JPEG_IMAGE_TYPE)) {
             case Direction::kDecode: {
                 JPEGDecoder decoder(source, destination, ioExtension, settings.Limits(),
-                                    settings.Bool(JPEG_SETTING_ORIENTATION));
+                                    settings.Bool(JPEG_SETTING_ORIENTATION), settings.Bool(kConvertProfilesField));
                 return decoder.Decode();
             }
             case Direction::kEncode: {
@@ -93,6 +94,7 @@ const SettingControl kControls[] = {
     {SettingControl::kMenu, JPEG_SETTING_SUBSAMPLING, "Colour subsampling", 0, 0, kSubsamplings, 3},
     {SettingControl::kCheckBox, JPEG_SETTING_ORIENTATION, "Turn pictures upright as their EXIF data says", 0, 0,
      NULL, 0},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
 };
 
 status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
@@ -128,6 +130,7 @@ BMessage jpeg_default_settings()
     settings.AddBool(JPEG_SETTING_PROGRESSIVE, false);
     settings.AddInt32(JPEG_SETTING_SUBSAMPLING, kSubsampling420);
     settings.AddBool(JPEG_SETTING_ORIENTATION, true);
+    settings.AddBool(kConvertProfilesField, true);
     settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
     return settings;
 }

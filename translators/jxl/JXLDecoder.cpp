@@ -13,6 +13,8 @@ using namespace translators;
 namespace {
 
 const size_t kChunkSize = 64 * 1024;
+// Finished rows go out at most this many at a time.
+const uint32 kBandRows = 64;
 // Beside the bitmap and the picture kept here, libjxl holds about three planes of
 // floats while it decodes.
 const uint64 kDecodingBytesPerPixel = 4 + 12;
@@ -92,14 +94,15 @@ status_t JXLDecoder::FeedInput()
     if (got < 0)
         return (status_t)got;
     fInputLength = kept + (size_t)got;
-    if (got == 0 && !fInputEnded) {
+    if (got == 0 && fInputEnded)
+        return B_ILLEGAL_DATA;   // the file ended before the picture did
+    if (JxlDecoderSetInput(fDecoder, fInput.data(), fInputLength) != JXL_DEC_SUCCESS)
+        return B_ERROR;
+    if (got == 0) {
         fInputEnded = true;
         JxlDecoderCloseInput(fDecoder);
-    } else if (got == 0) {
-        return B_ILLEGAL_DATA;   // the file ended before the picture did
     }
-    return JxlDecoderSetInput(fDecoder, fInput.data(), fInputLength) == JXL_DEC_SUCCESS ? (status_t)B_OK
-                                                                                         : (status_t)B_ERROR;
+    return B_OK;
 }
 
 status_t JXLDecoder::TakeBasicInfo()
@@ -167,7 +170,8 @@ status_t JXLDecoder::WriteCompleteRows()
             continue;
         }
         uint32 last = y + 1;
-        while (last < fInfo.ysize && !fRowWritten[last] && fRowPixels[last].load(std::memory_order_acquire) >= width)
+        while (last < fInfo.ysize && last - y < kBandRows && !fRowWritten[last]
+               && fRowPixels[last].load(std::memory_order_acquire) >= width)
             last++;
         uint8* rows = fPicture.data() + (size_t)y * rowBytes;
         if (fProfile != NULL)

@@ -2,9 +2,10 @@
 // box container) into the bitmap stream with libjxl.
 //
 // The file is fed to libjxl in pieces as it is read. libjxl hands the decoded
-// pixels over in runs, from its worker threads, as its groups finish; every time it
-// has taken a piece, the rows that are complete by then go out, so the picture
-// fills in band by band while the file is read and decoded. Lossy (XYB) pictures are
+// pixels over in runs, from its worker threads, as it renders them; every time it
+// has taken a piece, the rows that are complete by then go out in bands. (libjxl
+// 0.7 renders a frame once all of it is decoded, so there the rows come at the end,
+// and a file cut short gives none.) Lossy (XYB) pictures are
 // asked of libjxl in sRGB when the colour setting is on; other pictures are
 // converted from their own profile. The picture's orientation field is applied here
 // when the setting asks, as for every format.

@@ -20,11 +20,13 @@ const size_t kFeedSize = 64 * 1024;
 const png_byte kSkippedChunks[] =
     "bKGD\0cHRM\0cICP\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
     "sTER\0tEXt\0tIME\0zTXt";
+// Of those, the chunks that describe the colours, read when they are converted.
+const png_byte kColorChunks[] = "cHRM\0gAMA\0iCCP\0sRGB";
 
 }  // namespace
 
 PNGDecoder::PNGDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                       const PictureLimits& limits)
+                       const PictureLimits& limits, bool convertProfiles)
     : fReader(source),
       fWriter(destination, ioExtension),
       fLimits(limits),
@@ -37,7 +39,8 @@ PNGDecoder::PNGDecoder(BPositionIO* source, BPositionIO* destination, const BMes
       fEnded(false),
       fBandPass(-1),
       fBandStart(0),
-      fBandEnd(0)
+      fBandEnd(0),
+      fConvertProfiles(convertProfiles)
 {
 }
 
@@ -86,6 +89,8 @@ void PNGDecoder::SetUpTransforms()
             if (alphas != NULL && i < alphaCount)
                 palette[i].alpha = alphas[i];
         }
+        if (fProfile != NULL)
+            fProfile->ConvertColors(palette, 256);
         fWriter.SetPalette(palette, 256);
         if (bitDepth < 8)
             png_set_packing(fPng);
@@ -110,6 +115,40 @@ void PNGDecoder::SetUpTransforms()
     png_read_update_info(fPng, fInfo);
 }
 
+void PNGDecoder::ReadColorProfile()
+{
+    if (!fConvertProfiles)
+        return;
+    png_charp name = NULL;
+    int compression = 0;
+    png_bytep profile = NULL;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(fPng, fInfo, &name, &compression, &profile, &length) != 0) {
+        fProfile = ColorProfile::FromICC(profile, length);
+        return;
+    }
+    if (png_get_valid(fPng, fInfo, PNG_INFO_sRGB))
+        return;
+    double gamma = 0;
+    bool hasGamma = png_get_gAMA(fPng, fInfo, &gamma) != 0;
+    Chromaticities c;
+    bool hasChromaticities = png_get_cHRM(fPng, fInfo, &c.whiteX, &c.whiteY, &c.redX, &c.redY, &c.greenX, &c.greenY,
+                                          &c.blueX, &c.blueY) != 0;
+    if (hasGamma || hasChromaticities)
+        fProfile = ColorProfile::FromChromaticities(hasChromaticities ? &c : NULL, hasGamma ? gamma : 0);
+}
+
+// Rows as they go out: converted to sRGB in a copy, so libpng's rows (and the
+// combined passes of an interlaced picture) keep the file's colours.
+const uint8* PNGDecoder::ConvertedRows(const uint8* rows, uint32 count)
+{
+    if (fProfile == NULL || fLayout != RowLayout::kBGRA)
+        return rows;
+    fConverted.assign(rows, rows + (size_t)count * fRowBytes);
+    fProfile->ConvertRows(fConverted.data(), fWriter.Width(), count, fRowBytes);
+    return fConverted.data();
+}
+
 // Called once the header chunks are in: checks the size, then sets up the rows.
 status_t PNGDecoder::StartPicture()
 {
@@ -120,6 +159,7 @@ status_t PNGDecoder::StartPicture()
     status_t status = fWriter.Prepare(width, height, hasAlpha, fLimits);
     if (status != B_OK)
         return status;
+    ReadColorProfile();
     SetUpTransforms();
     fRowBytes = png_get_rowbytes(fPng, fInfo);
     size_t expected = fLayout == RowLayout::kBGRA ? (size_t)width * 4 : width;
@@ -152,7 +192,8 @@ status_t PNGDecoder::FlushBand()
 {
     if (fBandEnd == fBandStart)
         return B_OK;
-    status_t status = fWriter.WriteRows(fBandStart, fBandEnd - fBandStart, fRows.data() + fBandStart * fRowBytes,
+    uint32 count = fBandEnd - fBandStart;
+    status_t status = fWriter.WriteRows(fBandStart, count, ConvertedRows(fRows.data() + fBandStart * fRowBytes, count),
                                         fRowBytes, fLayout);
     fBandStart = fBandEnd;
     return status;
@@ -165,7 +206,7 @@ void PNGDecoder::TakeRow(png_bytep row, png_uint_32 rowNumber, int pass)
     if (fPasses == 1) {
         if (row == NULL)
             return;
-        status_t status = fWriter.WriteRow(rowNumber, row, fLayout);
+        status_t status = fWriter.WriteRow(rowNumber, ConvertedRows(row, 1), fLayout);
         if (status != B_OK)
             Stop(status);
         return;
@@ -219,6 +260,8 @@ status_t PNGDecoder::Decode()
     png_set_chunk_cache_max(fPng, kMaxCachedChunks);
     png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_NEVER, NULL, 0);
     png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, (int)(sizeof(kSkippedChunks) / 5));
+    if (fConvertProfiles)
+        png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_AS_DEFAULT, kColorChunks, (int)(sizeof(kColorChunks) / 5));
     png_set_progressive_read_fn(fPng, this, InfoReady, RowReady, EndReached);
 
     std::vector<uint8> buffer(kFeedSize);

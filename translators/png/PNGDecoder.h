@@ -7,14 +7,18 @@
 // bits, palette and tRNS transparency expand to alpha), or system palette indexes
 // when B_CMAP8 is asked for. Plain files are written row by row; Adam7 files pass
 // by pass over the whole picture, in bands of rows, each row of a pass standing in
-// for the rows below it until a later pass brings them.
+// for the rows below it until a later pass brings them. When asked, the colours are
+// converted to sRGB from the iCCP profile, or from cHRM and gAMA (an sRGB chunk
+// needs nothing), on their way out.
 #pragma once
 
 #include <png.h>
 
+#include <memory>
 #include <vector>
 
 #include "BitmapStreamWriter.h"
+#include "ColorProfile.h"
 #include "PictureLimits.h"
 #include "SourceReader.h"
 
@@ -24,7 +28,7 @@ class BPositionIO;
 class PNGDecoder {
 public:
     PNGDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-               const translators::PictureLimits& limits);
+               const translators::PictureLimits& limits, bool convertProfiles = false);
     ~PNGDecoder();
 
     status_t Decode();
@@ -33,6 +37,8 @@ private:
     status_t Feed(uint8* data, size_t size);
     status_t StartPicture();
     void SetUpTransforms();
+    void ReadColorProfile();
+    const uint8* ConvertedRows(const uint8* rows, uint32 count);
     void TakeRow(png_bytep row, png_uint_32 rowNumber, int pass);
     status_t FlushBand();
     void Stop(status_t status);
@@ -57,4 +63,7 @@ private:
     int fBandPass;
     uint32 fBandStart;
     uint32 fBandEnd;            // one past the last row of the band; fBandStart when empty
+    bool fConvertProfiles;
+    std::unique_ptr<translators::ColorProfile> fProfile;   // from iCCP, or cHRM and gAMA, to sRGB
+    std::vector<uint8> fConverted;
 };

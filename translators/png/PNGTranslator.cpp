@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "ColorProfile.h"
 #include "DataIO.h"
 #include "PNGDecoder.h"
 #include "PNGEncoder.h"
@@ -59,7 +60,8 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
         TranslatorSettings settings = load_settings(ioExtension);
         switch (translation_direction(info->type, outType, PNG_IMAGE_TYPE)) {
             case Direction::kDecode: {
-                PNGDecoder decoder(source, destination, ioExtension, settings.Limits());
+                PNGDecoder decoder(source, destination, ioExtension, settings.Limits(),
+                                   settings.Bool(kConvertProfilesField));
                 return decoder.Decode();
             }
             case Direction::kEncode: {
@@ -78,6 +80,7 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
 const SettingControl kControls[] = {
     {SettingControl::kSlider, PNG_SETTING_COMPRESSION, "Compression level", 0, 9, NULL, 0},
     {SettingControl::kCheckBox, PNG_SETTING_INTERLACE, "Interlaced (Adam7)", 0, 0, NULL, 0},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
 };
 
 status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
@@ -111,6 +114,7 @@ BMessage png_default_settings()
     BMessage settings;
     settings.AddInt32(PNG_SETTING_COMPRESSION, 6);
     settings.AddBool(PNG_SETTING_INTERLACE, false);
+    settings.AddBool(kConvertProfilesField, true);
     settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
     return settings;
 }

@@ -8,10 +8,13 @@
 using namespace translators;
 
 TIFFDecoder::TIFFDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                         const PictureLimits& limits)
+                         const PictureLimits& limits, bool applyOrientation, bool convertProfiles)
     : fStream(source),
       fWriter(destination, ioExtension),
+      fOriented(&fWriter, 1),
       fLimits(limits),
+      fApplyOrientation(applyOrientation),
+      fConvertProfiles(convertProfiles),
       fTIFF(NULL),
       fWidth(0),
       fHeight(0),
@@ -127,19 +130,35 @@ uint32 TIFFDecoder::Sample(const uint8* raw, uint32 index) const
     }
 }
 
-// The common case without scaling: 8-bit RGB or grey with straight alpha or none.
+// The common cases without scaling: 8-bit RGB or grey with straight alpha or none,
+// each a loop of its own so that the compiler can keep it tight.
 bool TIFFDecoder::ConvertRow8(const uint8* raw, uint8* bgra) const
 {
     bool rgb = fPhotometric == PHOTOMETRIC_RGB;
     if (fBitsPerSample != 8 || fAssociatedAlpha || (!rgb && fPhotometric != PHOTOMETRIC_MINISBLACK))
         return false;
-    uint32 spp = fSamplesPerPixel;
-    int alpha = fAlphaSample;
-    for (uint32 x = 0; x < fWidth; x++, raw += spp, bgra += 4) {
-        bgra[0] = rgb ? raw[2] : raw[0];
-        bgra[1] = rgb ? raw[1] : raw[0];
-        bgra[2] = raw[0];
-        bgra[3] = alpha >= 0 ? raw[alpha] : 255;
+    const uint32 spp = fSamplesPerPixel;
+    const uint32 width = fWidth;
+    if (rgb && fAlphaSample < 0) {
+        for (uint32 x = 0; x < width; x++, raw += spp, bgra += 4) {
+            bgra[0] = raw[2];
+            bgra[1] = raw[1];
+            bgra[2] = raw[0];
+            bgra[3] = 255;
+        }
+    } else if (rgb) {
+        const uint32 alpha = (uint32)fAlphaSample;
+        for (uint32 x = 0; x < width; x++, raw += spp, bgra += 4) {
+            bgra[0] = raw[2];
+            bgra[1] = raw[1];
+            bgra[2] = raw[0];
+            bgra[3] = raw[alpha];
+        }
+    } else {
+        for (uint32 x = 0; x < width; x++, raw += spp, bgra += 4) {
+            bgra[0] = bgra[1] = bgra[2] = raw[0];
+            bgra[3] = fAlphaSample >= 0 ? raw[fAlphaSample] : 255;
+        }
     }
     return true;
 }
@@ -180,6 +199,32 @@ void TIFFDecoder::ConvertRow(const uint8* raw, uint8* bgra) const
     }
 }
 
+void TIFFDecoder::ReadColorAndOrientation()
+{
+    uint16 orientation = ORIENTATION_TOPLEFT;
+    if (fApplyOrientation && TIFFGetField(fTIFF, TIFFTAG_ORIENTATION, &orientation))
+        fOriented.SetOrientation(orientation);
+    uint32 size = 0;
+    void* profile = NULL;
+    if (fConvertProfiles && TIFFGetField(fTIFF, TIFFTAG_ICCPROFILE, &size, &profile) && size <= kMaxProfileBytes)
+        fProfile = ColorProfile::FromICC(profile, size);
+}
+
+// BGRA rows as stored: to sRGB, then upright.
+status_t TIFFDecoder::WriteRows(uint32 top, uint32 rows, uint8* pixels)
+{
+    if (fProfile != NULL)
+        fProfile->ConvertRows(pixels, fWidth, rows, (size_t)fWidth * 4);
+    return fOriented.WriteRows(top, rows, pixels, (size_t)fWidth * 4);
+}
+
+// A quarter-turned picture goes out whole at the end, what there is of it.
+status_t TIFFDecoder::Finish(status_t status)
+{
+    status_t finished = fOriented.Finish();
+    return status != B_OK ? status : finished;
+}
+
 status_t TIFFDecoder::DecodeScanlines()
 {
     tmsize_t scanlineSize = TIFFScanlineSize(fTIFF);
@@ -187,12 +232,12 @@ status_t TIFFDecoder::DecodeScanlines()
         return B_ILLEGAL_DATA;
     std::vector<uint8> raw((size_t)scanlineSize);
     std::vector<uint8> row((size_t)fWidth * 4);
-    status_t status = fWriter.Begin();
+    status_t status = fOriented.Begin();
     for (uint32 y = 0; status == B_OK && y < fHeight; y++) {
         if (TIFFReadScanline(fTIFF, raw.data(), y, 0) < 0)
             return B_ILLEGAL_DATA;
         ConvertRow(raw.data(), row.data());
-        status = fWriter.WriteRow(y, row.data(), RowLayout::kBGRA);
+        status = WriteRows(y, 1, row.data());
     }
     return status;
 }
@@ -218,7 +263,7 @@ status_t TIFFDecoder::DecodeTiles()
     std::vector<uint8> band((size_t)(rowBytes * bandRows));
     std::vector<uint8> pixels((size_t)fWidth * 4 * bandRows);
     uint32 bytesPerPixel = fSamplesPerPixel * fBitsPerSample / 8;
-    status = fWriter.Begin();
+    status = fOriented.Begin();
     for (uint32 top = 0; status == B_OK && top < fHeight; top += tileLength) {
         uint32 rows = min_c(tileLength, fHeight - top);
         for (uint32 left = 0; left < fWidth; left += tileWidth) {
@@ -231,7 +276,7 @@ status_t TIFFDecoder::DecodeTiles()
         }
         for (uint32 r = 0; r < rows; r++)
             ConvertRow(band.data() + r * rowBytes, pixels.data() + (size_t)r * fWidth * 4);
-        status = fWriter.WriteRows(top, rows, pixels.data(), (size_t)fWidth * 4, RowLayout::kBGRA);
+        status = WriteRows(top, rows, pixels.data());
     }
     return status;
 }
@@ -242,9 +287,11 @@ status_t TIFFDecoder::DecodeRGBA()
     TIFFRGBAImage image;
     if (!TIFFRGBAImageOK(fTIFF, message) || !TIFFRGBAImageBegin(&image, fTIFF, 1, message))
         return B_NOT_SUPPORTED;
+    // Rows as stored: the orientation is applied on the way out, as on every path.
     image.req_orientation = ORIENTATION_TOPLEFT;
+    image.orientation = ORIENTATION_TOPLEFT;
     bool alpha = image.alpha != 0;
-    status_t status = fWriter.Prepare(fWidth, fHeight, alpha, fLimits);
+    status_t status = fOriented.Prepare(fWidth, fHeight, alpha, fLimits);
     if (status != B_OK) {
         TIFFRGBAImageEnd(&image);
         return status;
@@ -262,7 +309,7 @@ status_t TIFFDecoder::DecodeRGBA()
         return status;
     }
     std::vector<uint32> raster((size_t)fWidth * bandRows);
-    status = fWriter.Begin();
+    status = fOriented.Begin();
     for (uint32 top = 0; status == B_OK && top < fHeight; top += bandRows) {
         uint32 rows = min_c(bandRows, fHeight - top);
         image.row_offset = (int)top;
@@ -284,7 +331,7 @@ status_t TIFFDecoder::DecodeRGBA()
             p[2] = r;
             p[3] = alpha ? a : 255;
         }
-        status = fWriter.WriteRows(top, rows, (const uint8*)raster.data(), (size_t)fWidth * 4, RowLayout::kBGRA);
+        status = WriteRows(top, rows, (uint8*)raster.data());
     }
     TIFFRGBAImageEnd(&image);
     return status;
@@ -298,12 +345,13 @@ status_t TIFFDecoder::Decode()
     status_t status = ReadFields();
     if (status != B_OK)
         return status;
+    ReadColorAndOrientation();
     if (!ReadsNatively())
-        return DecodeRGBA();
-    status = fWriter.Prepare(fWidth, fHeight, fAlphaSample >= 0, fLimits);
+        return Finish(DecodeRGBA());
+    status = fOriented.Prepare(fWidth, fHeight, fAlphaSample >= 0, fLimits);
     if (status != B_OK)
         return status;
     if (fPhotometric == PHOTOMETRIC_PALETTE)
         SetUpPalette();
-    return TIFFIsTiled(fTIFF) ? DecodeTiles() : DecodeScanlines();
+    return Finish(TIFFIsTiled(fTIFF) ? DecodeTiles() : DecodeScanlines());
 }

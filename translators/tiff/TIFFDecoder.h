@@ -7,15 +7,20 @@
 // YCbCr is read as RGB through libjpeg. Everything else libtiff can show (other
 // photometrics, separate planes, odd depths) goes through its RGBA reader, in bands
 // a strip or a row of tiles high. Every strip, tile and band size is checked
-// against the limits, and libtiff's own allocations are capped there too.
+// against the limits, and libtiff's own allocations are capped there too. When
+// asked, the orientation tag turns the picture upright (every orientation, on every
+// path) and the ICC profile tag converts its colours to sRGB.
 #pragma once
 
 #include <tiffio.h>
 
+#include <memory>
 #include <vector>
 
 #include "BitmapStreamWriter.h"
+#include "ColorProfile.h"
 #include "PictureLimits.h"
+#include "PictureOrientation.h"
 #include "TIFFStream.h"
 
 class BMessage;
@@ -24,13 +29,17 @@ class BPositionIO;
 class TIFFDecoder {
 public:
     TIFFDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                const translators::PictureLimits& limits);
+                const translators::PictureLimits& limits, bool applyOrientation = false,
+                bool convertProfiles = false);
     ~TIFFDecoder();
 
     status_t Decode();
 
 private:
     status_t ReadFields();
+    void ReadColorAndOrientation();
+    status_t WriteRows(uint32 top, uint32 rows, uint8* pixels);
+    status_t Finish(status_t status);
     bool ReadsNatively() const;
     status_t DecodeScanlines();
     status_t DecodeTiles();
@@ -43,7 +52,11 @@ private:
 
     TIFFStream fStream;
     translators::BitmapStreamWriter fWriter;
+    translators::OrientedRowWriter fOriented;
     translators::PictureLimits fLimits;
+    bool fApplyOrientation;
+    bool fConvertProfiles;
+    std::unique_ptr<translators::ColorProfile> fProfile;   // from the ICC profile tag, to sRGB
     TIFF* fTIFF;
     uint32 fWidth;
     uint32 fHeight;

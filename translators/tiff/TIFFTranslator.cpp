@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "ColorProfile.h"
 #include "DataIO.h"
+#include "PictureOrientation.h"
 #include "SourceReader.h"
 #include "TIFFDecoder.h"
 #include "TIFFEncoder.h"
@@ -60,7 +62,8 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
         TranslatorSettings settings = load_settings(ioExtension);
         switch (translation_direction(info->type, outType, TIFF_IMAGE_TYPE)) {
             case Direction::kDecode: {
-                TIFFDecoder decoder(source, destination, ioExtension, settings.Limits());
+                TIFFDecoder decoder(source, destination, ioExtension, settings.Limits(),
+                                    settings.Bool(kApplyOrientationField), settings.Bool(kConvertProfilesField));
                 return decoder.Decode();
             }
             case Direction::kEncode: {
@@ -84,6 +87,8 @@ const SettingChoice kCompressions[] = {
 };
 const SettingControl kControls[] = {
     {SettingControl::kMenu, TIFF_SETTING_COMPRESSION, "Compression", 0, 0, kCompressions, 4},
+    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, NULL, 0},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
 };
 
 status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
@@ -116,6 +121,8 @@ BMessage tiff_default_settings()
 {
     BMessage settings;
     settings.AddInt32(TIFF_SETTING_COMPRESSION, COMPRESSION_LZW);
+    settings.AddBool(kApplyOrientationField, true);
+    settings.AddBool(kConvertProfilesField, true);
     settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
     return settings;
 }

@@ -50,8 +50,10 @@ status_t RowRing::Map(size_t pictureBytes, size_t windowBytes)
     fBase = (uint8*)range;
     fSize = size;
     fWindow = window;
+    // Each window's page table is filled at once: meeting the same pages again a
+    // fault at a time in every window costs more than the ring saves.
     for (size_t slot = 0; slot < slots; slot++) {
-        void* at = mmap(fBase + slot * window, window, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fFile, 0);
+        void* at = mmap(fBase + slot * window, window, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fFile, 0);
         if (at == MAP_FAILED) {
             Unmap();
             return B_NO_MEMORY;

@@ -1,5 +1,7 @@
 #include "WebPDecoder.h"
 
+#include <cstring>
+
 #include "DataIO.h"
 
 using namespace translators;
@@ -9,19 +11,35 @@ namespace {
 const size_t kChunkSize = 16 * 1024;
 // The features sit in the first chunks of the file; past this, it is not WebP.
 const size_t kMaxFeatureBytes = 1024 * 1024;
+// Room for the whole file is made at once up to this length; longer ones grow.
+const uint64 kMaxReservedBytes = 256 * 1024 * 1024;
 // The ring's size, and the rows kept free in it for a row libwebp is working on.
 const size_t kRingBytes = 4 * 1024 * 1024;
 const uint32 kRingMarginRows = 16;
 // WriteNewRows' word that a piece brought more rows than the ring holds.
 const status_t kRingOverrun = B_TRANSLATION_ERROR_BASE + 0x100;
+// The extended header's flags for the colour profile and EXIF chunks.
+const uint8 kICCFlag = 0x20;
+const uint8 kEXIFFlag = 0x08;
+// The orientation sits in EXIF's first directory; a file has a handful of chunks.
+const uint32 kMaxEXIFBytes = 64 * 1024;
+const int kMaxChunks = 64;
+
+uint32 read_le32(const uint8* p)
+{
+    return (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;
+}
 
 }  // namespace
 
 WebPDecoder::WebPDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                         const PictureLimits& limits)
+                         const PictureLimits& limits, bool applyOrientation, bool convertProfiles)
     : fReader(source),
       fWriter(destination, ioExtension),
+      fOriented(&fWriter, 1),
       fLimits(limits),
+      fApplyOrientation(applyOrientation),
+      fConvertProfiles(convertProfiles),
       fDecoder(NULL),
       fInRing(false),
       fRowsWritten(0)
@@ -36,18 +54,58 @@ WebPDecoder::~WebPDecoder()
     WebPFreeDecBuffer(&fOutput);
 }
 
+// Reads the next piece of the file onto the bytes read so far.
+ssize_t WebPDecoder::ReadMore()
+{
+    size_t had = fData.size();
+    fData.resize(had + kChunkSize);
+    ssize_t got = fReader.Read(fData.data() + had, kChunkSize);
+    fData.resize(had + (got > 0 ? (size_t)got : 0));
+    return got;
+}
+
 status_t WebPDecoder::ReadFeatures()
 {
+    uint64 length;
+    if (fReader.GetLength(&length) == B_OK && length <= kMaxReservedBytes)
+        fData.reserve((size_t)length);
     for (;;) {
-        size_t had = fStart.size();
-        fStart.resize(had + kChunkSize);
-        ssize_t got = fReader.Read(fStart.data() + had, kChunkSize);
-        fStart.resize(had + (got > 0 ? (size_t)got : 0));
-        VP8StatusCode status = WebPGetFeatures(fStart.data(), fStart.size(), &fFeatures);
+        ssize_t got = ReadMore();
+        VP8StatusCode status = WebPGetFeatures(fData.data(), fData.size(), &fFeatures);
         if (status == VP8_STATUS_OK)
             return B_OK;
-        if (status != VP8_STATUS_NOT_ENOUGH_DATA || got <= 0 || fStart.size() >= kMaxFeatureBytes)
+        if (status != VP8_STATUS_NOT_ENOUGH_DATA || got <= 0 || fData.size() >= kMaxFeatureBytes)
             return B_ILLEGAL_DATA;
+    }
+}
+
+// Walks the file's chunks for the ones the extended header says are there.
+void WebPDecoder::ReadColorAndOrientation()
+{
+    uint8 start[21];
+    if (fReader.ReadAt(0, start, sizeof(start)) != (ssize_t)sizeof(start) || memcmp(start + 12, "VP8X", 4) != 0)
+        return;
+    bool wantProfile = fConvertProfiles && (start[20] & kICCFlag);
+    bool wantEXIF = fApplyOrientation && (start[20] & kEXIFFlag);
+    uint64 offset = 12;
+    for (int i = 0; i < kMaxChunks && (wantProfile || wantEXIF); i++) {
+        uint8 header[8];
+        if (fReader.ReadAt(offset, header, sizeof(header)) != (ssize_t)sizeof(header))
+            return;
+        uint32 size = read_le32(header + 4);
+        if (wantProfile && memcmp(header, "ICCP", 4) == 0) {
+            wantProfile = false;
+            std::vector<uint8> profile(size <= kMaxProfileBytes ? size : 0);
+            if (!profile.empty() && fReader.ReadAt(offset + 8, profile.data(), size) == (ssize_t)size)
+                fProfile = ColorProfile::FromICC(profile.data(), profile.size());
+        } else if (wantEXIF && memcmp(header, "EXIF", 4) == 0) {
+            wantEXIF = false;
+            std::vector<uint8> exif(min_c(size, kMaxEXIFBytes));
+            ssize_t got = fReader.ReadAt(offset + 8, exif.data(), exif.size());
+            if (got > 0)
+                fOriented.SetOrientation(exif_block_orientation(exif.data(), (size_t)got));
+        }
+        offset += 8 + (uint64)size + (size & 1);
     }
 }
 
@@ -59,16 +117,19 @@ status_t WebPDecoder::WriteNewRows()
     uint32 rows = (uint32)lastRow - fRowsWritten;
     if (fInRing && (uint64)(rows + kRingMarginRows) * (uint64)stride > fRing.WindowBytes())
         return kRingOverrun;
-    status_t status = fWriter.WriteRows(fRowsWritten, rows, fOutput.u.RGBA.rgba + (size_t)fRowsWritten * stride,
-                                        (size_t)stride, RowLayout::kBGRA);
+    uint8* first = fOutput.u.RGBA.rgba + (size_t)fRowsWritten * stride;
+    if (fProfile != NULL)
+        fProfile->ConvertRows(first, (uint32)width, rows, (size_t)stride);
+    status_t status = fOriented.WriteRows(fRowsWritten, rows, first, (size_t)stride);
     if (status == B_OK)
         fRowsWritten = (uint32)lastRow;
     return status;
 }
 
-status_t WebPDecoder::Feed(const uint8* data, size_t size, bool* done)
+// Hands libwebp all the bytes read so far; it keeps no copy of its own.
+status_t WebPDecoder::Update(bool* done)
 {
-    VP8StatusCode result = WebPIAppend(fDecoder, data, size);
+    VP8StatusCode result = WebPIUpdate(fDecoder, fData.data(), fData.size());
     if (result != VP8_STATUS_OK && result != VP8_STATUS_SUSPENDED)
         return result == VP8_STATUS_OUT_OF_MEMORY ? (status_t)B_NO_MEMORY : (status_t)B_ILLEGAL_DATA;
     status_t status = WriteNewRows();
@@ -107,15 +168,12 @@ status_t WebPDecoder::StartDecoder(bool inRing)
 status_t WebPDecoder::FeedFile()
 {
     bool done = false;
-    status_t status = fReader.SeekTo(fStart.size());
-    if (status == B_OK)
-        status = Feed(fStart.data(), fStart.size(), &done);
-    std::vector<uint8> chunk(kChunkSize);
+    status_t status = Update(&done);
     while (status == B_OK && !done) {
-        ssize_t got = fReader.Read(chunk.data(), chunk.size());
+        ssize_t got = ReadMore();
         if (got <= 0)
             return got < 0 ? (status_t)got : (status_t)B_ILLEGAL_DATA;
-        status = Feed(chunk.data(), (size_t)got, &done);
+        status = Update(&done);
     }
     return status;
 }
@@ -127,11 +185,12 @@ status_t WebPDecoder::Decode()
         return status;
     if (fFeatures.has_animation)
         return B_NOT_SUPPORTED;
-    status = fWriter.Prepare((uint32)fFeatures.width, (uint32)fFeatures.height, fFeatures.has_alpha != 0, fLimits);
+    ReadColorAndOrientation();
+    status = fOriented.Prepare((uint32)fFeatures.width, (uint32)fFeatures.height, fFeatures.has_alpha != 0, fLimits);
     if (status == B_OK)
         status = StartDecoder(true);
     if (status == B_OK)
-        status = fWriter.Begin();
+        status = fOriented.Begin();
     if (status == B_OK)
         status = FeedFile();
     if (status == kRingOverrun) {
@@ -139,5 +198,6 @@ status_t WebPDecoder::Decode()
         if (status == B_OK)
             status = FeedFile();
     }
-    return status;
+    status_t finished = fOriented.Finish();
+    return status != B_OK ? status : finished;
 }

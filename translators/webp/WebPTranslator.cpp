@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "ColorProfile.h"
 #include "DataIO.h"
+#include "PictureOrientation.h"
 #include "SourceReader.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorFormats.h"
@@ -58,7 +60,8 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
         TranslatorSettings settings = load_settings(ioExtension);
         switch (translation_direction(info->type, outType, WEBP_IMAGE_TYPE)) {
             case Direction::kDecode: {
-                WebPDecoder decoder(source, destination, ioExtension, settings.Limits());
+                WebPDecoder decoder(source, destination, ioExtension, settings.Limits(),
+                                    settings.Bool(kApplyOrientationField), settings.Bool(kConvertProfilesField));
                 return decoder.Decode();
             }
             case Direction::kEncode: {
@@ -77,6 +80,8 @@ status_t translate(BPositionIO* source, const translator_info* info, BMessage* i
 const SettingControl kControls[] = {
     {SettingControl::kSlider, WEBP_SETTING_QUALITY, "Quality", 0, 100, NULL, 0},
     {SettingControl::kCheckBox, WEBP_SETTING_LOSSLESS, "Lossless", 0, 0, NULL, 0},
+    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, NULL, 0},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
 };
 
 status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
@@ -110,6 +115,8 @@ BMessage webp_default_settings()
     BMessage settings;
     settings.AddInt32(WEBP_SETTING_QUALITY, 90);
     settings.AddBool(WEBP_SETTING_LOSSLESS, false);
+    settings.AddBool(kApplyOrientationField, true);
+    settings.AddBool(kConvertProfilesField, true);
     settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
     return settings;
 }

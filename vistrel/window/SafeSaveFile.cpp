@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +12,6 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "Errors.h"
-#include "OS.h"
 #include "Path.h"
 
 namespace {
@@ -110,6 +108,10 @@ status_t SafeSaveFile::CreateIn(const entry_ref* directory, const char* name)
     std::string existing = ExistingRegularFile(std::string(folderPath.Path()) + "/" + name, &permissions);
     if (existing.empty())
         return folder.CreateFile(name, this, false);
+    // A file the user may not write stays protected, although the folder would let a
+    // new file take its place.
+    if (faccessat(AT_FDCWD, existing.c_str(), W_OK, AT_EACCESS) != 0)
+        return status_from_errno(errno);
     return CreateBeside(existing, permissions);
 }
 

@@ -3,11 +3,12 @@
 //
 // A name that is new in its folder is created and written directly; if the save
 // fails or is stopped, that file stays as far as it was written. A name that belongs
-// to an existing regular file (or to a link to one) is written into a temporary file
-// in the same folder, with the old file's permissions, and only Commit, after
-// flushing it to disk, renames it over the old file: until then the old file is
-// untouched, and Abandon (or destruction without Commit) removes the temporary file
-// and leaves the old one byte for byte as it was.
+// to an existing regular file (or to a link to one) that the user may write is
+// written into a temporary file in the same folder, with the old file's permissions,
+// and only Commit, after flushing it to disk, renames it over the old file: until
+// then the old file is untouched, and Abandon (or destruction without Commit) removes
+// the temporary file and leaves the old one byte for byte as it was. A file the user
+// may not write is refused, as writing it in place would be.
 //
 // Threads: one thread at a time, like any BFile; the image window creates it and its
 // save worker writes, commits or abandons it.

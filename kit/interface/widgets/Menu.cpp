@@ -33,8 +33,8 @@ BMenu::BMenu(const char* name, menu_layout layout)
 }
 
 BMenu::~BMenu() {
-    if (fTracker)
-        fTracker->Cancel();
+    if (kit::MenuTracker* tracker = fTracker)
+        tracker->Cancel();
     std::vector<BMenuItem*> items;
     items.swap(fItems);
     for (BMenuItem* item : items) {

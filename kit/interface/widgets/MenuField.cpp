@@ -23,6 +23,7 @@ const uint32 kMenuClosed = '_mfc';
 struct BMenuField::Opening {
     std::unique_ptr<kit::MenuTracker> tracker;
     std::thread thread;
+    BMenuItem* chosen = NULL;
 };
 
 BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu, uint32 resizingMode,
@@ -166,8 +167,15 @@ void BMenuField::KeyDown(const char* bytes, int32 numBytes) {
 }
 
 void BMenuField::MessageReceived(BMessage* message) {
-    if (message->what == kMenuClosed) {
-        EndOpening();
+    if (message->what == kMenuClosed && fOpening) {
+        // The choice is marked and sent here, on the window's thread, so that its
+        // receiver finds the new mark.
+        BMenuItem* chosen = fOpening->chosen;
+        kit::MenuTracker* tracker = fOpening->tracker.get();
+        if (fOpening->thread.joinable())
+            fOpening->thread.join();
+        tracker->Deliver(chosen);
+        fOpening.reset();
         Invalidate();
         return;
     }
@@ -195,10 +203,10 @@ void BMenuField::OpenMenu() {
     opening->tracker.reset(new kit::MenuTracker(fMenu, options));
     if (!opening->tracker->Open())
         return;
-    kit::MenuTracker* tracker = opening->tracker.get();
+    Opening* running = opening.get();
     BMessenger field(this);
-    opening->thread = std::thread([tracker, field] {
-        tracker->Deliver(tracker->Run());
+    opening->thread = std::thread([running, field] {
+        running->chosen = running->tracker->Run();
         field.SendMessage(kMenuClosed);
     });
     fOpening = std::move(opening);

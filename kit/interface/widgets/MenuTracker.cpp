@@ -161,7 +161,10 @@ BMenuItem* MenuTracker::Run() {
 }
 
 void MenuTracker::Deliver(BMenuItem* item) {
-    if (item && fOptions.deliversMessage)
+    if (!item)
+        return;
+    item->Menu()->MarkChosen(item);
+    if (fOptions.deliversMessage)
         item->Invoke();
 }
 
@@ -333,7 +336,6 @@ void MenuTracker::Key(const char* bytes, uint32 modifiers) {
 
 void MenuTracker::Choose(BMenuItem* item) {
     fChosen = item;
-    item->Menu()->MarkChosen(item);
     fDone = true;
 }
 

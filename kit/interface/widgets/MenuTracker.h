@@ -54,7 +54,8 @@ public:
     bool Open();
     // Tracks until the menu closes; the chosen item, or NULL.
     BMenuItem* Run();
-    // Sends the chosen item's message when the options ask for it.
+    // Marks the chosen item in a radio-mode menu and sends its message when the
+    // options ask for it; on the thread that owns the menu when there is one.
     void Deliver(BMenuItem* item);
     void Cancel();
     void Post(BMessage* message);

@@ -271,7 +271,8 @@ TEST_F(Panels, TypingSelectsTheFirstEntryWithThatStart) {
 }
 
 TEST_F(Panels, SavingSendsTheFolderAndTheName) {
-    Open(B_SAVE_PANEL, new BMessage(kSaveRequested), false);
+    BMessage request(kSaveRequested);  // the panel keeps a copy
+    Open(B_SAVE_PANEL, &request, false);
     panel->SetSaveText("new picture.png");
     Settle(window);
     Press("default");
@@ -285,7 +286,8 @@ TEST_F(Panels, SavingSendsTheFolderAndTheName) {
 }
 
 TEST_F(Panels, ReplacingAFileIsAskedFirst) {
-    Open(B_SAVE_PANEL, new BMessage(kSaveRequested), false);
+    BMessage request(kSaveRequested);  // the panel keeps a copy
+    Open(B_SAVE_PANEL, &request, false);
     ClickOn(list, Row(3));  // b.png: its name goes to the field
     Press("default");
     BAlert* alert = WaitForAlert();
@@ -305,7 +307,8 @@ TEST_F(Panels, ReplacingAFileIsAskedFirst) {
 }
 
 TEST_F(Panels, NamesThatCannotBeUsedAreRefusedInThePanel) {
-    Open(B_SAVE_PANEL, new BMessage(kSaveRequested), false);
+    BMessage request(kSaveRequested);  // the panel keeps a copy
+    Open(B_SAVE_PANEL, &request, false);
     struct Case {
         const char* typed;
         const char* message;

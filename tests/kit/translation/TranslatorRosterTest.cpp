@@ -24,7 +24,7 @@
 namespace {
 
 const std::string kTranslators = std::string(VISTREL_BUILD_DIR) + "/translators";
-const int32 kTranslatorCount = 8;
+const int32 kTranslatorCount = 12;
 
 std::string temporary_folder()
 {

@@ -169,17 +169,10 @@ TEST_F(Controls, AMenuFieldOpensItsMenuAndShowsTheChoice) {
         button = field->ButtonFrame();
     });
     ClickOn(field, BPoint(button.left + 20, button.top + 5));
-    bigtime_t deadline = system_time() + kDeadline;
-    while (!menu->Window() && system_time() < deadline)
-        snooze(10000);
-    ASSERT_NE(menu->Window(), nullptr) << "the menu opened";
-    BRect third;
-    BPoint menuAt;
-    ASSERT_TRUE(menu->LockLooper());
-    third = menu->ItemAt(2)->Frame();
-    menuAt = menu->Window()->Frame().LeftTop();
-    menu->UnlockLooper();
-    BPoint target = menuAt + BPoint(third.left + 20, (third.top + third.bottom) / 2);
+    BRect open = wait_for_menu(menu);
+    ASSERT_TRUE(open.IsValid());
+    BRect third = menu->ItemAt(2)->Frame();
+    BPoint target = open.LeftTop() + BPoint(third.left + 20, (third.top + third.bottom) / 2);
     HeadlessDisplay::MoveMouse(target);
     HeadlessDisplay::Click(target);
     ASSERT_TRUE(catcher->WaitFor('fmt!'));

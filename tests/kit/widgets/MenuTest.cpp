@@ -65,24 +65,7 @@ protected:
 
     void TearDown() override { menu.reset(); }
 
-    // Waits until the menu (or a submenu) is on the screen; its frame on the screen.
-    BRect WaitOpen(BMenu* which) {
-        bigtime_t deadline = system_time() + kDeadline;
-        for (;;) {
-            if (BWindow* window = which->Window()) {
-                HeadlessWindowInfo info;
-                if (HeadlessDisplay::GetInfo(window, &info) == B_OK && info.visible) {
-                    HeadlessDisplay::WaitForIdle(window);
-                    return info.frame;
-                }
-            }
-            if (system_time() > deadline) {
-                ADD_FAILURE() << "the menu did not open";
-                return BRect();
-            }
-            snooze(5000);
-        }
-    }
+    BRect WaitOpen(BMenu* which) { return wait_for_menu(which); }
 
     bool WaitClosed(BMenu* which) {
         bigtime_t deadline = system_time() + kDeadline;

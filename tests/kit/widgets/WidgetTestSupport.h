@@ -102,6 +102,26 @@ inline void with_lock(BWindow* window, const std::function<void()>& action) {
     window->Unlock();
 }
 
+// Waits until a menu is open on the screen and drawn; its frame on the screen, or an
+// invalid rectangle (and a failure) at the deadline.
+inline BRect wait_for_menu(BView* menu) {
+    bigtime_t deadline = system_time() + kDeadline;
+    for (;;) {
+        if (BWindow* window = menu->Window()) {
+            HeadlessWindowInfo info;
+            if (HeadlessDisplay::GetInfo(window, &info) == B_OK && info.visible) {
+                HeadlessDisplay::WaitForIdle(window);
+                return info.frame;
+            }
+        }
+        if (system_time() > deadline) {
+            ADD_FAILURE() << "the menu did not open";
+            return BRect();
+        }
+        snooze(5000);
+    }
+}
+
 // Every widget test starts on a plain 32-bit 1024 x 768 headless screen.
 class WidgetTest : public ::testing::Test {
 protected:

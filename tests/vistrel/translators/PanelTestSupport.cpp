@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -22,16 +23,27 @@ namespace paneltest {
 
 namespace {
 
+// Every folder a test makes lies in one folder of this process, removed at its exit.
+// The path is never freed, so that it outlives the handler that removes it.
+const std::string* MakeProcessFolder()
+{
+    char pattern[] = "/tmp/vistrel-panel-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == NULL)
+        return new std::string("/tmp");
+    chmod(made, 0755);
+    static const std::string* folder = new std::string(made);
+    atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(*folder, ignored);
+    });
+    return folder;
+}
+
 std::string ProcessFolder()
 {
-    static std::string folder = [] {
-        char pattern[] = "/tmp/vistrel-panel-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made != NULL)
-            chmod(made, 0755);
-        return std::string(made != NULL ? made : "/tmp");
-    }();
-    return folder;
+    static const std::string* folder = MakeProcessFolder();
+    return *folder;
 }
 
 template <class Body>

@@ -118,4 +118,28 @@ TEST_F(SafeSaveFileTest, NamesThatAreNoFileAreRefused)
     }
 }
 
+// Write protection holds although the folder would let a new file take the old one's
+// place.
+TEST_F(SafeSaveFileTest, AFileTheUserMayNotWriteIsNotReplaced)
+{
+    WriteFile(PathOf("protected.png"), "kept");
+    ASSERT_EQ(0, chmod(PathOf("protected.png").c_str(), 0444));
+    ASSERT_EQ(0, chmod(folder.c_str(), 0777));
+    // Permissions do not hold back the superuser: try as somebody else then.
+    uid_t user = geteuid();
+    if (user == 0 && seteuid(65534) != 0)
+        GTEST_SKIP() << "cannot leave the superuser's rights";
+    status_t status;
+    {
+        SafeSaveFile file;
+        status = file.CreateIn(&folderRef, "protected.png");
+    }
+    if (user == 0) {
+        ASSERT_EQ(0, seteuid(0));
+    }
+    EXPECT_EQ(B_PERMISSION_DENIED, status);
+    EXPECT_EQ("kept", ReadFile(PathOf("protected.png")));
+    EXPECT_EQ((std::vector<std::string>{"protected.png"}), FolderEntries(folder));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Alert.h"
 #include "Application.h"
 #include "InterfaceDefs.h"
+#include "ListView.h"
 #include "Message.h"
 #include "MessageCodes.h"
 #include "MyApplication.h"
@@ -266,13 +267,12 @@ protected:
     {
         ApplicationTest::SetUp();
         // The open panel starts in the home folder: one that holds the pictures.
-        home = TempFolder() + "/home-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string folder = std::string("home-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string home = TempFolder() + "/" + folder;
         mkdir(home.c_str(), 0755);
         setenv("HOME", home.c_str(), 1);
         for (const char* name : {"a.png", "b.png", "c.png"})
-            WritePNG("home-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/"
-                         + name,
-                     std::unique_ptr<BBitmap>(MakePicture(30, 20)).get());
+            WritePNG(folder + "/" + name, std::unique_ptr<BBitmap>(MakePicture(30, 20)).get());
     }
 
     BWindow* WaitForPanel()
@@ -282,9 +282,44 @@ protected:
             panel = HeadlessDisplay::FindWindow("Open");
             return panel != NULL && InfoOf(panel).visible;
         });
-        if (panel != NULL)
-            HeadlessDisplay::WaitForIdle(panel);
+        // The panel reads its folder after it shows; wait for the pictures' entries.
+        if (panel != NULL && !WaitUntil([&] { return CountListed(panel) >= 3; }))
+            return NULL;
         return panel;
+    }
+
+    // The index of the panel list's n-th selected entry, or -1.
+    static int32 SelectedEntry(BWindow* panel, int32 n)
+    {
+        int32 selected = -1;
+        ForEachList(panel, [&](BListView* list) { selected = list->CurrentSelection(n); });
+        return selected;
+    }
+
+    static int32 CountListed(BWindow* panel)
+    {
+        int32 most = 0;
+        ForEachList(panel, [&](BListView* list) { most = std::max(most, list->CountItems()); });
+        return most;
+    }
+
+    template <class Action>
+    static void ForEachList(BWindow* panel, const Action& action)
+    {
+        if (!panel->Lock())
+            return;
+        std::vector<BView*> views;
+        for (int32 i = 0; i < panel->CountChildren(); i++)
+            views.push_back(panel->ChildAt(i));
+        while (!views.empty()) {
+            BView* view = views.back();
+            views.pop_back();
+            if (BListView* list = dynamic_cast<BListView*>(view))
+                action(list);
+            for (int32 i = 0; i < view->CountChildren(); i++)
+                views.push_back(view->ChildAt(i));
+        }
+        panel->Unlock();
     }
 
     // Chooses `count` files from a.png on, as the user does with the keyboard.
@@ -294,10 +329,10 @@ protected:
         ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("a"));
         for (int i = 1; i < count; i++)
             ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("\x1f", B_SHIFT_KEY));
+        ASSERT_TRUE(WaitUntil([&] { return SelectedEntry(panel, count - 1) == count - 1; }));
+        ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(panel));
         ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("\n"));
     }
-
-    std::string home;
 };
 
 }  // namespace

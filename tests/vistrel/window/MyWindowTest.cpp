@@ -7,7 +7,10 @@
 
 #include "Alert.h"
 #include "Application.h"
+#include "BitmapStream.h"
 #include "BitmapView.h"
+#include "File.h"
+#include "TranslatorRosterAccess.h"
 #include "Dither.h"
 #include "Entry.h"
 #include "Message.h"
@@ -73,6 +76,32 @@ TEST_F(MyWindowTest, LoadsAFileIntoAWindowOfItsOwnSizedToThePicture)
     EXPECT_TRUE(SamePixels(picture.get(), window->RealBitmap()));
     EXPECT_EQ(NULL, window->DitheredBitmap());
     EXPECT_EQ(1, MyWindow::WindowCount);
+}
+
+TEST_F(MyWindowTest, AJPEGShowsAsItsTranslatorDecodesIt)
+{
+    std::unique_ptr<BBitmap> picture(MakePicture(200, 150));
+    std::string path = TempFolder() + "/photo.jpg";
+    {
+        BBitmap* copy = MakePicture(200, 150);
+        BBitmapStream stream(copy);
+        BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+        ASSERT_EQ(B_OK, GetDefaultTranslatorRoster()->Translate(&stream, NULL, NULL, &file, 'JPEG'));
+    }
+    BFile file(path.c_str(), B_READ_ONLY);
+    BBitmapStream decodedStream;
+    ASSERT_EQ(B_OK, GetDefaultTranslatorRoster()->Translate(&file, NULL, NULL, &decodedStream, B_TRANSLATOR_BITMAP));
+    BBitmap* decoded = NULL;
+    ASSERT_EQ(B_OK, decodedStream.DetachBitmap(&decoded));
+    std::unique_ptr<BBitmap> reference(decoded);
+
+    MyWindow* window = OpenFile(path);
+    ASSERT_TRUE(WaitForShown(window));
+    ASSERT_TRUE(WaitUntilIdle(window));
+    EXPECT_TRUE(ShowsPicture(window, reference.get(), BRect(0, 0, 199, 149)));
+    Locked lock(window);
+    EXPECT_STREQ("JPEG image", window->FormatName());
+    EXPECT_TRUE(SamePixels(reference.get(), window->RealBitmap()));
 }
 
 TEST_F(MyWindowTest, CascadesDownTheDiagonalAndStartsAgainAfterAScreenful)

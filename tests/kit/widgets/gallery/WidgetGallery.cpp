@@ -43,8 +43,20 @@ public:
     }
 };
 
+// A list does not own its items: the window that shows one deletes them.
+class ListWindow : public BWindow {
+public:
+    ListWindow(BRect frame, const char* title) : BWindow(frame, title, B_TITLED_WINDOW, 0) {}
+    ~ListWindow() {
+        if (list)
+            while (BListItem* item = list->RemoveItem((int32)0))
+                delete item;
+    }
+    BListView* list = nullptr;
+};
+
 BWindow* widgets_window() {
-    BWindow* window = new BWindow(BRect(40, 40, 619, 459), "Widgets", B_TITLED_WINDOW, 0);
+    ListWindow* window = new ListWindow(BRect(40, 40, 619, 459), "Widgets");
     Background* back = new Background(window->Bounds());
     window->AddChild(back);
 
@@ -107,6 +119,7 @@ BWindow* widgets_window() {
     for (const char* each : names)
         list->AddItem(new BStringItem(each));
     list->Select(3);
+    window->list = list;
     back->AddChild(new BScrollView("list scroll", list, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true));
     list->MakeFocus(true);
 
@@ -202,10 +215,12 @@ private:
             "An idea alert with a longer text that wraps over more than one line of the alert.",
             "Vistrel could not load bitmap from 'broken.png'.",
             "A stop alert with three buttons."};
+        float top = 10;
         for (int i = 0; i < 4; i++) {
             BAlert* alert = new BAlert("", texts[i], i == 3 ? "Don't Save" : "OK", i == 3 ? "Cancel" : NULL,
                                        i == 3 ? "Save" : NULL, B_WIDTH_AS_USUAL, types[i]);
-            alert->MoveBy(0, (i - 1.5f) * 150);
+            alert->MoveTo(alert->Frame().left, top);
+            top += alert->Frame().Height() + 30;
             alert->Go(NULL);
             fWindows.push_back(alert);
         }

@@ -1,0 +1,167 @@
+// Saving when things go wrong, through the real program on the headless screen: a
+// folder that cannot be written, a file system that fills up, a translator that
+// fails halfway. Each ends with the save alert, and a file that was there before
+// is still there, byte for byte.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "Alert.h"
+#include "Entry.h"
+#include "LoadOutcome.h"
+#include "Message.h"
+#include "MessageCodes.h"
+#include "MyWindow.h"
+#include "TranslatorRoster.h"
+#include "TranslatorRosterAccess.h"
+#include "WindowTestSupport.h"
+
+using namespace hardening;
+using namespace wintest;
+
+namespace {
+
+const char* const kSaveAlert = "Error while saving bitmap.";
+
+translator_id TranslatorNamed(const char* name)
+{
+    BTranslatorRoster* roster = GetDefaultTranslatorRoster();
+    translator_id* ids = NULL;
+    int32 count = 0;
+    translator_id found = 0;
+    roster->GetAllTranslators(&ids, &count);
+    for (int32 i = 0; i < count && found == 0; i++) {
+        const char* translatorName = NULL;
+        const char* info = NULL;
+        int32 version = 0;
+        if (roster->GetTranslatorInfo(ids[i], &translatorName, &info, &version) == B_OK
+            && strcmp(translatorName, name) == 0)
+            found = ids[i];
+    }
+    delete[] ids;
+    return found;
+}
+
+// A folder of its own: a small tmpfs, mounted read-only or of a given size, where
+// the test may mount (as root); else a plain folder.
+class Folder {
+public:
+    explicit Folder(const std::string& name) : path(TempFolder() + "/" + name) { mkdir(path.c_str(), 0700); }
+    ~Folder()
+    {
+        if (mounted)
+            umount2(path.c_str(), MNT_DETACH);
+    }
+
+    bool MountSmall(size_t bytes, bool readOnly)
+    {
+        std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+        mounted = mount("tmpfs", path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) == 0;
+        return mounted;
+    }
+
+    std::string path;
+    bool mounted = false;
+};
+
+class SaveFaultTest : public ImageWindowTest {
+protected:
+    // A window on a noisy picture (it does not compress), with `type` of
+    // `translator` chosen in Select Format.
+    void OpenAndChoose(const char* translatorName, uint32 type, int32 side)
+    {
+        BBitmap* picture = MakePicture(side, side);
+        uint8* bits = static_cast<uint8*>(picture->Bits());
+        uint32 seed = 12345;
+        for (int32 i = 0; i < picture->BitsLength(); i++) {
+            seed = seed * 1103515245 + 12345;
+            bits[i] = uint8(seed >> 16);
+        }
+        window = new MyWindow(picture, "Clip");
+        ASSERT_TRUE(WaitForShown(window));
+        window->PostMessage(MSG_SAVE_IMAGE);
+        BWindow* formats = NULL;
+        ASSERT_TRUE(WaitUntil([&] { return (formats = HeadlessDisplay::FindWindow("Select Format")) != NULL; }));
+        ASSERT_TRUE(WaitForShown(formats));
+        translator_id translator = TranslatorNamed(translatorName);
+        ASSERT_NE(0u, translator) << translatorName;
+        BMessage chosen(MSG_OUTPUT_FORMAT_SELECTED);
+        chosen.AddInt32("translator", int32(translator));
+        chosen.AddInt32("type", int32(type));
+        window->PostMessage(&chosen);
+        ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
+    }
+
+    // The save panel's answer: save as `name` in `folder`; then the alert it gave.
+    std::string SaveAs(const std::string& folder, const char* name)
+    {
+        entry_ref folderRef;
+        EXPECT_EQ(B_OK, get_ref_for_path(folder.c_str(), &folderRef));
+        BMessage confirmed(MSG_SAVE_REQUESTED);
+        confirmed.AddRef("directory", &folderRef);
+        confirmed.AddString("name", name);
+        window->PostMessage(&confirmed);
+        BAlert* alert = WaitForAlert();
+        EXPECT_TRUE(WaitUntilIdle(window));
+        return alert != NULL ? alert->Text() : "";
+    }
+
+    MyWindow* window = NULL;
+};
+
+}  // namespace
+
+TEST_F(SaveFaultTest, AFolderThatCannotBeWrittenGivesTheSaveAlert)
+{
+    Folder folder("read-only");
+    std::string kept = WriteBytes("read-only/kept.png", "the picture that was here");
+    if (geteuid() == 0) {
+        // Root writes into any folder its permissions forbid: a read-only mount stops it.
+        if (!folder.MountSmall(1 << 20, true))
+            GTEST_SKIP() << "a read-only tmpfs cannot be mounted here";
+        kept.clear();
+    } else {
+        ASSERT_EQ(0, chmod(folder.path.c_str(), 0500));
+    }
+    OpenAndChoose("PNG images", 'PNG ', 64);
+    EXPECT_EQ(kSaveAlert, SaveAs(folder.path, "new.png"));
+    struct stat st;
+    EXPECT_NE(0, stat((folder.path + "/new.png").c_str(), &st)) << "a file was made in a read-only folder";
+    if (!kept.empty()) {
+        EXPECT_EQ(kSaveAlert, SaveAs(folder.path, "kept.png"));
+        EXPECT_EQ("the picture that was here", FileBytes(kept));
+    }
+    chmod(folder.path.c_str(), 0700);
+}
+
+TEST_F(SaveFaultTest, AFullFileSystemGivesTheSaveAlertAndKeepsTheOldFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    Folder folder("full");
+    if (!folder.MountSmall(256 << 10, false))
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    const std::string old = "the picture that was here before";
+    std::string kept = WriteBytes("full/kept.png", old);
+
+    // 512 x 512 pixels of noise take 1 MiB as PNG: more than the 256 KiB there are.
+    OpenAndChoose("PNG images", 'PNG ', 512);
+    EXPECT_EQ(kSaveAlert, SaveAs(folder.path, "kept.png"));
+    EXPECT_EQ(old, FileBytes(kept)) << "the old file was lost";
+    EXPECT_EQ(kSaveAlert, SaveAs(folder.path, "new.png"));
+    EXPECT_EQ(old, FileBytes(kept));
+}
+
+TEST_F(SaveFaultTest, ATranslatorThatFailsHalfwayKeepsTheOldFile)
+{
+    const std::string old = "the picture that was here before";
+    std::string kept = WriteBytes("kept.vtfl", old);
+    OpenAndChoose("Staged pictures", 'VTFL', 64);
+    EXPECT_EQ(kSaveAlert, SaveAs(TempFolder(), "kept.vtfl"));
+    EXPECT_EQ(old, FileBytes(kept)) << "the old file was lost";
+}
