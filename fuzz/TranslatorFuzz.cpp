@@ -21,7 +21,7 @@ namespace {
 // Pictures big enough for every code path, small enough that a decode stays well
 // within the fuzzer's second under the sanitizers; the default limit itself is held
 // by the hostile-file tests.
-const int64 kFuzzPictureBytes = 4 << 20;
+const int64 kFuzzPictureBytes = 1 << 20;
 // The most pixel bytes a writer is given.
 const uint64_t kLongestStream = 1 << 20;
 

@@ -272,11 +272,32 @@ double peak_bytes_of_load(const Format& format)
     return peak;
 }
 
+// The copy every load makes at least: the picture's rows into a new bitmap, a row
+// at a time, as the stream stores them.
+double plain_copy_seconds()
+{
+    std::vector<uint8> row((size_t)kWidth * 4, 0x5a);
+    double best = 1e9;
+    for (int round = 0; round < kRounds; round++) {
+        auto start = Clock::now();
+        BBitmap bitmap(BRect(0, 0, kWidth - 1, kHeight - 1), B_RGB32);
+        uint8* bits = (uint8*)bitmap.Bits();
+        for (uint32 y = 0; y < kHeight; y++)
+            memcpy(bits + (size_t)y * bitmap.BytesPerRow(), row.data(), row.size());
+        benchmark::DoNotOptimize(bits);
+        best = std::min(best, seconds_since(start));
+    }
+    return best;
+}
+
 bool report()
 {
     const double pixelBytes = (double)kWidth * kHeight * 4;
+    const double copy = plain_copy_seconds();
     bool met = true;
-    printf("\n%-14s %10s %10s %8s %12s %12s\n", "format", "floor ms", "load ms", "x floor", "peak MiB", "limit MiB");
+    printf("\nplain copy of the rows into a new bitmap: %.1f ms\n", copy * 1000);
+    printf("%-14s %10s %10s %8s %14s %10s %10s\n", "format", "floor ms", "load ms", "x floor", "x floor+copy",
+           "peak MiB", "limit MiB");
     for (const Format& format : gFormats) {
         Result& result = gResults[format.label];
         result.peakBytes = peak_bytes_of_load(format);
@@ -285,8 +306,9 @@ bool report()
         bool hasCodec = format.type != B_TRANSLATOR_BITMAP;
         bool ok = (!hasCodec || ratio <= kLoadGoal) && result.peakBytes <= limit;
         met = met && ok;
-        printf("%-14s %10.1f %10.1f %8.3f %12.1f %12.1f  %s\n", format.label, result.floor * 1000,
-               result.load * 1000, ratio, result.peakBytes / 1048576, limit / 1048576, ok ? "ok" : "MISSED");
+        printf("%-14s %10.1f %10.1f %8.3f %14.3f %10.1f %10.1f  %s\n", format.label, result.floor * 1000,
+               result.load * 1000, ratio, result.load / (result.floor + copy), result.peakBytes / 1048576,
+               limit / 1048576, ok ? "ok" : "MISSED");
     }
     printf("goals: load <= %.2f x the codec's floor, peak memory <= pixel memory + 16 MiB\n", kLoadGoal);
     return met;

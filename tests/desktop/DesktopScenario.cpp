@@ -99,20 +99,26 @@ int32 CountDifferentPixels(const BBitmap* screen, const BBitmap* picture, BPoint
 ::testing::AssertionResult WaitUntilShown(DesktopSession& session, const BBitmap* picture, BPoint where,
                                           int seconds)
 {
+    return WaitUntilPartShown(session, picture, where, picture->Bounds(), seconds);
+}
+
+::testing::AssertionResult WaitUntilPartShown(DesktopSession& session, const BBitmap* picture, BPoint where,
+                                              BRect area, int seconds)
+{
     std::unique_ptr<BBitmap> screen;
     int32 different = -1;
     for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(100000)) {
         screen.reset(session.Screenshot());
         if (screen == NULL)
             continue;
-        different = CountDifferentPixels(screen.get(), picture, where, picture->Bounds());
+        different = CountDifferentPixels(screen.get(), picture, where, area);
         if (different == 0)
             return ::testing::AssertionSuccess();
     }
     if (screen == NULL)
         return ::testing::AssertionFailure() << "no screenshot";
     return ::testing::AssertionFailure() << different << " pixels differ; "
-                                         << ScreenShows(screen.get(), picture, where, picture->Bounds()).message();
+                                         << ScreenShows(screen.get(), picture, where, area).message();
 }
 
 uint32 ScreenColor(const BBitmap* screen, int32 x, int32 y)

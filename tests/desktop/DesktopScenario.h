@@ -33,6 +33,10 @@ int32 CountDifferentPixels(const BBitmap* screen, const BBitmap* picture, BPoint
 // deadline passes; a failure says how many pixels differed last, and the first.
 ::testing::AssertionResult WaitUntilShown(DesktopSession& session, const BBitmap* picture, BPoint where,
                                           int seconds = 5);
+// The same for a part of the picture (picture coordinates), for a window that
+// another may partly cover.
+::testing::AssertionResult WaitUntilPartShown(DesktopSession& session, const BBitmap* picture, BPoint where,
+                                              BRect area, int seconds = 5);
 // Takes screenshots until the window's scroll bars are drawn (the middle of each
 // bar and the corner between them are not black), or the deadline passes.
 bool WaitUntilBarsShown(DesktopSession& session, const XWindow& window, int seconds = 5);

@@ -6,7 +6,6 @@
 
 #include "Bitmap.h"
 #include "DesktopScenario.h"
-#include "OS.h"
 #include "XdndSource.h"
 
 using namespace desktop;
@@ -41,14 +40,8 @@ TEST(DropDesktopTest, FilesDroppedOnAWindowOpenInWindowsOfTheirOwn)
     // of the two came up first.
     BRect uncovered(secondWindow.frame.right - thirdWindow.frame.left + 1,
                     secondWindow.frame.bottom - thirdWindow.frame.top + 1, 139, 99);
-    std::unique_ptr<BBitmap> screen;
-    int32 different = -1;
-    for (bigtime_t end = system_time() + 5000000; different != 0 && system_time() < end; snooze(100000)) {
-        screen.reset(session.Screenshot());
-        if (screen)
-            different = CountDifferentPixels(screen.get(), c.get(), thirdWindow.frame.LeftTop(), uncovered);
-    }
-    EXPECT_EQ(0, different) << "the third picture is not shown";
+    EXPECT_TRUE(WaitUntilPartShown(session, c.get(), thirdWindow.frame.LeftTop(), uncovered))
+        << "the third picture is not shown";
     KeepScreenshot(session, "drop-opened");
     EXPECT_EQ(1, CountWindows(session, "first.png")) << "the window dropped on should stay as it was";
 }

@@ -133,8 +133,8 @@ TEST_F(InstallDesktopTest, OpenWithLaunchesTheInstalledProgramOnTheFiles)
     ASSERT_TRUE(session.StartServer(1024, 768)) << "Xvfb did not start";
     std::string first = session.Folder() + "/holiday.png";
     std::string second = session.Folder() + "/garden.png";
-    std::unique_ptr<BBitmap> picture(WriteGradientPng(first, 150, 110, 10));
-    std::unique_ptr<BBitmap> other(WriteGradientPng(second, 120, 80, 200));
+    std::unique_ptr<BBitmap> picture(WriteGradientPng(first, 60, 40, 10));
+    std::unique_ptr<BBitmap> other(WriteGradientPng(second, 150, 110, 100));
     ASSERT_TRUE(picture && other);
 
     // The desktop finds the program on PATH, as Exec=vistrel asks.
@@ -147,7 +147,10 @@ TEST_F(InstallDesktopTest, OpenWithLaunchesTheInstalledProgramOnTheFiles)
     XWindow window, otherWindow;
     ASSERT_TRUE(session.WaitForWindow("holiday.png", &window)) << "the launched program opened no window";
     EXPECT_TRUE(session.WaitForWindow("garden.png", &otherWindow)) << "the second file did not open";
-    EXPECT_TRUE(WaitUntilShown(session, other.get(), otherWindow.frame.LeftTop()));
+    // What the first window cannot cover of the second, whichever came up first.
+    BRect uncovered(window.frame.right - otherWindow.frame.left + 1, window.frame.bottom - otherWindow.frame.top + 1,
+                    149, 109);
+    EXPECT_TRUE(WaitUntilPartShown(session, other.get(), otherWindow.frame.LeftTop(), uncovered));
     KeepScreenshot(session, "installed-open-with");
 
     pid_t program = WindowProcess(session, window);

@@ -108,7 +108,15 @@ protected:
         window->PostMessage(&confirmed);
         BAlert* alert = WaitForAlert();
         EXPECT_TRUE(WaitUntilIdle(window));
-        return alert != NULL ? alert->Text() : "";
+        if (alert == NULL)
+            return "";
+        std::string text = alert->Text();
+        // Dismissed as the user would, so that the next save's alert is its own.
+        EXPECT_TRUE(WaitForShown(alert));
+        EXPECT_EQ(B_OK, HeadlessDisplay::Activate(alert));
+        EXPECT_EQ(B_OK, HeadlessDisplay::TypeKey("\n"));
+        EXPECT_TRUE(WaitUntil([] { return CountAlerts() == 0; }));
+        return text;
     }
 
     MyWindow* window = NULL;

@@ -33,7 +33,7 @@ TEST(DefaultRoster, ManyThreadsGetTheOneRoster)
     for (BTranslatorRoster* roster : seen)
         EXPECT_EQ(roster, seen[0]);
     // The test executable lives in tests/ of the build: translators/ is its sibling.
-    EXPECT_EQ(translator_count(seen[0]), 8);
+    EXPECT_EQ(translator_count(seen[0]), 12);
     delete seen[0];
 }
 
@@ -42,7 +42,7 @@ TEST(DefaultRoster, TheEnvironmentNamesTheFolders)
     std::string build = VISTREL_BUILD_DIR;
     setenv("TRANSLATORS", ("/nonexistent:" + build + "/translators").c_str(), 1);
     BTranslatorRoster* roster = BTranslatorRoster::Default();
-    EXPECT_EQ(translator_count(roster), 8);
+    EXPECT_EQ(translator_count(roster), 12);
     delete roster;
 
     setenv("TRANSLATORS", "/nonexistent", 1);

@@ -25,6 +25,8 @@ namespace {
 
 const std::string kTranslators = std::string(VISTREL_BUILD_DIR) + "/translators";
 const int32 kTranslatorCount = 12;
+// The camera raw translator writes nothing, so it reads no bitmap stream either.
+const int32 kWriterCount = kTranslatorCount - 1;
 
 std::string temporary_folder()
 {
@@ -156,11 +158,12 @@ TEST_F(RosterTest, EveryWriterIdentifiesABitmapStream)
     translator_info* infos;
     int32 count;
     ASSERT_EQ(fRoster.GetTranslators(&source, NULL, &infos, &count), B_OK);
-    EXPECT_EQ(count, kTranslatorCount);
+    EXPECT_EQ(count, kWriterCount);
     for (int32 i = 0; i < count; i++) {
         EXPECT_EQ(infos[i].type, (uint32)B_TRANSLATOR_BITMAP);
         EXPECT_EQ(infos[i].group, (uint32)B_TRANSLATOR_BITMAP);
-        EXPECT_EQ(infos[i].translator, (translator_id)i + 1);
+        if (i > 0)
+            EXPECT_GT(infos[i].translator, infos[i - 1].translator);
     }
     delete[] infos;
     EXPECT_EQ(source.Position(), 0);

@@ -169,7 +169,7 @@ TEST_F(Controls, AMenuFieldOpensItsMenuAndShowsTheChoice) {
         button = field->ButtonFrame();
     });
     ClickOn(field, BPoint(button.left + 20, button.top + 5));
-    BRect open = wait_for_menu(menu);
+    BRect open = wait_for_menu("format");
     ASSERT_TRUE(open.IsValid());
     BRect third = menu->ItemAt(2)->Frame();
     BPoint target = open.LeftTop() + BPoint(third.left + 20, (third.top + third.bottom) / 2);
@@ -183,5 +183,5 @@ TEST_F(Controls, AMenuFieldOpensItsMenuAndShowsTheChoice) {
         EXPECT_TRUE(menu->ItemAt(2)->IsMarked());
         EXPECT_FALSE(menu->ItemAt(0)->IsMarked()) << "a radio menu keeps one mark";
     });
-    EXPECT_EQ(menu->Window(), nullptr) << "the menu closed";
+    EXPECT_TRUE(wait_for_menu_closed("format")) << "the menu closed";
 }

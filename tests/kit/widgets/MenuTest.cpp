@@ -65,14 +65,8 @@ protected:
 
     void TearDown() override { menu.reset(); }
 
-    BRect WaitOpen(BMenu* which) { return wait_for_menu(which); }
-
-    bool WaitClosed(BMenu* which) {
-        bigtime_t deadline = system_time() + kDeadline;
-        while (which->Window() && system_time() < deadline)
-            snooze(5000);
-        return which->Window() == nullptr;
-    }
+    BRect WaitOpen(BMenu* which) { return wait_for_menu(which->Name()); }
+    bool WaitClosed(BMenu* which) { return wait_for_menu_closed(which->Name()); }
 
     // The middle of an item of an open menu, on the screen.
     BPoint ItemOnScreen(BMenu* which, int32 index, BRect frame) {
@@ -80,7 +74,9 @@ protected:
         return frame.LeftTop() + BPoint(itemFrame.left + 30, std::floor((itemFrame.top + itemFrame.bottom) / 2));
     }
 
-    rgb_color MenuPixel(BMenu* which, BPoint where) { return HeadlessDisplay::PixelAt(which->Window(), where); }
+    rgb_color MenuPixel(BMenu* which, BPoint where) {
+        return HeadlessDisplay::PixelAt(menu_window(which->Name()), where);
+    }
 
     Holder<MessageCatcher> catcher{new MessageCatcher()};
     Holder<BWindow> owner;
@@ -129,7 +125,7 @@ TEST_F(Menus, ReleasingInsideTheClickToOpenRectangleLeavesTheMenuOpen) {
     HeadlessDisplay::MoveMouse(press + BPoint(3, 3));
     HeadlessDisplay::ReleaseMouse(press + BPoint(3, 3), B_SECONDARY_MOUSE_BUTTON);
     snooze(200000);
-    EXPECT_NE(menu->Window(), nullptr) << "a click leaves the menu open";
+    EXPECT_NE(menu_window("context"), nullptr) << "a click leaves the menu open";
 
     BPoint info = ItemOnScreen(menu.get(), 0, frame);
     HeadlessDisplay::MoveMouse(info);
@@ -183,7 +179,7 @@ TEST_F(Menus, MarksShortcutsAndDisabledItemsShow) {
     HeadlessDisplay::MoveMouse(off);
     HeadlessDisplay::Click(off);
     snooze(200000);
-    EXPECT_NE(menu->Window(), nullptr) << "a disabled item is not chosen";
+    EXPECT_NE(menu_window("context"), nullptr) << "a disabled item is not chosen";
     EXPECT_EQ(catcher->Count(kChosen), 0u);
     HeadlessDisplay::TypeKey("\x1b");
     EXPECT_TRUE(WaitClosed(menu.get())) << "Escape closes the menu";
@@ -221,8 +217,7 @@ TEST_F(Menus, SubmenusOpenByHoverAndByTheKeys) {
 TEST_F(Menus, AMenuDeletedWhileOpenClosesFirst) {
     menu->Go(BPoint(300, 200), true, true, true);
     WaitOpen(menu.get());
-    size_t windows = HeadlessDisplay::Windows().size();
     menu.reset();
-    EXPECT_LT(HeadlessDisplay::Windows().size(), windows) << "its window went with it";
+    EXPECT_EQ(menu_window("context"), nullptr) << "its window went with it";
     EXPECT_EQ(catcher->Count(kChosen), 0u);
 }

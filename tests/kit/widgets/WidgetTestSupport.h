@@ -102,12 +102,15 @@ inline void with_lock(BWindow* window, const std::function<void()>& action) {
     window->Unlock();
 }
 
-// Waits until a menu is open on the screen and drawn; its frame on the screen, or an
-// invalid rectangle (and a failure) at the deadline.
-inline BRect wait_for_menu(BView* menu) {
+// The window an open menu lives in, found by the menu's name (its title), or NULL.
+inline BWindow* menu_window(const char* name) { return HeadlessDisplay::FindWindow(name); }
+
+// Waits until the menu of that name is open on the screen and drawn; its frame on
+// the screen, or an invalid rectangle (and a failure) at the deadline.
+inline BRect wait_for_menu(const char* name) {
     bigtime_t deadline = system_time() + kDeadline;
     for (;;) {
-        if (BWindow* window = menu->Window()) {
+        if (BWindow* window = menu_window(name)) {
             HeadlessWindowInfo info;
             if (HeadlessDisplay::GetInfo(window, &info) == B_OK && info.visible) {
                 HeadlessDisplay::WaitForIdle(window);
@@ -115,11 +118,19 @@ inline BRect wait_for_menu(BView* menu) {
             }
         }
         if (system_time() > deadline) {
-            ADD_FAILURE() << "the menu did not open";
+            ADD_FAILURE() << "the menu " << name << " did not open";
             return BRect();
         }
         snooze(5000);
     }
+}
+
+// Waits until no window of that menu is left; false at the deadline.
+inline bool wait_for_menu_closed(const char* name) {
+    bigtime_t deadline = system_time() + kDeadline;
+    while (menu_window(name) && system_time() < deadline)
+        snooze(5000);
+    return menu_window(name) == NULL;
 }
 
 // Every widget test starts on a plain 32-bit 1024 x 768 headless screen.

@@ -1,0 +1,239 @@
+// Long use and many windows at once, through the real program on the headless
+// screen: a thousand windows opened and closed, a slideshow of three hundred
+// pictures, and twenty windows loading and running add-ons together. Memory and
+// threads come back to where they started, and nothing waits forever.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Application.h"
+#include "Bitmap.h"
+#include "Entry.h"
+#include "ImageManip.h"
+#include "LoadOutcome.h"
+#include "Message.h"
+#include "MessageCodes.h"
+#include "MyApplication.h"
+#include "MyWindow.h"
+#include "WindowTestSupport.h"
+
+using namespace hardening;
+using namespace wintest;
+
+namespace {
+
+// What a thousand windows may leave behind in the allocator's free lists; one
+// picture left over a window would be 256 MiB.
+const uint64 kMostMemoryGrowth = 24ull << 20;
+const bigtime_t kLongDeadline = 60000000;
+
+int32 ThreadCount()
+{
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    while (status >> name) {
+        if (name == "Threads:") {
+            int32 count = 0;
+            status >> count;
+            return count;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return -1;
+}
+
+// Opens the file in a window and closes it with the close box once it shows.
+::testing::AssertionResult OpenAndClose(const std::string& path)
+{
+    entry_ref ref;
+    if (get_ref_for_path(path.c_str(), &ref) != B_OK)
+        return ::testing::AssertionFailure() << "no ref for " << path;
+    MyWindow* window = new MyWindow(&ref);
+    if (!WaitForShown(window) || !WaitUntilIdle(window))
+        return ::testing::AssertionFailure() << "the window did not show its picture";
+    if (HeadlessDisplay::PressCloseBox(window) != B_OK || !WaitUntil([] { return ImageWindows().empty(); }))
+        return ::testing::AssertionFailure() << "the window did not close";
+    return ::testing::AssertionSuccess();
+}
+
+class LoadTest : public ImageWindowTest {};
+
+}  // namespace
+
+TEST_F(LoadTest, AThousandWindowsLeaveNothingBehind)
+{
+    std::string path = WritePNG("soak.png", std::unique_ptr<BBitmap>(MakePicture(256, 256)).get());
+    // The first windows set up what every window shares (the display, fonts, the
+    // translators); what is there after them is the level to come back to.
+    for (int i = 0; i < 20; i++)
+        ASSERT_TRUE(OpenAndClose(path));
+    const uint64 memory = CurrentMemory();
+    const int32 threads = ThreadCount();
+
+    for (int i = 0; i < 1000; i++)
+        ASSERT_TRUE(OpenAndClose(path)) << "window " << i;
+    EXPECT_EQ(0, MyWindow::WindowCount);
+    EXPECT_EQ(0, be_app->CountWindows());
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threads; })) << ThreadCount() << " threads, were " << threads;
+    EXPECT_LE(CurrentMemory(), memory + kMostMemoryGrowth)
+        << "memory grew by " << ((CurrentMemory() - memory) >> 20) << " MiB";
+}
+
+TEST_F(LoadTest, TwentyWindowsLoadAndRunAddOnsAtOnce)
+{
+    ASSERT_EQ(B_OK, Image_Init(NULL)) << "libimagemanip.so is not built";
+    image_addon_id invert = -1;
+    image_addon_id rotate = -1;
+    {
+        std::unique_ptr<BBitmap> probe(MakePicture(4, 4));
+        BitmapAccessor* accessor = Image_CreateBBitmapAccessor(probe.get(), NULL);
+        accessor->SetOwnsBitmap(false);
+        image_addon_id* ids = NULL;
+        int32 count = 0;
+        for (bool manipulators : {true, false}) {
+            status_t status = manipulators ? Image_GetManipulators(accessor, NULL, &ids, &count)
+                                           : Image_GetConverters(accessor, NULL, &ids, &count);
+            for (int32 i = 0; status == B_OK && i < count; i++) {
+                const char* name = NULL;
+                Image_GetAddonInfo(ids[i], &name, NULL, NULL, NULL);
+                if (manipulators && strcmp(name, "Invert") == 0)
+                    invert = ids[i];
+                if (!manipulators && rotate < 0)
+                    rotate = ids[i];
+            }
+            delete[] ids;
+        }
+        delete accessor;
+    }
+    ASSERT_GE(invert, 0);
+    ASSERT_GE(rotate, 0);
+
+    std::unique_ptr<BBitmap> picture(MakePicture(512, 384));
+    std::string path = WritePNG("together.png", picture.get());
+    std::vector<MyWindow*> windows;
+    for (int i = 0; i < 20; i++) {
+        entry_ref ref;
+        ASSERT_EQ(B_OK, get_ref_for_path(path.c_str(), &ref));
+        windows.push_back(new MyWindow(&ref));
+    }
+    // Each window inverts its picture as soon as its own load is done, while the
+    // others still load.
+    std::vector<bool> inverted(windows.size(), false);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            bool all = true;
+            for (size_t i = 0; i < windows.size(); i++) {
+                if (!inverted[i] && HeadlessDisplay::WaitForIdle(windows[i], 0) == B_OK && !windows[i]->IsLoading()
+                    && InfoOf(windows[i]).visible) {
+                    BMessage manipulate(MSG_MANIPULATE_IMAGE);
+                    manipulate.AddInt32("addon_id", invert);
+                    windows[i]->PostMessage(&manipulate);
+                    inverted[i] = true;
+                }
+                all = all && inverted[i];
+            }
+            return all;
+        },
+        kLongDeadline))
+        << "not every window loaded";
+    for (MyWindow* window : windows)
+        ASSERT_TRUE(WaitUntilIdle(window, kLongDeadline)) << "a window never came back from its add-on";
+
+    // Then every window converts at once: twenty new windows made from workers.
+    for (MyWindow* window : windows) {
+        BMessage convert(MSG_CONVERT_IMAGE);
+        convert.AddInt32("addon_id", rotate);
+        window->PostMessage(&convert);
+    }
+    ASSERT_TRUE(WaitUntil([] { return ImageWindows().size() == 40; }, kLongDeadline))
+        << ImageWindows().size() << " windows";
+    for (MyWindow* window : ImageWindows())
+        ASSERT_TRUE(WaitUntilIdle(window, kLongDeadline));
+
+    uint8* bits = static_cast<uint8*>(picture->Bits());
+    for (int32 i = 0; i < picture->BitsLength(); i++) {
+        if (i % 4 != 3)
+            bits[i] = 255 - bits[i];
+    }
+    for (MyWindow* window : windows) {
+        window->Lock();
+        EXPECT_TRUE(SamePixels(picture.get(), window->RealBitmap()));
+        window->Unlock();
+    }
+    EndAllWindows();
+    Image_Shutdown();
+}
+
+namespace {
+
+// The application running its own loop, as the program does.
+class SlideshowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrepareEnvironment();
+        ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_RGB32));
+        MyWindow::WindowCount = 0;
+    }
+
+    void TearDown() override
+    {
+        if (app == NULL)
+            return;
+        if (!ended) {
+            for (MyWindow* window : ImageWindows())
+                WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); });
+            app->Quit();
+        }
+        loop.join();
+        delete app;
+    }
+
+    void Start(const std::vector<std::string>& args)
+    {
+        std::vector<const char*> argv = {"vistrel"};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        BApplication::SetArgs(int(argv.size()), argv.data());
+        app = new MyApplication;
+        loop = std::thread([this] {
+            app->Run();
+            ended = true;
+        });
+    }
+
+    MyApplication* app = NULL;
+    std::thread loop;
+    std::atomic<bool> ended{false};
+};
+
+}  // namespace
+
+TEST_F(SlideshowTest, ThreeHundredPicturesPlayToTheEnd)
+{
+    std::vector<std::string> args = {"-s"};
+    for (int i = 0; i < 300; i++) {
+        std::unique_ptr<BBitmap> picture(MakePicture(40 + i % 50, 30 + i % 40));
+        args.push_back(WritePNG("slide " + std::to_string(i) + ".png", picture.get()));
+    }
+    Start(args);
+    for (int i = 0; i < 300; i++) {
+        SCOPED_TRACE("slide " + std::to_string(i));
+        std::string title = "slide " + std::to_string(i) + ".png";
+        MyWindow* window = NULL;
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<MyWindow*> shown = ImageWindows();
+            window = shown.size() == 1 ? shown[0] : NULL;
+            return window != NULL && InfoOf(window).visible && InfoOf(window).title == title;
+        }));
+        ASSERT_TRUE(WaitUntilIdle(window));
+        ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(window));
+    }
+    EXPECT_TRUE(WaitUntil([this] { return ended.load(); })) << "the program did not end after the last picture";
+    EXPECT_EQ(0, MyWindow::WindowCount);
+}
