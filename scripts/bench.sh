@@ -37,8 +37,14 @@ install_peers() {
 
 build_benchmarks() {
   "$top/scripts/setup.sh"
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVISTREL_BENCH=ON -DVISTREL_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$jobs" >/dev/null
+  mkdir -p "$build"
+  local log="$build/bench-build.log"
+  if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVISTREL_BENCH=ON -DVISTREL_TESTS=OFF &&
+         cmake --build "$build" -j "$jobs"; } >"$log" 2>&1; then
+    tail -n 30 "$log"
+    echo "The build failed; its whole output is in $log" >&2
+    exit 1
+  fi
 }
 
 xvfb_pid=""

@@ -41,6 +41,13 @@ struct Samples {
 
 typedef std::map<std::string, Samples> Measured;
 
+// A peer as Debian installs it: another program of that name earlier on PATH (a
+// wrapper script, say) would be timed instead of the peer.
+std::string Peer(const char* name)
+{
+    return std::string("/usr/bin/") + name;
+}
+
 std::string SelfPath()
 {
     char path[4096];
@@ -171,9 +178,9 @@ private:
         if (std::string(format.label) != "bmp")
             tools.push_back({"floor", {self, "floor", path}});
         if (std::string(format.extension) == "jpg")
-            tools.push_back({"djpeg", {"djpeg", "-outfile", "/dev/null", path}});
-        tools.push_back({"ImageMagick", {"convert", path, "null:"}});
-        tools.push_back({"vips", {"vips", "avg", path}});
+            tools.push_back({"djpeg", {Peer("djpeg"), "-outfile", "/dev/null", path}});
+        tools.push_back({"ImageMagick", {Peer("convert"), path, "null:"}});
+        tools.push_back({"vips", {Peer("vips"), "avg", path}});
         if (Wanted("open"))
             tools.push_back({"open", {self, "open", path}, "", {"VISTREL_DISPLAY=headless"}});
         return tools;
@@ -258,8 +265,8 @@ private:
             {"load", {self, "load", ppm, "none"}},
             {"stream", {self, "load", ppm, "stream"}},
             {"whole", {self, "load", ppm, "whole"}},
-            {"convert", {"convert", ppm, "null:"}},
-            {"remap", {"convert", ppm, "-dither", "FloydSteinberg", "-remap", palette, "null:"}},
+            {"convert", {Peer("convert"), ppm, "null:"}},
+            {"remap", {Peer("convert"), ppm, "-dither", "FloydSteinberg", "-remap", palette, "null:"}},
         };
         Measured m = Measure(tools, RoundsFor(size));
         double megapixels = (double)size.width * size.height / 1e6;
@@ -304,30 +311,31 @@ private:
         std::string out = options.scratch + "/out-" + size.label + "-";
         if (format == "jpeg") {
             return {{"Vistrel", {self, "encode", bits, "jpeg", out + "vistrel.jpg"}},
-                    {"cjpeg", {"cjpeg", "-quality", "90", "-outfile", out + "cjpeg.jpg", ppm}},
-                    {"ImageMagick", {"convert", ppm, "-quality", "90", "-sampling-factor", "2x2", out + "im.jpg"}},
-                    {"vips", {"vips", "copy", ppm, out + "vips.jpg[Q=90,subsample-mode=on]"}}};
+                    {"cjpeg", {Peer("cjpeg"), "-quality", "90", "-outfile", out + "cjpeg.jpg", ppm}},
+                    {"ImageMagick",
+                     {Peer("convert"), ppm, "-quality", "90", "-sampling-factor", "2x2", out + "im.jpg"}},
+                    {"vips", {Peer("vips"), "copy", ppm, out + "vips.jpg[Q=90,subsample-mode=on]"}}};
         }
         if (format == "png") {
             return {{"Vistrel", {self, "encode", bits, "png", out + "vistrel.png"}},
-                    {"pnmtopng", {"pnmtopng", "-compression", "6", ppm}, out + "pnmtopng.png"},
-                    {"ImageMagick", {"convert", ppm, "-quality", "65", out + "im.png"}},
-                    {"vips", {"vips", "copy", ppm, out + "vips.png[compression=6,filter=all]"}}};
+                    {"pnmtopng", {Peer("pnmtopng"), "-compression", "6", ppm}, out + "pnmtopng.png"},
+                    {"ImageMagick", {Peer("convert"), ppm, "-quality", "65", out + "im.png"}},
+                    {"vips", {Peer("vips"), "copy", ppm, out + "vips.png[compression=6,filter=all]"}}};
         }
         if (format == "webp") {
             return {{"Vistrel", {self, "encode", bits, "webp", out + "vistrel.webp"}},
-                    {"cwebp", {"cwebp", "-quiet", "-q", "90", ppm, "-o", out + "cwebp.webp"}},
-                    {"ImageMagick", {"convert", ppm, "-quality", "90", out + "im.webp"}},
-                    {"vips", {"vips", "copy", ppm, out + "vips.webp[Q=90]"}}};
+                    {"cwebp", {Peer("cwebp"), "-quiet", "-q", "90", ppm, "-o", out + "cwebp.webp"}},
+                    {"ImageMagick", {Peer("convert"), ppm, "-quality", "90", out + "im.webp"}},
+                    {"vips", {Peer("vips"), "copy", ppm, out + "vips.webp[Q=90]"}}};
         }
         if (format == "tiff") {
             return {{"Vistrel", {self, "encode", bits, "tiff", out + "vistrel.tif"}},
-                    {"ImageMagick", {"convert", ppm, "-compress", "LZW", out + "im.tif"}},
-                    {"vips", {"vips", "copy", ppm, out + "vips.tif[compression=lzw]"}}};
+                    {"ImageMagick", {Peer("convert"), ppm, "-compress", "LZW", out + "im.tif"}},
+                    {"vips", {Peer("vips"), "copy", ppm, out + "vips.tif[compression=lzw]"}}};
         }
         return {{"Vistrel", {self, "encode", bits, "bmp", out + "vistrel.bmp"}},
-                {"ppmtobmp", {"ppmtobmp", ppm}, out + "ppmtobmp.bmp"},
-                {"ImageMagick", {"convert", ppm, out + "im.bmp"}}};
+                {"ppmtobmp", {Peer("ppmtobmp"), ppm}, out + "ppmtobmp.bmp"},
+                {"ImageMagick", {Peer("convert"), ppm, out + "im.bmp"}}};
     }
 
     void Encode(const PictureSize& size, const std::string& format)
@@ -369,8 +377,8 @@ private:
             std::vector<double> seconds, idle;
         };
         std::vector<Viewer> viewers = {{"Vistrel", {options.viewer, marker}, {"VISTREL_DISPLAY=sdl"}, {}, {}},
-                                       {"feh", {"feh", marker}, {}, {}, {}},
-                                       {"nsxiv", {"nsxiv", marker}, {}, {}, {}}};
+                                       {"feh", {Peer("feh"), marker}, {}, {}, {}},
+                                       {"nsxiv", {Peer("nsxiv"), marker}, {}, {}, {}}};
         for (int round = 0; round < 5; round++) {
             for (Viewer& viewer : viewers) {
                 StartupResult result = MeasureStartup(viewer.argv, viewer.env, 10);

@@ -9,7 +9,7 @@
 //
 // Messages: every change of the text by the user sends the modification message;
 // Enter, and leaving the field after a change, invoke the control with its own
-// message. Enter then goes on to the window, so a default button is pressed too.
+// message. In a window with a default button Enter presses that button instead.
 // The divider is the x where the field begins; the label is drawn left of it.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -59,6 +60,8 @@ protected:
         sInstalled = status == 0 && rename(staged.c_str(), (sFolder + "/moved").c_str()) == 0;
         sPrefix = sFolder + "/moved";
     }
+
+    static void TearDownTestSuite() { std::filesystem::remove_all(sFolder); }
 
     void SetUp() override { ASSERT_TRUE(sInstalled) << "cmake --install failed:\n" << sInstallLog; }
 

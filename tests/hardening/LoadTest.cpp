@@ -128,8 +128,8 @@ TEST_F(LoadTest, TwentyWindowsLoadAndRunAddOnsAtOnce)
         [&] {
             bool all = true;
             for (size_t i = 0; i < windows.size(); i++) {
-                if (!inverted[i] && HeadlessDisplay::WaitForIdle(windows[i], 0) == B_OK && !windows[i]->IsLoading()
-                    && InfoOf(windows[i]).visible) {
+                // Shown once its picture came, and no longer loading: its load is done.
+                if (!inverted[i] && InfoOf(windows[i]).visible && !windows[i]->IsLoading()) {
                     BMessage manipulate(MSG_MANIPULATE_IMAGE);
                     manipulate.AddInt32("addon_id", invert);
                     windows[i]->PostMessage(&manipulate);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,12 @@ struct ReplayTarget {
     std::string translatorPath;    // the add-on a translator's target runs
     TranslatorBody translatorBody;
 };
+
+// What a failing case is called in the test's output.
+void PrintTo(const ReplayTarget& target, std::ostream* out)
+{
+    *out << target.name;
+}
 
 bool IsReader(const ReplayTarget& target)
 {

@@ -75,6 +75,12 @@ protected:
     // `translator` chosen in Select Format.
     void OpenAndChoose(const char* translatorName, uint32 type, int32 side)
     {
+        Open(side);
+        Choose(translatorName, type);
+    }
+
+    void Open(int32 side)
+    {
         BBitmap* picture = MakePicture(side, side);
         uint8* bits = static_cast<uint8*>(picture->Bits());
         uint32 seed = 12345;
@@ -84,6 +90,12 @@ protected:
         }
         window = new MyWindow(picture, "Clip");
         ASSERT_TRUE(WaitForShown(window));
+    }
+
+    // Save As, and `type` of `translator` chosen in Select Format. Every save
+    // begins so: a save ends Save As.
+    void Choose(const char* translatorName, uint32 type)
+    {
         window->PostMessage(MSG_SAVE_IMAGE);
         BWindow* formats = NULL;
         ASSERT_TRUE(WaitUntil([&] { return (formats = HeadlessDisplay::FindWindow("Select Format")) != NULL; }));
@@ -141,6 +153,7 @@ TEST_F(SaveFaultTest, AFolderThatCannotBeWrittenGivesTheSaveAlert)
     struct stat st;
     EXPECT_NE(0, stat((folder.path + "/new.png").c_str(), &st)) << "a file was made in a read-only folder";
     if (!kept.empty()) {
+        Choose("PNG images", 'PNG ');
         EXPECT_EQ(kSaveAlert, SaveAs(folder.path, "kept.png"));
         EXPECT_EQ("the picture that was here", FileBytes(kept));
     }
@@ -161,6 +174,7 @@ TEST_F(SaveFaultTest, AFullFileSystemGivesTheSaveAlertAndKeepsTheOldFile)
     OpenAndChoose("PNG images", 'PNG ', 512);
     EXPECT_EQ(kSaveAlert, SaveAs(folder.path, "kept.png"));
     EXPECT_EQ(old, FileBytes(kept)) << "the old file was lost";
+    Choose("PNG images", 'PNG ');
     EXPECT_EQ(kSaveAlert, SaveAs(folder.path, "new.png"));
     EXPECT_EQ(old, FileBytes(kept));
 }

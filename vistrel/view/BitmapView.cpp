@@ -1,4 +1,5 @@
 #include "BitmapView.h"
+#include <cstdio>//TMPTRACE
 
 #include <algorithm>
 
@@ -131,7 +132,10 @@ void BitmapView::AttachedToWindow()
 
 void BitmapView::Draw(BRect updateRect)
 {
+    bigtime_t d0=system_time();//TMPTRACE
     DrawBitmap(bitmap, updateRect, updateRect);
+    bigtime_t d1=system_time();//TMPTRACE
+    if(d1-d0>500) fprintf(stderr,"T viewdraw %lld (%g %g %g %g)\n",(long long)(d1-d0),updateRect.left,updateRect.top,updateRect.right,updateRect.bottom);//TMPTRACE
 }
 
 void BitmapView::ChangeBitmap(BBitmap* newBitmap)
