@@ -373,15 +373,11 @@ void DisplayServer::SetWorkspaces(int32 id, uint32 workspaces) {
 
 status_t DisplayServer::Present(int32 id, const Surface& backingStore, const BRegion& dirty) {
     status_t result = B_BAD_VALUE;
-    bigtime_t c0=system_time();//TMPTRACE
     Call([&] {
         Record* record = Find(id);
         if (!record)
             return;
-        bigtime_t c1=system_time();//TMPTRACE
         PresentNow(record, backingStore, dirty);
-        bigtime_t c2=system_time();//TMPTRACE
-        if(c2-c0>1000) fprintf(stderr,"T server present wait %lld work %lld rects %d frame %s\n",(long long)(c1-c0),(long long)(c2-c1),(int)dirty.CountRects(), "");//TMPTRACE
         result = B_OK;
     });
     return result;

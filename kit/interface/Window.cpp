@@ -12,8 +12,6 @@
 #include "MessageQueue.h"
 #include "View.h"
 #include "WindowLink.h"
-#include <cstdio>
-#include "OS.h"
 
 namespace {
 
@@ -200,11 +198,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
             fUpdatePosted = false;
             return;  // drawn after every message anyway
         case kit::kMessageShowWindow:
-            fprintf(stderr,"T %-22s %lld\n","showmsg",(long long)system_time());//TMPTRACE
             RunUpdate();
-            fprintf(stderr,"T %-22s %lld\n","showmsg painted",(long long)system_time());//TMPTRACE
             Present();
-            fprintf(stderr,"T %-22s %lld\n","showmsg presented",(long long)system_time());//TMPTRACE
             if (fShowLevel <= 0 && fServerId > 0)
                 kit::DisplayServer::Default().ShowWindow(fServerId, true);
             return;
@@ -230,12 +225,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
 void BWindow::DispatchFinished() { AfterDispatch(); }
 
 void BWindow::AfterDispatch() {
-    bigtime_t t0=system_time();//TMPTRACE
     RunUpdate();
-    bigtime_t t1=system_time();//TMPTRACE
     Present();
-    bigtime_t t2=system_time();//TMPTRACE
-    if (t2-t0>1000) fprintf(stderr,"T after %lld update %lld present %lld\n",(long long)t0,(long long)(t1-t0),(long long)(t2-t1));//TMPTRACE
 }
 
 void BWindow::HandleSync(BMessage* message) {
@@ -686,10 +677,7 @@ void BWindow::Present() {
     if (fUpdatesDisabled > 0 || fDirty.CountRects() == 0 || fServerId <= 0)
         return;
     int32 bytesPerRow, width, height;
-    bigtime_t p0=system_time();//TMPTRACE
     uint8* bits = BackingStore(&bytesPerRow, &width, &height);
-    bigtime_t p1=system_time();//TMPTRACE
-    if(p1-p0>500) fprintf(stderr,"T backingstore %lld  %dx%d\n",(long long)(p1-p0),width,height);//TMPTRACE
     if (bits) {
         kit::Surface surface;
         surface.bits = bits;

@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdlib>//TMPTRACE
 #include <cstdint>
 #include <system_error>
 
@@ -21,7 +20,7 @@ PagePrefaulter::PagePrefaulter(void* buffer, size_t length)
     : fBuffer(static_cast<char*>(buffer)), fLength(length), fStop(false)
 {
 #ifdef MADV_POPULATE_WRITE
-    if (buffer == NULL || length < kMinimumLength || getenv("NOPREFAULT"))//TMPTRACE
+    if (buffer == NULL || length < kMinimumLength)
         return;
     try {
         for (size_t i = 0; i < kHelpers; i++)

@@ -1,6 +1,4 @@
 #include "ProgressiveBitmapStream.h"
-#include <cstdio>
-#include "OS.h" //TMPTRACE
 
 #include <algorithm>
 #include <cmath>
@@ -211,7 +209,6 @@ bool ProgressiveBitmapStream::TakeHeaderBytes(uint64 pos, const uint8* bytes, ui
 
 void ProgressiveBitmapStream::TakePixels(const uint8* data, uint64 offset, uint64 length)
 {
- static int n=0; if(n++<3) fprintf(stderr,"T %-22s %lld\n","pixels",(long long)system_time());//TMPTRACE
     StorePixels(data, offset, length);
     ReportUpdate(offset, length);
     if (showProgress)
@@ -220,7 +217,6 @@ void ProgressiveBitmapStream::TakePixels(const uint8* data, uint64 offset, uint6
 
 bool ProgressiveBitmapStream::AcceptHeader()
 {
-fprintf(stderr,"T %-22s %lld\n","header",(long long)system_time());//TMPTRACE
     swap_data(B_UINT32_TYPE, &header.magic, sizeof(header.magic), B_SWAP_BENDIAN_TO_HOST);
     swap_data(B_RECT_TYPE, &header.bounds, sizeof(header.bounds), B_SWAP_BENDIAN_TO_HOST);
     swap_data(B_UINT32_TYPE, &header.rowBytes, 3 * sizeof(uint32), B_SWAP_BENDIAN_TO_HOST);
@@ -246,7 +242,6 @@ fprintf(stderr,"T %-22s %lld\n","header",(long long)system_time());//TMPTRACE
         orgBitmapPrefaulter.reset(
             new (std::nothrow) PagePrefaulter(orgBitmap->Bits(), size_t(orgBitmap->BitsLength())));
     }
-    fprintf(stderr,"T %-22s %lld\n","announce",(long long)system_time());//TMPTRACE
     AnnounceBitmap();
     return true;
 }

@@ -12,6 +12,12 @@
 // Threads: every operation runs on the window's thread with the window locked; the
 // bitmap's pixels may be written by other threads meanwhile, and the window's
 // 'uprc' messages say which parts to draw again.
+//
+// While a picture is still arriving (StartArriving until FinishArriving), the view
+// draws only the part reported through Arrived and shows the rest as an empty,
+// black picture would, without reading it: a fresh bitmap's untouched memory is
+// slow to read while the load fills it, and the window's first paint comes before
+// almost any pixel.
 #pragma once
 
 #include "View.h"
@@ -36,6 +42,9 @@ public:
     virtual void FrameResized(float width, float height);
 
     void ChangeBitmap(BBitmap* bitmap);
+    void StartArriving();
+    void Arrived(BRect rect);
+    void FinishArriving();
     BBitmap* Bitmap() const { return bitmap; }
     // NULL until the context menu was first asked for.
     BPopUpMenu* ContextMenu() const { return menu; }
@@ -48,10 +57,13 @@ private:
     void RefreshMarks();
     void ScrollWithKey(char key);
     void DropQueuedKeyDowns();
+    void DrawNotArrived(BRect updateRect);
 
     BBitmap* bitmap;
     float bitmapWidth;
     float bitmapHeight;
+    bool arriving;
+    BRect arrivedArea;  // bitmap coordinates; the bounding rectangle of what arrived
     MyWindow* window;
     BScrollBar* hScrollBar;
     BScrollBar* vScrollBar;

@@ -1,6 +1,4 @@
 #include "MyWindow.h"
-#include <cstdio>
-#include "OS.h" //TMPTRACE
 
 #include <cstring>
 
@@ -230,7 +228,6 @@ void MyWindow::HandDroppedRefs(BMessage* message)
 
 void MyWindow::BitmapCreated(BMessage* message)
 {
-fprintf(stderr,"T %-22s %lld\n","bmcr",(long long)system_time());//TMPTRACE
     BBitmap* bitmap = NULL;
     if (message->FindPointer("bitmap", (void**)&bitmap) != B_OK || bitmap == NULL)
         return;
@@ -256,7 +253,6 @@ fprintf(stderr,"T %-22s %lld\n","bmcr",(long long)system_time());//TMPTRACE
 
 void MyWindow::DrawChangedRects(BMessage* message)
 {
- static int n=0; bool tr=n++<3; if(tr)fprintf(stderr,"T %-22s %lld\n","uprc in",(long long)system_time());//TMPTRACE
     BRect changed = FindRectOrEmpty(message);
     BMessageQueue* queue = MessageQueue();
     while (BMessage* queued = queue->FindMessage(MSG_UPDATE_RECT, 0)) {
@@ -271,8 +267,6 @@ void MyWindow::DrawChangedRects(BMessage* message)
     if (!IsEmptyRect(visible))
         bitmapView->Draw(visible);
     Unlock();
- if(tr)fprintf(stderr,"T %-22s %lld\n","uprc drawn",(long long)system_time());//TMPTRACE
-
 }
 
 void MyWindow::StartAddon(BMessage* message)

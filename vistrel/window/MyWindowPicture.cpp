@@ -1,6 +1,4 @@
 // The image window's computing operations: building the view and fitting the window
-#include <cstdio>
-#include "OS.h" //TMPTRACE
 // to the picture and the screen, Picture Information, bits per pixel, clips and the
 // dithered copy for an 8-bit screen.
 #include "MyWindow.h"
@@ -70,7 +68,6 @@ int32 MyWindow::GetBitsPerPixel(color_space space)
 
 void MyWindow::CreateBitmapView(BBitmap* bitmap)
 {
-    fprintf(stderr,"T %-22s %lld\n","cbv start",(long long)system_time());//TMPTRACE
     bitmapView = new BitmapView(bitmap);
     BScrollView* scrollView = new BScrollView("", bitmapView, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, true, true,
                                               B_NO_BORDER);
@@ -79,19 +76,14 @@ void MyWindow::CreateBitmapView(BBitmap* bitmap)
     float width = bounds.Width();
     float height = bounds.Height();
     SetSizeLimits(std::min(kMinimumWidth, width), width, std::min(kMinimumHeight, height), height);
-    fprintf(stderr,"T %-22s %lld\n","cbv sv made",(long long)system_time());//TMPTRACE
     ResizeTo(width, height);
-    fprintf(stderr,"T %-22s %lld\n","cbv resized",(long long)system_time());//TMPTRACE
     scrollView->ScrollBar(B_HORIZONTAL)->SetRange(0, 0);
     scrollView->ScrollBar(B_VERTICAL)->SetRange(0, 0);
     AddChild(scrollView);
-    fprintf(stderr,"T %-22s %lld\n","cbv added",(long long)system_time());//TMPTRACE
     Show();
-    fprintf(stderr,"T %-22s %lld\n","cbv shown",(long long)system_time());//TMPTRACE
     Lock();
     ResizeToFit();
     Unlock();
-    fprintf(stderr,"T %-22s %lld\n","cbv fitted",(long long)system_time());//TMPTRACE
 }
 
 void MyWindow::ResizeToFit()

@@ -106,11 +106,9 @@ void MyWindow::IdentifyPicture()
 
 void MyWindow::LoadBitmap()
 {
-fprintf(stderr,"T %-22s %lld\n","load start",(long long)system_time());//TMPTRACE
     if (pictureFile != NULL)
         IdentifyPicture();
 
-    fprintf(stderr,"T %-22s %lld\n","identified",(long long)system_time());//TMPTRACE
     bool screenIs8Bit = BScreen().ColorSpace() == B_CMAP8;
     MyApplication* app = MyApplication::Instance();
     BMessage* ioExtension = NULL;

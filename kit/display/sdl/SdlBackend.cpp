@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "InterfaceDefs.h"
+#include "X11ErrorGuard.h"
 
 namespace kit {
 
@@ -122,6 +123,7 @@ status_t SdlBackend::Init(DisplayEvents* events) {
         return B_ERROR;
     }
     fStarted = true;
+    install_x11_error_guard();
     fWakeEvent = SDL_RegisterEvents(1);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_StartTextInput();
