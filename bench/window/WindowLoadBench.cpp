@@ -3,9 +3,10 @@
 //
 //   from the window's 'lnow' to the last pixel drawn, for a 24-megapixel JPEG and PNG:
 //     at most 1.25 x the translator's decode alone (measured in the same run)
-//   the first rows on screen: under 5% of the whole load for a baseline JPEG
+//   the first rows on screen: under 5% of the whole load for a baseline JPEG and a
+//   plain PNG
 //
-// The goals are printed after the runs, from the times of this one run.
+// The goals are printed after the runs, from the medians of this run's iterations.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 #include <algorithm>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -125,17 +127,32 @@ void LoadInWindow(const std::string& path, Figures* figures)
     window->Quit();
 }
 
+double MedianOf(const std::vector<Figures>& runs, double Figures::*field)
+{
+    std::vector<double> values;
+    for (const Figures& run : runs)
+        values.push_back(run.*field);
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 void BM_WindowLoad(benchmark::State& state, uint32 type, const char* suffix)
 {
     std::string path = PictureFile(type, suffix);
-    Figures figures;
+    std::vector<Figures> runs;
     for (auto _ : state) {
         Figures run;
         run.decode = DecodeAlone(path);
         LoadInWindow(path, &run);
         state.SetIterationTime(run.window);
-        figures = run;
+        runs.push_back(run);
     }
+    // Medians, so that one run slowed by the rest of the machine does not decide.
+    Figures figures;
+    figures.decode = MedianOf(runs, &Figures::decode);
+    figures.window = MedianOf(runs, &Figures::window);
+    figures.firstRows = MedianOf(runs, &Figures::firstRows);
+    figures.shown = MedianOf(runs, &Figures::shown);
     sFigures[suffix] = figures;
     state.counters["decode_ms"] = figures.decode * 1e3;
     state.counters["shown_ms"] = figures.shown * 1e3;
@@ -143,8 +160,8 @@ void BM_WindowLoad(benchmark::State& state, uint32 type, const char* suffix)
     state.counters["ratio"] = figures.window / figures.decode;
 }
 
-BENCHMARK_CAPTURE(BM_WindowLoad, jpeg, 'JPEG', "jpg")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_WindowLoad, png, 'PNG ', "png")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_WindowLoad, jpeg, 'JPEG', "jpg")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_WindowLoad, png, 'PNG ', "png")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void PrintGoals()
 {
@@ -154,11 +171,10 @@ void PrintGoals()
         printf("  %-4s window load %.0f ms / decode alone %.0f ms = %.2f (goal <= 1.25): %s\n", format.c_str(),
                figures.window * 1e3, figures.decode * 1e3, ratio, ratio <= 1.25 ? "met" : "NOT met");
     }
-    auto jpeg = sFigures.find("jpg");
-    if (jpeg != sFigures.end()) {
-        double share = jpeg->second.firstRows / jpeg->second.window;
-        printf("  jpg  first rows on screen after %.0f ms = %.1f%% of the load (goal < 5%%): %s\n",
-               jpeg->second.firstRows * 1e3, share * 100, share < 0.05 ? "met" : "NOT met");
+    for (const auto& [format, figures] : sFigures) {
+        double share = figures.firstRows / figures.window;
+        printf("  %-4s first rows on screen after %.1f ms = %.1f%% of the load (goal < 5%%): %s\n", format.c_str(),
+               figures.firstRows * 1e3, share * 100, share < 0.05 ? "met" : "NOT met");
     }
 }
 

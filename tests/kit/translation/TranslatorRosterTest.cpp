@@ -162,8 +162,9 @@ TEST_F(RosterTest, EveryWriterIdentifiesABitmapStream)
     for (int32 i = 0; i < count; i++) {
         EXPECT_EQ(infos[i].type, (uint32)B_TRANSLATOR_BITMAP);
         EXPECT_EQ(infos[i].group, (uint32)B_TRANSLATOR_BITMAP);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(infos[i].translator, infos[i - 1].translator);
+        }
     }
     delete[] infos;
     EXPECT_EQ(source.Position(), 0);

@@ -10,6 +10,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -56,11 +57,10 @@ std::vector<uint8> jpeg_file(const Picture& picture, const JPEGFixture& fixture)
             const Pixel& p = picture.At(x, info.next_scanline);
             if (fixture.cmyk) {
                 // Inverted inks (255 is none), as Adobe's files keep them.
-                uint8 k = std::max({p.r, p.g, p.b});
-                row[x * 4] = (uint8)(255 - (k - p.r));
-                row[x * 4 + 1] = (uint8)(255 - (k - p.g));
-                row[x * 4 + 2] = (uint8)(255 - (k - p.b));
-                row[x * 4 + 3] = k;
+                row[x * 4] = p.r;
+                row[x * 4 + 1] = p.g;
+                row[x * 4 + 2] = p.b;
+                row[x * 4 + 3] = (uint8)(255 - p.g / 4);
             } else {
                 row[x * 3] = p.r;
                 row[x * 3 + 1] = p.g;
@@ -231,7 +231,10 @@ std::vector<uint8> heif_file(const Picture& picture, int orientation)
     for (uint32 y = 0; y < picture.height; y++)
         for (uint32 x = 0; x < picture.width; x++) {
             const Pixel& p = picture.At(x, y);
-            memcpy(plane + (size_t)y * stride + x * 3, (const uint8[]){p.r, p.g, p.b}, 3);
+            uint8* out = plane + (size_t)y * stride + x * 3;
+            out[0] = p.r;
+            out[1] = p.g;
+            out[2] = p.b;
         }
     heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
     nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;

@@ -115,6 +115,22 @@ double mean_difference(const Picture& a, const Picture& b)
     return a.pixels.empty() ? 0 : sum / (3.0 * a.pixels.size());
 }
 
+static std::vector<uint8> saved(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, NULL, &size);
+    std::vector<uint8> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+static cmsToneCurve* srgb_curve()
+{
+    const cmsFloat64Number srgb[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    return cmsBuildParametricToneCurve(NULL, 4, srgb);
+}
+
 static std::vector<uint8> rgb_profile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries,
                                       cmsToneCurve* curve)
 {
@@ -140,8 +156,73 @@ std::vector<uint8> display_p3_profile()
 {
     cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
     cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
-    const cmsFloat64Number srgb[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
-    return rgb_profile(d65, primaries, cmsBuildParametricToneCurve(NULL, 4, srgb));
+    return rgb_profile(d65, primaries, srgb_curve());
+}
+
+std::vector<uint8> srgb_profile()
+{
+    return saved(cmsCreate_sRGBProfile());
+}
+
+std::vector<uint8> profile_of_chunks(const double* c, double fileGamma)
+{
+    const double srgb[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+    if (c == NULL)
+        c = srgb;
+    cmsCIExyY white = {c[0], c[1], 1.0};
+    cmsCIExyYTRIPLE primaries = {{c[2], c[3], 1.0}, {c[4], c[5], 1.0}, {c[6], c[7], 1.0}};
+    return rgb_profile(white, primaries, fileGamma > 0 ? cmsBuildGamma(NULL, 1.0 / fileGamma) : srgb_curve());
+}
+
+// Inks to Lab: the inks' share of white light, through sRGB.
+static cmsInt32Number sample_inks(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
+{
+    double k = 1 - in[3] / 65535.0;
+    cmsUInt16Number rgb[3];
+    for (int i = 0; i < 3; i++)
+        rgb[i] = (cmsUInt16Number)((1 - in[i] / 65535.0) * k * 65535.0 + 0.5);
+    cmsDoTransform((cmsHTRANSFORM)cargo, rgb, out, 1);
+    return TRUE;
+}
+
+std::vector<uint8> cmyk_profile()
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(NULL);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(NULL);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsPipeline* pipeline = cmsPipelineAlloc(NULL, 4, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(NULL, 9, 4, 3, NULL);
+    cmsStageSampleCLut16bit(table, sample_inks, toLab, 0);
+    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table);
+    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipelineFree(pipeline);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return saved(profile);
+}
+
+Picture cmyk_converted_by_lcms(const std::vector<uint8>& inks, uint32 width, uint32 height,
+                               const std::vector<uint8>& profile, bool inverted)
+{
+    cmsHPROFILE source = cmsOpenProfileFromMem(profile.data(), (cmsUInt32Number)profile.size());
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(source, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb, TYPE_RGBA_8,
+                                                 INTENT_PERCEPTUAL, 0);
+    Picture converted(width, height);
+    cmsDoTransform(transform, inks.data(), converted.pixels.data(), width * height);
+    for (Pixel& p : converted.pixels)
+        p.a = 255;
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(source);
+    return converted;
 }
 
 Picture converted_by_lcms(const Picture& picture, const std::vector<uint8>& profile)

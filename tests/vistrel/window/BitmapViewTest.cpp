@@ -344,8 +344,9 @@ TEST_F(BitmapViewTest, TheMarksFollowTheOptionsAtEveryOpening)
         EXPECT_EQ(c.slideshow, menu->ItemAt(10)->IsMarked());
         EXPECT_EQ(c.askFor8Bit, menu->ItemAt(11)->IsMarked());
         for (int32 i = 0; i < menu->CountItems(); i++) {
-            if (i < 9 || i > 11)
+            if (i < 9 || i > 11) {
                 EXPECT_FALSE(menu->ItemAt(i)->IsMarked()) << "item " << i;
+            }
         }
         window->Unlock();
         ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("\x1b"));

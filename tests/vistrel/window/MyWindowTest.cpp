@@ -454,10 +454,12 @@ TEST_F(MyWindowTest, APictureOnePixelWideOrTallShowsAllOfItselfAlongThatBar)
         ASSERT_TRUE(WaitForShown(window));
         Locked lock(window);
         BitmapView* view = window->View();
-        if (c.width == 1)
+        if (c.width == 1) {
             EXPECT_EQ(1.0f, view->ScrollBar(B_HORIZONTAL)->Proportion());
-        if (c.height == 1)
+        }
+        if (c.height == 1) {
             EXPECT_EQ(1.0f, view->ScrollBar(B_VERTICAL)->Proportion());
+        }
         float min, max;
         view->ScrollBar(B_HORIZONTAL)->GetRange(&min, &max);
         EXPECT_EQ(0, max);
