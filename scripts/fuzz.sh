@@ -62,6 +62,8 @@ seeds_of() {
   case "$target" in
     png_read) echo "$data/pngsuite" "$data/pngtests" ;;
     bmp_read) echo "$data/bmpsuite/g" "$data/bmpsuite/q" "$data/bmpsuite/b" "$data/bmpsuite/x" ;;
+    # Most camera raw formats are TIFF inside.
+    cameraraw_read) echo "$hardening/pictures/tiff" ;;
   esac
   case "$target" in
     *_read) [ -d "$hardening/pictures/$format" ] && echo "$hardening/pictures/$format" ;;

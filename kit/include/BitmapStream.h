@@ -6,8 +6,12 @@
 // those bounds (moved to the origin), colour space and row length, and stores
 // every later pixel byte straight into it. DetachBitmap hands the bitmap over;
 // otherwise the stream deletes a bitmap it made (never one it was given).
+// While a large new bitmap fills, helper threads have the system map its pages
+// ahead of the writes; they are stopped before the bitmap is handed over or deleted.
 // Not locked: one thread uses a stream at a time.
 #pragma once
+
+#include <memory>
 
 #include "DataIO.h"
 #include "TranslatorFormats.h"
@@ -31,7 +35,10 @@ public:
     status_t DetachBitmap(BBitmap** outBitmap);
 
 private:
+    class PagePrefaulter;
+
     status_t AcceptHeader();
+    void StorePixels(off_t offset, const void* bytes, size_t size);
 
     TranslatorBitmap fHeader;       // host order once accepted
     unsigned char fHeaderBytes[32]; // big-endian, as in the stream
@@ -42,4 +49,5 @@ private:
     bool fRefused;
     off_t fPosition;
     off_t fSize;
+    std::unique_ptr<PagePrefaulter> fPrefaulter;
 };

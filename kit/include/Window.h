@@ -211,6 +211,7 @@ private:
     void Present();
     uint8* BackingStore(int32* bytesPerRow, int32* width, int32* height);
     void AfterDispatch();
+    void ShowPainted();
 
     std::unique_ptr<kit::WindowLink> fLink;
     int32 fServerId;
@@ -229,6 +230,7 @@ private:
     float fMinWidth, fMaxWidth, fMinHeight, fMaxHeight;
     int32 fShowLevel;
     bool fLoopStarted;
+    bool fShowAfterDispatch;  // shown once the message under way is drawn
     bool fActive;
     bool fUpdatePosted;
     int32 fUpdatesDisabled;

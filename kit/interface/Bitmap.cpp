@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -14,17 +15,37 @@ namespace {
 // Below this size the allocator's zeroed memory is cheaper than a mapping.
 constexpr size_t kMapThreshold = 256 * 1024;
 constexpr size_t kHugePageSize = 2 * 1024 * 1024;
+constexpr size_t kPageSize = 4096;
+
+// Huge pages back only whole 2 MiB blocks at 2 MiB boundaries, so a large bitmap's
+// mapping starts at one and spans whole blocks: an mmap of just its length would
+// leave its first and last blocks in small pages.
+size_t mapped_length(size_t length) {
+    size_t unit = length >= kHugePageSize ? kHugePageSize : kPageSize;
+    return (length + unit - 1) & ~(unit - 1);
+}
 
 void* map_zeroed(size_t length) {
-    void* bits = mmap(NULL, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (bits == MAP_FAILED)
+    size_t mapped = mapped_length(length);
+    size_t padding = mapped >= kHugePageSize ? kHugePageSize : 0;
+    void* region = mmap(NULL, mapped + padding, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED)
         return NULL;
+    char* start = (char*)region;
+    if (padding > 0) {
+        char* aligned = (char*)(((uintptr_t)start + kHugePageSize - 1) & ~(uintptr_t)(kHugePageSize - 1));
+        if (aligned > start)
+            munmap(start, aligned - start);
+        munmap(aligned + mapped, start + padding - aligned);
+        start = aligned;
 #ifdef MADV_HUGEPAGE
-    if (length >= kHugePageSize)
-        madvise(bits, length, MADV_HUGEPAGE);
+        madvise(start, mapped, MADV_HUGEPAGE);
 #endif
-    return bits;
+    }
+    return start;
 }
+
+void unmap(void* bits, size_t length) { munmap(bits, mapped_length(length)); }
 
 }  // namespace
 
@@ -50,7 +71,7 @@ BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRo
 
 BBitmap::~BBitmap() {
     if (fMapped)
-        munmap(fBits, fLength);
+        unmap(fBits, fLength);
     else
         free(fBits);
 }

@@ -84,6 +84,7 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
     fMaxWidth = fMaxHeight = kLargestSize;
     fShowLevel = 1;
     fLoopStarted = false;
+    fShowAfterDispatch = false;
     fActive = false;
     fUpdatePosted = false;
     fUpdatesDisabled = 0;
@@ -200,8 +201,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
         case kit::kMessageShowWindow:
             RunUpdate();
             Present();
-            if (fShowLevel <= 0 && fServerId > 0)
-                kit::DisplayServer::Default().ShowWindow(fServerId, true);
+            ShowPainted();
             return;
         case kit::kMessageSync:
             HandleSync(message);
@@ -227,6 +227,15 @@ void BWindow::DispatchFinished() { AfterDispatch(); }
 void BWindow::AfterDispatch() {
     RunUpdate();
     Present();
+    if (fShowAfterDispatch) {
+        fShowAfterDispatch = false;
+        ShowPainted();
+    }
+}
+
+void BWindow::ShowPainted() {
+    if (fShowLevel <= 0 && fServerId > 0)
+        kit::DisplayServer::Default().ShowWindow(fServerId, true);
 }
 
 void BWindow::HandleSync(BMessage* message) {
@@ -255,7 +264,13 @@ void BWindow::Show() {
     if (fShowLevel != 0)
         return;
     InvalidateWindowArea(BRegion(Bounds()));
-    // The window paints itself on its thread before the real window appears.
+    // The window paints itself on its thread before the real window appears: at
+    // the end of the message under way when shown from its own thread, rather than
+    // behind everything already queued.
+    if (fLoopStarted && Thread() == find_thread(NULL)) {
+        fShowAfterDispatch = true;
+        return;
+    }
     PostMessage(kit::kMessageShowWindow);
     if (!fLoopStarted)
         Run();

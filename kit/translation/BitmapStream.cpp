@@ -1,9 +1,19 @@
 #include "BitmapStream.h"
 
 #include <stdio.h>
+#include <sys/mman.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "Bitmap.h"
 #include "ByteOrder.h"
@@ -11,6 +21,14 @@
 namespace {
 
 const off_t kHeaderSize = (off_t)sizeof(TranslatorBitmap);
+
+// Bitmaps from this size on have their pages mapped ahead and their pixels stored
+// past the caches; smaller ones fill faster than helpers could start.
+const size_t kLargeBitmapBytes = 8 << 20;
+// The helpers take turns a huge page at a time, front to back.
+const size_t kPrefaultChunk = 2 << 20;
+const size_t kPrefaultHelpers = 2;
+const size_t kPageSize = 4096;
 
 void header_to_big_endian(const TranslatorBitmap& host, unsigned char out[32])
 {
@@ -65,7 +83,91 @@ uint32 pixel_count(float low, float high)
     return (uint32)count;
 }
 
+// A large bitmap's rows are not read again while it fills: stored past the caches,
+// they do not wait for the lines they overwrite to be read in, nor push the
+// decoder's own data out of the caches.
+void copy_past_caches(unsigned char* to, const unsigned char* from, size_t size)
+{
+#ifdef __SSE2__
+    size_t head = (16 - ((uintptr_t)to & 15)) & 15;
+    if (size < head + 64) {
+        memcpy(to, from, size);
+        return;
+    }
+    memcpy(to, from, head);
+    to += head;
+    from += head;
+    size -= head;
+    for (; size >= 64; size -= 64, to += 64, from += 64) {
+        __m128i a = _mm_loadu_si128((const __m128i*)from);
+        __m128i b = _mm_loadu_si128((const __m128i*)(from + 16));
+        __m128i c = _mm_loadu_si128((const __m128i*)(from + 32));
+        __m128i d = _mm_loadu_si128((const __m128i*)(from + 48));
+        _mm_stream_si128((__m128i*)to, a);
+        _mm_stream_si128((__m128i*)(to + 16), b);
+        _mm_stream_si128((__m128i*)(to + 32), c);
+        _mm_stream_si128((__m128i*)(to + 48), d);
+    }
+    memcpy(to, from, size);
+    // Such stores are not ordered with later ones; whoever reads the bitmap next
+    // must see them.
+    _mm_sfence();
+#else
+    memcpy(to, from, size);
+#endif
+}
+
 }  // namespace
+
+// Has the system map a new bitmap's pages on helper threads while the translator
+// writes it: fresh pages are zeroed on first touch, and done ahead on other cores
+// that no longer holds up the decoder. The helpers only ask for the pages to be
+// populated (MADV_POPULATE_WRITE), which never changes what they hold, so the
+// stream may write anywhere meanwhile. The destructor stops the helpers and waits.
+class BBitmapStream::PagePrefaulter {
+public:
+    PagePrefaulter(void* bits, size_t length)
+        : fBits((char*)bits), fLength(length), fStop(false)
+    {
+#ifdef MADV_POPULATE_WRITE
+        try {
+            for (size_t i = 0; i < kPrefaultHelpers; i++)
+                fHelpers.emplace_back(&PagePrefaulter::Populate, this, i);
+        } catch (const std::system_error&) {
+            // Without helpers the pages are mapped as they are written.
+        }
+#endif
+    }
+
+    ~PagePrefaulter()
+    {
+        fStop = true;
+        for (std::thread& helper : fHelpers)
+            helper.join();
+    }
+
+private:
+    void Populate(size_t firstChunk)
+    {
+#ifdef MADV_POPULATE_WRITE
+        // madvise wants a page-aligned start; a first partial page is left to the writes.
+        char* start = (char*)(((uintptr_t)fBits + kPageSize - 1) & ~(uintptr_t)(kPageSize - 1));
+        char* end = fBits + fLength;
+        for (char* chunk = start + firstChunk * kPrefaultChunk; chunk < end && !fStop;
+             chunk += kPrefaultHelpers * kPrefaultChunk) {
+            if (madvise(chunk, min_c(kPrefaultChunk, (size_t)(end - chunk)), MADV_POPULATE_WRITE) != 0)
+                return;
+        }
+#else
+        (void)firstChunk;
+#endif
+    }
+
+    char* fBits;
+    size_t fLength;
+    std::atomic<bool> fStop;
+    std::vector<std::thread> fHelpers;
+};
 
 BBitmapStream::BBitmapStream(BBitmap* bitmap)
     : fHeaderMask(0),
@@ -93,6 +195,7 @@ BBitmapStream::BBitmapStream(BBitmap* bitmap)
 
 BBitmapStream::~BBitmapStream()
 {
+    fPrefaulter.reset();
     if (fOwnsBitmap && !fDetached)
         delete fBitmap;
 }
@@ -123,6 +226,8 @@ status_t BBitmapStream::AcceptHeader()
     fBitmap = bitmap;
     fOwnsBitmap = true;
     fSize = kHeaderSize + dataSize;
+    if ((size_t)bitmap->BitsLength() >= kLargeBitmapBytes)
+        fPrefaulter.reset(new (std::nothrow) PagePrefaulter(bitmap->Bits(), (size_t)bitmap->BitsLength()));
     return B_OK;
 }
 
@@ -164,8 +269,17 @@ ssize_t BBitmapStream::WriteAt(off_t position, const void* buffer, size_t size)
     if (offset >= fSize)
         return B_BAD_VALUE;
     pixelPart = (size_t)min_c<off_t>((off_t)pixelPart, fSize - offset);
-    memcpy((unsigned char*)fBitmap->Bits() + (offset - kHeaderSize), bytes + headerPart, pixelPart);
+    StorePixels(offset - kHeaderSize, bytes + headerPart, pixelPart);
     return (ssize_t)(headerPart + pixelPart);
+}
+
+void BBitmapStream::StorePixels(off_t offset, const void* bytes, size_t size)
+{
+    unsigned char* to = (unsigned char*)fBitmap->Bits() + offset;
+    if ((size_t)fBitmap->BitsLength() >= kLargeBitmapBytes)
+        copy_past_caches(to, (const unsigned char*)bytes, size);
+    else
+        memcpy(to, bytes, size);
 }
 
 ssize_t BBitmapStream::ReadAt(off_t position, void* buffer, size_t size)
@@ -241,6 +355,7 @@ status_t BBitmapStream::DetachBitmap(BBitmap** outBitmap)
         return B_BAD_VALUE;
     if (fBitmap == NULL || fDetached)
         return B_ERROR;
+    fPrefaulter.reset();
     *outBitmap = fBitmap;
     fDetached = true;
     return B_OK;

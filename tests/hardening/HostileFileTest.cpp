@@ -107,7 +107,8 @@ TEST_F(HostileFileTest, HugePicturesAreRefusedWithoutTakingTheirMemory)
     const uint64 kMostGrowth = 32ull << 20;
     std::vector<std::string> files;
     for (const char* name : {"huge.png", "bomb.png", "huge.jpg", "huge-progressive.jpg", "huge.gif", "huge.bmp",
-                             "huge.tif", "huge.webp", "huge.ppm", "huge.pam", "huge.bits"})
+                             "huge.tif", "huge.webp", "huge.ppm", "huge.pam", "huge.bits", "huge.avif",
+                             "huge.heic", "huge.jxl"})
         files.push_back(kHardening + "/hostile/" + name);
     OpenInWindow(kHardening + "/pictures/png/plain.png");  // the first window sets up what every window shares
     for (const std::string& file : files) {
@@ -119,7 +120,8 @@ TEST_F(HostileFileTest, HugePicturesAreRefusedWithoutTakingTheirMemory)
         EXPECT_TRUE(outcome.ended);
         EXPECT_TRUE(outcome.alerted) << "the picture was not refused";
         EXPECT_EQ(AlertFor(LeafOf(file)), outcome.alertText);
-        EXPECT_LE(peak, before + kMostGrowth) << "memory grew by " << ((peak - before) >> 20) << " MiB";
+        if (MemoryIsMeasurable())
+            EXPECT_LE(peak, before + kMostGrowth) << "memory grew by " << ((peak - before) >> 20) << " MiB";
     }
 }
 

@@ -87,6 +87,15 @@ LoadOutcome OpenInWindow(const std::string& path)
     return outcome;
 }
 
+bool MemoryIsMeasurable()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 void ResetPeakMemory()
 {
     // "5" resets the peak resident size the kernel keeps for the process.

@@ -26,6 +26,11 @@ struct LoadOutcome {
 // stopped with the close box and reported as not ended.
 LoadOutcome OpenInWindow(const std::string& path);
 
+// Whether resident memory tells what the program keeps: not under a sanitizer,
+// whose shadow memory and quarantine of freed blocks grow it (LeakSanitizer checks
+// what is kept there instead).
+bool MemoryIsMeasurable();
+
 // The highest resident memory of the process since the last ResetPeakMemory, and
 // what it holds now, in bytes (the kernel's VmHWM and VmRSS).
 void ResetPeakMemory();

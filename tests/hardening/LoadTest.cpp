@@ -27,8 +27,8 @@ using namespace wintest;
 
 namespace {
 
-// What a thousand windows may leave behind in the allocator's free lists; one
-// picture left over a window would be 256 MiB.
+// What many windows may leave behind in the allocator's free lists; one 256 x 256
+// picture left over by each of a thousand windows would be 256 MiB.
 const uint64 kMostMemoryGrowth = 24ull << 20;
 const bigtime_t kLongDeadline = 60000000;
 
@@ -80,8 +80,10 @@ TEST_F(LoadTest, AThousandWindowsLeaveNothingBehind)
     EXPECT_EQ(0, MyWindow::WindowCount);
     EXPECT_EQ(0, be_app->CountWindows());
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threads; })) << ThreadCount() << " threads, were " << threads;
-    EXPECT_LE(CurrentMemory(), memory + kMostMemoryGrowth)
-        << "memory grew by " << ((CurrentMemory() - memory) >> 20) << " MiB";
+    if (MemoryIsMeasurable()) {
+        EXPECT_LE(CurrentMemory(), memory + kMostMemoryGrowth)
+            << "memory grew by " << ((CurrentMemory() - memory) >> 20) << " MiB";
+    }
 }
 
 TEST_F(LoadTest, TwentyWindowsLoadAndRunAddOnsAtOnce)
@@ -222,8 +224,12 @@ TEST_F(SlideshowTest, ThreeHundredPicturesPlayToTheEnd)
         args.push_back(WritePNG("slide " + std::to_string(i) + ".png", picture.get()));
     }
     Start(args);
+    uint64 memory = 0;
     for (int i = 0; i < 300; i++) {
         SCOPED_TRACE("slide " + std::to_string(i));
+        // The first slides set up what every window shares.
+        if (i == 50)
+            memory = CurrentMemory();
         std::string title = "slide " + std::to_string(i) + ".png";
         MyWindow* window = NULL;
         ASSERT_TRUE(WaitUntil([&] {
@@ -236,4 +242,8 @@ TEST_F(SlideshowTest, ThreeHundredPicturesPlayToTheEnd)
     }
     EXPECT_TRUE(WaitUntil([this] { return ended.load(); })) << "the program did not end after the last picture";
     EXPECT_EQ(0, MyWindow::WindowCount);
+    if (MemoryIsMeasurable()) {
+        EXPECT_LE(CurrentMemory(), memory + kMostMemoryGrowth)
+            << "memory grew by " << ((CurrentMemory() - memory) >> 20) << " MiB";
+    }
 }

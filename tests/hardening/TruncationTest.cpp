@@ -34,7 +34,8 @@ const CutPicture kCutPictures[] = {
     {"bottom-up.bmp", RowOrder::kBottomUp},  {"strips.tif", RowOrder::kTopDown},
     {"tiled.tif", RowOrder::kEverywhere},    {"lossy.webp", RowOrder::kTopDown},
     {"lossless.webp", RowOrder::kTopDown},   {"rows.ppm", RowOrder::kTopDown},
-    {"rows.bits", RowOrder::kTopDown},
+    {"rows.bits", RowOrder::kTopDown},       {"whole.jxl", RowOrder::kEverywhere},
+    {"whole.avif", RowOrder::kEverywhere},   {"whole.heic", RowOrder::kEverywhere},
 };
 
 // The last row that came may have been finished with the colours of a row that

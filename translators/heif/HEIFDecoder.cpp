@@ -125,22 +125,27 @@ status_t HEIFDecoder::WriteRows(const heif_image* image)
 {
     int stride = 0;
     const uint8* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-    uint32 width = fWriter.Width();
-    uint32 height = fWriter.Height();
-    if (plane == NULL || heif_image_get_width(image, heif_channel_interleaved) != (int)width
-        || heif_image_get_height(image, heif_channel_interleaved) != (int)height)
-        return B_ILLEGAL_DATA;
+    int width = heif_image_get_width(image, heif_channel_interleaved);
+    int height = heif_image_get_height(image, heif_channel_interleaved);
     int channels = fHasAlpha ? 4 : 3;
-    if (heif_image_get_bits_per_pixel(image, heif_channel_interleaved) != channels * 8)
+    if (plane == NULL || width <= 0 || height <= 0
+        || heif_image_get_bits_per_pixel(image, heif_channel_interleaved) != channels * 8)
         return B_ILLEGAL_DATA;
+    // The sides of the picture decoded: libheif's own files can give the turned
+    // sides in the size box, so it is the picture that counts.
+    status_t status = fWriter.Prepare((uint32)width, (uint32)height, fHasAlpha, fLimits);
+    if (status == B_OK)
+        status = fWriter.Begin();
+    if (status != B_OK)
+        return status;
     bool premultiplied = fHasAlpha && heif_image_is_premultiplied_alpha((heif_image*)image);
     std::vector<uint8> band((size_t)width * 4 * kBandRows);
-    for (uint32 top = 0; top < height; top += kBandRows) {
-        uint32 rows = std::min(kBandRows, height - top);
+    for (uint32 top = 0; top < (uint32)height; top += kBandRows) {
+        uint32 rows = std::min(kBandRows, (uint32)height - top);
         for (uint32 row = 0; row < rows; row++) {
             const uint8* in = plane + (size_t)(top + row) * stride;
             uint8* out = band.data() + (size_t)row * width * 4;
-            for (uint32 x = 0; x < width; x++, in += channels, out += 4) {
+            for (int x = 0; x < width; x++, in += channels, out += 4) {
                 out[0] = in[2];
                 out[1] = in[1];
                 out[2] = in[0];
@@ -150,8 +155,8 @@ status_t HEIFDecoder::WriteRows(const heif_image* image)
             }
         }
         if (fProfile != NULL)
-            fProfile->ConvertRows(band.data(), width, rows, (size_t)width * 4);
-        status_t status = fWriter.WriteRows(top, rows, band.data(), (size_t)width * 4, RowLayout::kBGRA);
+            fProfile->ConvertRows(band.data(), (uint32)width, rows, (size_t)width * 4);
+        status = fWriter.WriteRows(top, rows, band.data(), (size_t)width * 4, RowLayout::kBGRA);
         if (status != B_OK)
             return status;
     }
@@ -163,13 +168,14 @@ status_t HEIFDecoder::Decode()
     status_t status = Open();
     if (status != B_OK)
         return status;
-    bool transformed = fSettings.applyOrientation;
-    int width = transformed ? heif_image_handle_get_width(fHandle) : heif_image_handle_get_ispe_width(fHandle);
-    int height = transformed ? heif_image_handle_get_height(fHandle) : heif_image_handle_get_ispe_height(fHandle);
+    int width = heif_image_handle_get_width(fHandle);
+    int height = heif_image_handle_get_height(fHandle);
     if (width <= 0 || height <= 0)
         return B_ILLEGAL_DATA;
     fHasAlpha = heif_image_handle_has_alpha_channel(fHandle) != 0;
-    status = fWriter.Prepare((uint32)width, (uint32)height, fHasAlpha, fLimits);
+    // Turned or not, the picture has this many pixels; the limits hold before libheif
+    // allocates anything.
+    status = check_picture_size((uint32)width, (uint32)height, fHasAlpha ? B_RGBA32 : B_RGB32, fLimits);
     uint64 decodingBytes;
     if (status == B_OK && !multiply_fits((uint64)width * (uint64)height, kDecodingBytesPerPixel, &decodingBytes))
         status = B_NO_MEMORY;
@@ -178,14 +184,11 @@ status_t HEIFDecoder::Decode()
     if (status != B_OK)
         return status;
     MakeColorProfile();
-    status = fWriter.Begin();
-    if (status != B_OK)
-        return status;
 
     heif_decoding_options* options = heif_decoding_options_alloc();
     if (options == NULL)
         return B_NO_MEMORY;
-    options->ignore_transformations = transformed ? 0 : 1;
+    options->ignore_transformations = fSettings.applyOrientation ? 0 : 1;
     options->convert_hdr_to_8bit = 1;
     heif_image* image = NULL;
     status = status_for(heif_decode_image(fHandle, &image, heif_colorspace_RGB,

@@ -15,6 +15,7 @@
 #include "MyWindow.h"
 #include "OS.h"
 #include "PopUpMenu.h"
+#include "Region.h"
 #include "ScrollBar.h"
 #include "Window.h"
 
@@ -103,6 +104,8 @@ BitmapView::BitmapView(BBitmap* bitmap)
       bitmap(NULL),
       bitmapWidth(0),
       bitmapHeight(0),
+      arriving(false),
+      arrivedArea(0, 0, -1, -1),
       window(NULL),
       hScrollBar(NULL),
       vScrollBar(NULL),
@@ -131,7 +134,49 @@ void BitmapView::AttachedToWindow()
 
 void BitmapView::Draw(BRect updateRect)
 {
-    DrawBitmap(bitmap, updateRect, updateRect);
+    if (!arriving) {
+        DrawBitmap(bitmap, updateRect, updateRect);
+        return;
+    }
+    BRect arrived = updateRect & arrivedArea;
+    if (arrived.IsValid())
+        DrawBitmap(bitmap, arrived, arrived);
+    DrawNotArrived(updateRect);
+}
+
+void BitmapView::DrawNotArrived(BRect updateRect)
+{
+    BRegion rest(updateRect);
+    if (arrivedArea.IsValid())
+        rest.Exclude(arrivedArea);
+    if (rest.CountRects() == 0)
+        return;
+    SetHighColor(0, 0, 0);
+    for (int32 i = 0; i < rest.CountRects(); i++)
+        FillRect(rest.RectAt(i));
+}
+
+void BitmapView::StartArriving()
+{
+    arriving = true;
+    arrivedArea = BRect(0, 0, -1, -1);
+}
+
+void BitmapView::Arrived(BRect rect)
+{
+    if (!arriving || !rect.IsValid())
+        return;
+    arrivedArea = arrivedArea.IsValid() ? (arrivedArea | rect) : rect;
+}
+
+void BitmapView::FinishArriving()
+{
+    if (!arriving)
+        return;
+    arriving = false;
+    // What never arrived now shows as the bitmap holds it.
+    if (!arrivedArea.Contains(Bounds()))
+        Invalidate();
 }
 
 void BitmapView::ChangeBitmap(BBitmap* newBitmap)

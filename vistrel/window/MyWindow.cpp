@@ -247,8 +247,12 @@ void MyWindow::BitmapCreated(BMessage* message)
     } else {
         orgBitmap = bitmap;
     }
-    if (bitmapView == NULL)
+    if (bitmapView == NULL) {
         CreateBitmapView(bitmap);
+        // Still loading: the picture is drawn as its parts are reported.
+        if (loadStream != NULL)
+            bitmapView->StartArriving();
+    }
 }
 
 void MyWindow::DrawChangedRects(BMessage* message)
@@ -263,6 +267,7 @@ void MyWindow::DrawChangedRects(BMessage* message)
     if (bitmapView == NULL || IsEmptyRect(changed))
         return;
     Lock();
+    bitmapView->Arrived(changed);
     BRect visible = changed & bitmapView->Bounds();
     if (!IsEmptyRect(visible))
         bitmapView->Draw(visible);

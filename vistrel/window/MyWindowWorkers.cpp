@@ -137,6 +137,8 @@ void MyWindow::LoadBitmap()
     // being deleted.
     Lock();
     loadStream = NULL;
+    if (bitmapView != NULL)
+        bitmapView->FinishArriving();
     SetTitle(pictureName);
     std::string alertText = Formatted("Vistrel could not load bitmap from '%s'.", pictureName);
     Unlock();

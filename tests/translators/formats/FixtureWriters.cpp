@@ -161,11 +161,11 @@ std::vector<uint8> tiff_file(const Picture& picture, const TIFFFixture& fixture)
         for (uint32 x = 0; x < picture.width; x++) {
             const Pixel& p = picture.At(x, y);
             if (fixture.cmyk) {
-                uint8 k = (uint8)(255 - std::max({p.r, p.g, p.b}));
-                row[x * 4] = (uint8)(255 - p.r - k);
-                row[x * 4 + 1] = (uint8)(255 - p.g - k);
-                row[x * 4 + 2] = (uint8)(255 - p.b - k);
-                row[x * 4 + 3] = k;
+                // No black ink: each colour's ink is what it lacks, exactly.
+                row[x * 4] = (uint8)(255 - p.r);
+                row[x * 4 + 1] = (uint8)(255 - p.g);
+                row[x * 4 + 2] = (uint8)(255 - p.b);
+                row[x * 4 + 3] = 0;
             } else {
                 row[x * 3] = p.r;
                 row[x * 3 + 1] = p.g;

@@ -174,13 +174,16 @@ std::vector<uint8> profile_of_chunks(const double* c, double fileGamma)
     return rgb_profile(white, primaries, fileGamma > 0 ? cmsBuildGamma(NULL, 1.0 / fileGamma) : srgb_curve());
 }
 
-// Inks to Lab: the inks' share of white light, through sRGB.
+// Inks to Lab: the square of the inks' share of white light (darker than the
+// simple sum a reader without the profile works out), through sRGB.
 static cmsInt32Number sample_inks(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
 {
     double k = 1 - in[3] / 65535.0;
     cmsUInt16Number rgb[3];
-    for (int i = 0; i < 3; i++)
-        rgb[i] = (cmsUInt16Number)((1 - in[i] / 65535.0) * k * 65535.0 + 0.5);
+    for (int i = 0; i < 3; i++) {
+        double share = (1 - in[i] / 65535.0) * k;
+        rgb[i] = (cmsUInt16Number)(share * share * 65535.0 + 0.5);
+    }
     cmsDoTransform((cmsHTRANSFORM)cargo, rgb, out, 1);
     return TRUE;
 }
@@ -191,14 +194,17 @@ std::vector<uint8> cmyk_profile()
     cmsHPROFILE lab = cmsCreateLab4Profile(NULL);
     cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
     cmsHPROFILE profile = cmsCreateProfilePlaceholder(NULL);
-    cmsSetProfileVersion(profile, 4.3);
+    cmsSetProfileVersion(profile, 2.1);
     cmsSetDeviceClass(profile, cmsSigOutputClass);
     cmsSetColorSpace(profile, cmsSigCmykData);
     cmsSetPCS(profile, cmsSigLabData);
+    // A table between identity curves, as the profile's tag type wants.
     cmsPipeline* pipeline = cmsPipelineAlloc(NULL, 4, 3);
     cmsStage* table = cmsStageAllocCLut16bit(NULL, 9, 4, 3, NULL);
     cmsStageSampleCLut16bit(table, sample_inks, toLab, 0);
-    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(NULL, 4, NULL));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, table);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(NULL, 3, NULL));
     cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
     cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
     cmsPipelineFree(pipeline);
