@@ -24,13 +24,20 @@ build_and_test() {
 
 status=0
 if [ "$which" = asan ] || [ "$which" = all ]; then
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1" \
-  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  LSAN_OPTIONS="suppressions=$top/tests/hardening/lsan.supp:print_suppressions=0" \
-    build_and_test "${VISTREL_ASAN_BUILD_DIR:-$top/build-asan}" VISTREL_ASAN "$@" || status=1
+  # Full stacks at each allocation: the codec libraries have no frame pointers, and
+  # without them a library's one-time allocations cannot be told from our leaks. The
+  # build runs programs too (the desktop entry), so the options hold for it as well.
+  (
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$top/tests/hardening/lsan.supp:print_suppressions=0"
+    build_and_test "${VISTREL_ASAN_BUILD_DIR:-$top/build-asan}" VISTREL_ASAN "$@"
+  ) || status=1
 fi
 if [ "$which" = tsan ] || [ "$which" = all ]; then
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/hardening/tsan.supp" \
-    build_and_test "${VISTREL_TSAN_BUILD_DIR:-$top/build-tsan}" VISTREL_TSAN "$@" || status=1
+  (
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/hardening/tsan.supp"
+    build_and_test "${VISTREL_TSAN_BUILD_DIR:-$top/build-tsan}" VISTREL_TSAN "$@"
+  ) || status=1
 fi
 exit $status

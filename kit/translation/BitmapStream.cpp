@@ -121,14 +121,36 @@ void copy_past_caches(unsigned char* to, const unsigned char* from, size_t size)
 
 // Has the system map a new bitmap's pages on helper threads while the translator
 // writes it: fresh pages are zeroed on first touch, and done ahead on other cores
-// that no longer holds up the decoder. The helpers only ask for the pages to be
-// populated (MADV_POPULATE_WRITE), which never changes what they hold, so the
-// stream may write anywhere meanwhile. The destructor stops the helpers and waits.
+// that no longer holds up the decoder. The helpers start with the first pixels
+// written and go the way the rows will come: from the end when those land in the
+// bitmap's second half (a picture stored bottom up), else from the start. They only
+// ask for the pages to be populated (MADV_POPULATE_WRITE), which never changes what
+// they hold, so the stream may write anywhere meanwhile. The destructor stops the
+// helpers and waits for them.
 class BBitmapStream::PagePrefaulter {
 public:
     PagePrefaulter(void* bits, size_t length)
-        : fBits((char*)bits), fLength(length), fStop(false)
+        : fStart((char*)(((uintptr_t)bits + kPageSize - 1) & ~(uintptr_t)(kPageSize - 1))),
+          fEnd((char*)bits + length),
+          fBackward(false),
+          fStarted(false),
+          fStop(false)
     {
+    }
+
+    ~PagePrefaulter()
+    {
+        fStop = true;
+        for (std::thread& helper : fHelpers)
+            helper.join();
+    }
+
+    void StartAt(const void* firstWrite)
+    {
+        if (fStarted)
+            return;
+        fStarted = true;
+        fBackward = (const char*)firstWrite - fStart > fEnd - (const char*)firstWrite;
 #ifdef MADV_POPULATE_WRITE
         try {
             for (size_t i = 0; i < kPrefaultHelpers; i++)
@@ -139,23 +161,15 @@ public:
 #endif
     }
 
-    ~PagePrefaulter()
-    {
-        fStop = true;
-        for (std::thread& helper : fHelpers)
-            helper.join();
-    }
-
 private:
     void Populate(size_t firstChunk)
     {
 #ifdef MADV_POPULATE_WRITE
-        // madvise wants a page-aligned start; a first partial page is left to the writes.
-        char* start = (char*)(((uintptr_t)fBits + kPageSize - 1) & ~(uintptr_t)(kPageSize - 1));
-        char* end = fBits + fLength;
-        for (char* chunk = start + firstChunk * kPrefaultChunk; chunk < end && !fStop;
-             chunk += kPrefaultHelpers * kPrefaultChunk) {
-            if (madvise(chunk, min_c(kPrefaultChunk, (size_t)(end - chunk)), MADV_POPULATE_WRITE) != 0)
+        // A first partial page, before fStart, is left to the writes.
+        size_t chunks = ((size_t)(fEnd - fStart) + kPrefaultChunk - 1) / kPrefaultChunk;
+        for (size_t i = firstChunk; i < chunks && !fStop; i += kPrefaultHelpers) {
+            char* chunk = fStart + (fBackward ? chunks - 1 - i : i) * kPrefaultChunk;
+            if (madvise(chunk, min_c(kPrefaultChunk, (size_t)(fEnd - chunk)), MADV_POPULATE_WRITE) != 0)
                 return;
         }
 #else
@@ -163,8 +177,10 @@ private:
 #endif
     }
 
-    char* fBits;
-    size_t fLength;
+    char* fStart;
+    char* fEnd;
+    bool fBackward;
+    bool fStarted;
     std::atomic<bool> fStop;
     std::vector<std::thread> fHelpers;
 };
@@ -276,6 +292,8 @@ ssize_t BBitmapStream::WriteAt(off_t position, const void* buffer, size_t size)
 void BBitmapStream::StorePixels(off_t offset, const void* bytes, size_t size)
 {
     unsigned char* to = (unsigned char*)fBitmap->Bits() + offset;
+    if (fPrefaulter != NULL)
+        fPrefaulter->StartAt(to);
     if ((size_t)fBitmap->BitsLength() >= kLargeBitmapBytes)
         copy_past_caches(to, (const unsigned char*)bytes, size);
     else

@@ -9,6 +9,10 @@
 
 #include "ConversionWorkers.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace translators {
 
 namespace {
@@ -18,8 +22,8 @@ const int32 kOne = 1 << 16;
 // Steps of the output table: linear light from 0 to 1 in 1/16384.
 const int32 kOutputSteps = 1 << 14;
 const int kOutputShift = 2;
-// Batches smaller than this are not worth sharing out.
-const uint64 kPixelsPerWorker = 32 * 1024;
+// Batches are shared out in parts of at least this many pixels.
+const uint64 kPixelsPerWorker = 8 * 1024;
 
 const cmsCIExyY kD65 = {0.3127, 0.3290, 1.0};
 
@@ -152,6 +156,36 @@ inline uint32 output_index(int32 linear)
     linear = linear < 0 ? 0 : (linear > kOne ? kOne : linear);
     return (uint32)(linear + (1 << (kOutputShift - 1))) >> kOutputShift;
 }
+
+#if defined(__SSE2__)
+// The same sums and rounding as output_index, two pixels at a time: each table
+// entry is four lanes (blue, green, red, unused), the sums are clamped as 16-bit
+// lanes.
+uint32 convert_pairs_sse2(uint8* p, uint32 width, const int32* tables, const uint8* out)
+{
+    const __m128i* blue = (const __m128i*)tables;
+    const __m128i* green = blue + 256;
+    const __m128i* red = blue + 512;
+    const __m128i rounding = _mm_set1_epi32(1 << (kOutputShift - 1));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16((short)kOutputSteps);
+    uint32 x = 0;
+    for (; x + 2 <= width; x += 2, p += 8) {
+        __m128i first = _mm_add_epi32(_mm_add_epi32(blue[p[0]], green[p[1]]), red[p[2]]);
+        __m128i second = _mm_add_epi32(_mm_add_epi32(blue[p[4]], green[p[5]]), red[p[6]]);
+        first = _mm_srai_epi32(_mm_add_epi32(first, rounding), kOutputShift);
+        second = _mm_srai_epi32(_mm_add_epi32(second, rounding), kOutputShift);
+        __m128i both = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(first, second), zero), top);
+        p[0] = out[_mm_extract_epi16(both, 0)];
+        p[1] = out[_mm_extract_epi16(both, 1)];
+        p[2] = out[_mm_extract_epi16(both, 2)];
+        p[4] = out[_mm_extract_epi16(both, 4)];
+        p[5] = out[_mm_extract_epi16(both, 5)];
+        p[6] = out[_mm_extract_epi16(both, 6)];
+    }
+    return x;
+}
+#endif
 
 }  // namespace
 
@@ -375,7 +409,12 @@ void ColorProfile::ConvertWithTables(uint8* p, uint32 width) const
     const int32* blueTable = tables;
     const int32* greenTable = tables + 256 * 4;
     const int32* redTable = tables + 2 * 256 * 4;
-    for (uint32 x = 0; x < width; x++, p += 4) {
+    uint32 x = 0;
+#if defined(__SSE2__)
+    x = convert_pairs_sse2(p, width, tables, out);
+    p += (size_t)x * 4;
+#endif
+    for (; x < width; x++, p += 4) {
         const int32* b = blueTable + (size_t)p[0] * 4;
         const int32* g = greenTable + (size_t)p[1] * 4;
         const int32* r = redTable + (size_t)p[2] * 4;

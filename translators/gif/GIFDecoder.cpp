@@ -122,9 +122,13 @@ status_t GIFDecoder::DecodeLine()
 {
     if (DGifGetLine(fGif, fLine.data(), (int)fFrameWidth) == GIF_ERROR)
         return B_ILLEGAL_DATA;
+    // Locals, not members: the byte stores could alias the members, which the loop
+    // would otherwise read again for every pixel.
+    const uint8* line = fLine.data();
+    const uint32* pixels = fPixels;
     uint8* out = fRow.data() + (size_t)fFrameLeft * 4;
-    for (uint32 x = 0; x < fFrameWidth; x++)
-        memcpy(out + (size_t)x * 4, &fPixels[fLine[x]], sizeof(uint32));
+    for (uint32 x = 0, width = fFrameWidth; x < width; x++)
+        memcpy(out + (size_t)x * 4, &pixels[line[x]], sizeof(uint32));
     return B_OK;
 }
 

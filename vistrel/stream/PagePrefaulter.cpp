@@ -1,7 +1,5 @@
 #include "PagePrefaulter.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
@@ -10,16 +8,27 @@ namespace {
 
 // Buffers below this are filled faster than helpers could start.
 const size_t kMinimumLength = 8 << 20;
-// One huge page a request; the helpers take turns, front to back.
+// The helpers take turns over pieces of this size, front to back.
 const size_t kChunk = 2 << 20;
 const size_t kHelpers = 2;
+const size_t kPageSize = 4096;
+
+// Makes the kernel map the page that holds `byte` for writing, leaving its contents
+// as they are: an atomic add of zero is a write that a concurrent writer's bytes
+// survive. The fault takes only the mapping's own lock, unlike a populate request,
+// which holds the whole address space's lock and so stalls every mmap and madvise
+// of the program while it runs. The writer's stores are plain ones, which the race
+// detector would otherwise report.
+__attribute__((no_sanitize("thread"))) void TouchForWriting(char* byte)
+{
+    __atomic_fetch_add(byte, 0, __ATOMIC_RELAXED);
+}
 
 }  // namespace
 
 PagePrefaulter::PagePrefaulter(void* buffer, size_t length)
     : fBuffer(static_cast<char*>(buffer)), fLength(length), fStop(false)
 {
-#ifdef MADV_POPULATE_WRITE
     if (buffer == NULL || length < kMinimumLength)
         return;
     try {
@@ -28,7 +37,6 @@ PagePrefaulter::PagePrefaulter(void* buffer, size_t length)
     } catch (const std::system_error&) {
         // Without helpers the pages are simply mapped as they are written.
     }
-#endif
 }
 
 PagePrefaulter::~PagePrefaulter()
@@ -40,17 +48,11 @@ PagePrefaulter::~PagePrefaulter()
 
 void PagePrefaulter::Populate(size_t firstChunk)
 {
-#ifdef MADV_POPULATE_WRITE
-    // madvise wants a page-aligned start; the first partial page is left to the writer.
-    const size_t pageSize = 4096;
-    char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(fBuffer) + pageSize - 1) & ~(pageSize - 1));
     char* end = fBuffer + fLength;
-    for (char* chunk = start + firstChunk * kChunk; chunk < end && !fStop; chunk += kHelpers * kChunk) {
-        size_t length = std::min(kChunk, size_t(end - chunk));
-        if (madvise(chunk, length, MADV_POPULATE_WRITE) != 0)
-            return;
+    for (char* chunk = fBuffer + firstChunk * kChunk; chunk < end && !fStop; chunk += kHelpers * kChunk) {
+        char* chunkEnd = chunk + std::min(kChunk, size_t(end - chunk));
+        // One byte a page; the buffer's first byte stands for its first page.
+        for (char* page = chunk; page < chunkEnd; page += kPageSize)
+            TouchForWriting(page);
     }
-#else
-    (void)firstChunk;
-#endif
 }

@@ -3,9 +3,12 @@
 // the kernel zeroes on first write; done ahead on other cores, the zeroing no longer
 // holds up the thread that copies a picture in.
 //
-// The helpers only ask the kernel to populate the pages (MADV_POPULATE_WRITE), which
-// never changes their contents, so the filling thread may write anywhere at any
-// time. Small buffers, or a kernel without that request, get no helpers.
+// The helpers touch one byte a page with an atomic add of zero, which never changes
+// the contents, so the filling thread may write anywhere at any time. They do not ask
+// the kernel to populate the range: that request holds the address space's lock
+// throughout, and every mmap or madvise elsewhere in the program (a window's first
+// paint allocating its backing store) would wait for it. Small buffers get no
+// helpers.
 //
 // The destructor stops the helpers and waits for them; destroy the prefaulter before
 // the buffer is freed.

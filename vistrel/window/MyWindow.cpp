@@ -249,21 +249,30 @@ void MyWindow::BitmapCreated(BMessage* message)
     }
     if (bitmapView == NULL) {
         CreateBitmapView(bitmap);
-        // Still loading: the picture is drawn as its parts are reported.
-        if (loadStream != NULL)
+        // Still loading: the picture is drawn as its parts are reported. Those
+        // reported already go into the window's first paint.
+        if (loadStream != NULL) {
             bitmapView->StartArriving();
+            bitmapView->Arrived(TakeQueuedUpdates(BRect(0, 0, -1, -1)));
+        }
     }
 }
 
-void MyWindow::DrawChangedRects(BMessage* message)
+// The union of `changed` and every 'uprc' waiting in the queue, which is emptied of them.
+BRect MyWindow::TakeQueuedUpdates(BRect changed)
 {
-    BRect changed = FindRectOrEmpty(message);
     BMessageQueue* queue = MessageQueue();
     while (BMessage* queued = queue->FindMessage(MSG_UPDATE_RECT, 0)) {
         changed = UnionOf(changed, FindRectOrEmpty(queued));
         queue->RemoveMessage(queued);
         delete queued;
     }
+    return changed;
+}
+
+void MyWindow::DrawChangedRects(BMessage* message)
+{
+    BRect changed = TakeQueuedUpdates(FindRectOrEmpty(message));
     if (bitmapView == NULL || IsEmptyRect(changed))
         return;
     Lock();

@@ -81,6 +81,7 @@ private:
     // Message handling.
     void BitmapCreated(BMessage* message);
     void DrawChangedRects(BMessage* message);
+    BRect TakeQueuedUpdates(BRect changed);
     void ForwardToApplication(BMessage* message);
     void HandDroppedRefs(BMessage* message);
     void BeginSaveAs();
