@@ -6,7 +6,8 @@
 # a time, each for the given seconds. Each keeps its corpus in <build>/corpus/<target> (seeded from the test
 # pictures, the hostile-file fixtures and the past crashers) and puts what it finds
 # in <build>/artifacts/<target>; a crash makes the script fail. FUZZ_NO_BUILD=1 runs
-# the targets as they were last built. A crash becomes a
+# the targets as they were last built; FUZZ_KEEP_GOING=1 goes on fuzzing after a
+# crash (libFuzzer's fork mode), to find more than the first. A crash becomes a
 # fixture in tests/hardening/crashers/<target>/, which the test suite replays.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -76,12 +77,16 @@ seeds_of() {
 run_target() {
   local target="$1"
   local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target/"
+  local keep_going=()
+  [ -n "${FUZZ_KEEP_GOING:-}" ] && keep_going=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   mkdir -p "$corpus" "$artifacts" "$build/logs"
   # shellcheck disable=SC2046
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" LSAN_OPTIONS="suppressions=$top/tests/hardening/lsan.supp" \
     "$build/fuzz/fuzz_$target" "$corpus" $(seeds_of "$target") \
     -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$artifacts" >"$build/logs/$target.log" 2>&1
+    -artifact_prefix="$artifacts" "${keep_going[@]}" >"$build/logs/$target.log" 2>&1
+  # In fork mode the crashes are counted, not fatal.
+  [ -z "${FUZZ_KEEP_GOING:-}" ] || [ -z "$(ls -A "$artifacts")" ]
 }
 
 status=0
@@ -98,7 +103,9 @@ for i in "${!pids[@]}"; do
   target="${names[$i]}"
   result=ok
   wait "${pids[$i]}" || { result="FOUND A FAULT: see $build/logs/$target.log"; status=1; }
-  runs="$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$' || echo 0)"
+  runs="$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$' || true)"
+  # Fork mode prints its total as "#<runs>: cov: ...".
+  [ -n "$runs" ] || runs="$(grep -a -o '^#[0-9]*: cov' "$build/logs/$target.log" | tail -1 | tr -dc 0-9)"
   corpus="$(find "$build/corpus/$target" -type f | wc -l)"
   printf '%-22s %14s %8s  %s\n' "$target" "$runs" "$corpus" "$result"
 done

@@ -27,17 +27,17 @@
 namespace fs = std::filesystem;
 
 #if defined(__SANITIZE_ADDRESS__)
-// An allocation this large is a size taken from a file unchecked: the fuzz targets
-// limit pictures to 16 MiB.
+// An allocation this large, or this much memory in all, is a size taken from a file
+// unchecked: the fuzz targets limit pictures to 1 MiB.
 extern "C" const char* __asan_default_options()
 {
-    return "max_allocation_size_mb=256:allocator_may_return_null=0:detect_leaks=1";
+    return "max_allocation_size_mb=256:allocator_may_return_null=0:hard_rss_limit_mb=2048:detect_leaks=1";
 }
 
 // As tests/hardening/lsan.supp: one-time allocations inside the codec libraries.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libx265.so\n";
+    return "leak:_dl_init\nleak:libx265.so\n";
 }
 #endif
 

@@ -12,11 +12,12 @@ using namespace translators;
 
 namespace {
 
-const size_t kChunkSize = 64 * 1024;
+// libjxl renders a frame once it has all of it: pieces of the file need not be small.
+const size_t kChunkSize = 1024 * 1024;
 // Finished rows go out at most this many at a time.
 const uint32 kBandRows = 64;
-// Beside the bitmap and the picture kept here, libjxl holds about three planes of
-// floats while it decodes.
+// Beside the bitmap and the picture it decodes into here, libjxl holds about three
+// planes of floats while it decodes.
 const uint64 kDecodingBytesPerPixel = 4 + 12;
 
 }  // namespace
@@ -30,7 +31,8 @@ JXLDecoder::JXLDecoder(BPositionIO* source, BPositionIO* destination, const BMes
       fDecoder(NULL),
       fRunner(NULL),
       fInputLength(0),
-      fInputEnded(false)
+      fInputEnded(false),
+      fOutputSet(false)
 {
     memset(&fInfo, 0, sizeof(fInfo));
 }
@@ -41,24 +43,6 @@ JXLDecoder::~JXLDecoder()
         JxlDecoderDestroy(fDecoder);
     if (fRunner != NULL)
         JxlThreadParallelRunnerDestroy(fRunner);
-}
-
-// Runs of RGBA pixels, from libjxl's threads, each to its own pixels here.
-void JXLDecoder::ReceivePixels(void* opaque, size_t x, size_t y, size_t count, const void* pixels)
-{
-    JXLDecoder* decoder = (JXLDecoder*)opaque;
-    uint32 width = decoder->fInfo.xsize;
-    if (y >= decoder->fInfo.ysize || x >= width || count > width - x)
-        return;
-    const uint8* in = (const uint8*)pixels;
-    uint8* out = decoder->fPicture.data() + ((size_t)y * width + x) * 4;
-    for (size_t i = 0; i < count; i++, in += 4, out += 4) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-        out[3] = in[3];
-    }
-    decoder->fRowPixels[y].fetch_add((uint32)count, std::memory_order_release);
 }
 
 status_t JXLDecoder::Start()
@@ -119,13 +103,7 @@ status_t JXLDecoder::TakeBasicInfo()
         status = check_buffer_size(bytes, fLimits);
     if (status != B_OK)
         return status;
-    fPicture.assign((size_t)fInfo.xsize * fInfo.ysize * 4, 0);
-    for (size_t i = 3; i < fPicture.size(); i += 4)
-        fPicture[i] = 255;
-    fRowPixels.reset(new std::atomic<uint32>[fInfo.ysize]);
-    for (uint32 y = 0; y < fInfo.ysize; y++)
-        fRowPixels[y].store(0, std::memory_order_relaxed);
-    fRowWritten.assign(fInfo.ysize, false);
+    fPicture.resize((size_t)fInfo.xsize * fInfo.ysize * 4);
     return fOriented->Begin();
 }
 
@@ -154,47 +132,46 @@ status_t JXLDecoder::TakeColorEncoding()
 status_t JXLDecoder::SetOutput()
 {
     JxlPixelFormat format = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    return JxlDecoderSetImageOutCallback(fDecoder, &format, ReceivePixels, this) == JXL_DEC_SUCCESS
-        ? (status_t)B_OK
-        : (status_t)B_ILLEGAL_DATA;
-}
-
-// Writes every run of rows that libjxl has finished since the last time.
-status_t JXLDecoder::WriteCompleteRows()
-{
-    uint32 width = fInfo.xsize;
-    size_t rowBytes = (size_t)width * 4;
-    for (uint32 y = 0; y < fInfo.ysize;) {
-        if (fRowWritten[y] || fRowPixels[y].load(std::memory_order_acquire) < width) {
-            y++;
-            continue;
-        }
-        uint32 last = y + 1;
-        while (last < fInfo.ysize && last - y < kBandRows && !fRowWritten[last]
-               && fRowPixels[last].load(std::memory_order_acquire) >= width)
-            last++;
-        uint8* rows = fPicture.data() + (size_t)y * rowBytes;
-        if (fProfile != NULL)
-            fProfile->ConvertRows(rows, width, last - y, rowBytes);
-        status_t status = fOriented->WriteRows(y, last - y, rows, rowBytes);
-        if (status != B_OK)
-            return status;
-        std::fill(fRowWritten.begin() + y, fRowWritten.begin() + last, true);
-        y = last;
-    }
+    size_t needed = 0;
+    if (JxlDecoderImageOutBufferSize(fDecoder, &format, &needed) != JXL_DEC_SUCCESS || needed > fPicture.size())
+        return B_ILLEGAL_DATA;
+    if (JxlDecoderSetImageOutBuffer(fDecoder, &format, fPicture.data(), fPicture.size()) != JXL_DEC_SUCCESS)
+        return B_ILLEGAL_DATA;
+    fOutputSet = true;
     return B_OK;
 }
 
-// Rows that are complete go out, whatever ended the decoding.
-status_t JXLDecoder::Finish(status_t status)
+// The picture as BGRA in bands: to sRGB, then upright.
+status_t JXLDecoder::WritePicture()
 {
-    if (fOriented == NULL || fRowPixels == NULL)
-        return status;
-    status_t written = WriteCompleteRows();
-    status_t finished = fOriented->Finish();
-    if (status != B_OK)
-        return status;
-    return written != B_OK ? written : finished;
+    uint32 width = fInfo.xsize;
+    size_t rowBytes = (size_t)width * 4;
+    std::vector<uint8> band(rowBytes * kBandRows);
+    for (uint32 top = 0; top < fInfo.ysize; top += kBandRows) {
+        uint32 rows = std::min(kBandRows, fInfo.ysize - top);
+        const uint8* in = fPicture.data() + (size_t)top * rowBytes;
+        uint8* out = band.data();
+        for (size_t i = 0; i < rows * rowBytes; i += 4) {
+            out[i] = in[i + 2];
+            out[i + 1] = in[i + 1];
+            out[i + 2] = in[i];
+            out[i + 3] = in[i + 3];
+        }
+        if (fProfile != NULL)
+            fProfile->ConvertRows(band.data(), width, rows, rowBytes);
+        status_t status = fOriented->WriteRows(top, rows, band.data(), rowBytes);
+        if (status != B_OK)
+            return status;
+    }
+    return fOriented->Finish();
+}
+
+// What libjxl can render of the part of the file it had, then the failure.
+status_t JXLDecoder::WritePartialPicture(status_t failure)
+{
+    if (fOutputSet && JxlDecoderFlushImage(fDecoder) == JXL_DEC_SUCCESS)
+        WritePicture();
+    return failure;
 }
 
 status_t JXLDecoder::Decode()
@@ -213,18 +190,16 @@ status_t JXLDecoder::Decode()
                 status = SetOutput();
                 break;
             case JXL_DEC_NEED_MORE_INPUT:
-                status = fRowPixels != NULL ? WriteCompleteRows() : (status_t)B_OK;
-                if (status == B_OK)
-                    status = FeedInput();
+                status = FeedInput();
+                if (status == B_ILLEGAL_DATA)
+                    return WritePartialPicture(status);
                 break;
             case JXL_DEC_FULL_IMAGE:
-            case JXL_DEC_SUCCESS:
                 // The first frame is the picture; animations stop there.
-                return Finish(fRowPixels != NULL ? (status_t)B_OK : (status_t)B_ILLEGAL_DATA);
+                return fOutputSet ? WritePicture() : (status_t)B_ILLEGAL_DATA;
             default:
-                status = B_ILLEGAL_DATA;
-                break;
+                return WritePartialPicture(B_ILLEGAL_DATA);
         }
     }
-    return Finish(status);
+    return status;
 }

@@ -1,19 +1,19 @@
 // JXLDecoder: reads the first frame of a JPEG XL file (a bare codestream or the
 // box container) into the bitmap stream with libjxl.
 //
-// The file is fed to libjxl in pieces as it is read. libjxl hands the decoded
-// pixels over in runs, from its worker threads, as it renders them; every time it
-// has taken a piece, the rows that are complete by then go out in bands. (libjxl
-// 0.7 renders a frame once all of it is decoded, so there the rows come at the end,
-// and a file cut short gives none.) Lossy (XYB) pictures are
-// asked of libjxl in sRGB when the colour setting is on; other pictures are
-// converted from their own profile. The picture's orientation field is applied here
-// when the setting asks, as for every format.
+// The file is fed to libjxl in pieces as it is read; libjxl decodes into a picture
+// buffer here (with its worker threads), and once it has the frame, the rows go out
+// as BGRA a band at a time. (libjxl 0.7 renders a frame only once all of it is
+// decoded, and renders into a buffer faster than through a callback.) A file that
+// ends early gives what libjxl can render of the part it had (a coarser picture
+// where groups are missing), and fails. Lossy (XYB) pictures are asked of libjxl in
+// sRGB when the colour setting is on; other pictures are converted from their own
+// profile. The picture's orientation field is applied here when the setting asks, as
+// for every format.
 #pragma once
 
 #include <jxl/decode.h>
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -40,15 +40,13 @@ public:
     status_t Decode();
 
 private:
-    static void ReceivePixels(void* opaque, size_t x, size_t y, size_t count, const void* pixels);
-
     status_t Start();
     status_t FeedInput();
     status_t TakeBasicInfo();
     status_t TakeColorEncoding();
     status_t SetOutput();
-    status_t WriteCompleteRows();
-    status_t Finish(status_t status);
+    status_t WritePicture();
+    status_t WritePartialPicture(status_t failure);
 
     translators::SourceReader fReader;
     translators::BitmapStreamWriter fWriter;
@@ -61,8 +59,7 @@ private:
     std::vector<uint8> fInput;     // what libjxl was given: the bytes it kept, then new ones
     size_t fInputLength;
     bool fInputEnded;
-    std::vector<uint8> fPicture;   // BGRA as stored
-    std::unique_ptr<std::atomic<uint32>[]> fRowPixels;   // pixels received of each row
-    std::vector<bool> fRowWritten;
+    bool fOutputSet;
+    std::vector<uint8> fPicture;   // RGBA as stored, where libjxl decodes
     std::unique_ptr<translators::ColorProfile> fProfile;
 };

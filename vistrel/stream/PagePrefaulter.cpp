@@ -51,7 +51,7 @@ void PagePrefaulter::Populate(size_t firstChunk)
     char* end = fBuffer + fLength;
     for (char* chunk = fBuffer + firstChunk * kChunk; chunk < end && !fStop; chunk += kHelpers * kChunk) {
         char* chunkEnd = chunk + std::min(kChunk, size_t(end - chunk));
-        // One byte a page; the buffer's first byte stands for its first page.
+        // One byte a page is enough to have the page mapped.
         for (char* page = chunk; page < chunkEnd; page += kPageSize)
             TouchForWriting(page);
     }

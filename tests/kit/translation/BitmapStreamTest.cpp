@@ -104,4 +104,34 @@ TEST(BitmapStream, AnExistingBitmapIsServedBigEndian)
     // A stream given a bitmap never deletes it.
 }
 
+// A large picture is stored past the caches while helpers map its pages; rows of an
+// odd length that start anywhere in a 16-byte line, bottom up as BMP stores them,
+// must land byte for byte, and what no write reached stays zero.
+TEST(BitmapStream, ALargePictureWrittenBottomUpArrivesWhole)
+{
+    const uint32 width = 2001, height = 1500, rowBytes = width * 3 + 1;  // B_RGB24, rows padded to 4
+    std::vector<uint8> h = header(BRect(0, 0, width - 1, height - 1), rowBytes, B_RGB24, rowBytes * height);
+    BBitmapStream stream;
+    ASSERT_EQ(stream.WriteAt(0, h.data(), h.size()), 32);
+    std::vector<uint8> row(width * 3);
+    for (uint32 y = height; y-- > 1;) {
+        for (size_t i = 0; i < row.size(); i++)
+            row[i] = (uint8)(y * 7 + i);
+        ASSERT_EQ(stream.WriteAt(32 + (off_t)y * rowBytes, row.data(), row.size()), (ssize_t)row.size());
+    }
+
+    BBitmap* bitmap;
+    ASSERT_EQ(stream.DetachBitmap(&bitmap), B_OK);
+    const uint8* bits = (const uint8*)bitmap->Bits();
+    for (uint32 x = 0; x < rowBytes; x++)
+        ASSERT_EQ(bits[x], 0) << "row 0 was never written, byte " << x;
+    for (uint32 y = 1; y < height; y++) {
+        const uint8* stored = bits + (size_t)y * rowBytes;
+        for (size_t i = 0; i < row.size(); i++)
+            ASSERT_EQ(stored[i], (uint8)(y * 7 + i)) << "row " << y << ", byte " << i;
+        ASSERT_EQ(stored[row.size()], 0) << "padding of row " << y;
+    }
+    delete bitmap;
+}
+
 }  // namespace

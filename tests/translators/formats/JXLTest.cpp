@@ -134,4 +134,16 @@ TEST(JXL, PicturesOverTheLimitAreRefusedAndBrokenFilesFail)
     }
 }
 
+// A lossy file cut short shows what libjxl renders of the part it had: the picture
+// in coarse blocks where its detail is missing, near the whole one.
+TEST(JXL, AFileCutShortShowsWhatItHeld)
+{
+    Picture source = detailed_picture(600, 400);
+    std::vector<uint8> bytes = read_file(encode_with_cjxl("cut", source, "-d 1 -e 3"));
+    Decoded cut_short = decode_bytes(cut(bytes, bytes.size() * 3 / 4));
+    EXPECT_EQ(cut_short.status, B_ILLEGAL_DATA);
+    ASSERT_EQ(cut_short.space, B_RGB32);
+    EXPECT_LT(mean_difference(source, cut_short.picture), 20.0);
+}
+
 }  // namespace

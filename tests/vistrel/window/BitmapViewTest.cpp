@@ -96,6 +96,27 @@ protected:
 
 }  // namespace
 
+// #pragma mark - drawing
+
+TEST_F(BitmapViewTest, WhileAPictureArrivesOnlyItsReportedPartIsDrawnThenAllOfIt)
+{
+    window = new MyWindow(MakePicture(100, 80), "Clip");
+    ASSERT_TRUE(WaitForShown(window));
+    window->Lock();
+    window->View()->StartArriving();
+    window->View()->Arrived(BRect(0, 0, 99, 9));
+    window->View()->Invalidate();
+    window->Unlock();
+    ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
+    EXPECT_EQ(make_color(15, 5, 10, 255), HeadlessDisplay::PixelAt(window, BPoint(10, 5)));
+    EXPECT_EQ(make_color(0, 0, 0, 255), HeadlessDisplay::PixelAt(window, BPoint(10, 50)));
+    window->Lock();
+    window->View()->FinishArriving();
+    window->Unlock();
+    ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
+    EXPECT_EQ(make_color(60, 50, 10, 255), HeadlessDisplay::PixelAt(window, BPoint(10, 50)));
+}
+
 // #pragma mark - keys
 
 TEST_F(BitmapViewTest, ArrowKeysScrollByStepsAndStopAtThePicturesEdges)
