@@ -18,6 +18,8 @@
 
 class BBitmap;
 
+class PagePrefaulter;
+
 class BBitmapStream : public BPositionIO {
 public:
     explicit BBitmapStream(BBitmap* bitmap = NULL);
@@ -35,8 +37,6 @@ public:
     status_t DetachBitmap(BBitmap** outBitmap);
 
 private:
-    class PagePrefaulter;
-
     status_t AcceptHeader();
     void StorePixels(off_t offset, const void* bytes, size_t size);
 

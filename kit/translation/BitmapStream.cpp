@@ -1,15 +1,10 @@
 #include "BitmapStream.h"
 
 #include <stdio.h>
-#include <sys/mman.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -17,6 +12,7 @@
 
 #include "Bitmap.h"
 #include "ByteOrder.h"
+#include "PagePrefaulter.h"
 
 namespace {
 
@@ -24,11 +20,7 @@ const off_t kHeaderSize = (off_t)sizeof(TranslatorBitmap);
 
 // Bitmaps from this size on have their pages mapped ahead and their pixels stored
 // past the caches; smaller ones fill faster than helpers could start.
-const size_t kLargeBitmapBytes = 8 << 20;
-// The helpers take turns a huge page at a time, front to back.
-const size_t kPrefaultChunk = 2 << 20;
-const size_t kPrefaultHelpers = 2;
-const size_t kPageSize = 4096;
+const size_t kLargeBitmapBytes = PagePrefaulter::kMinimumLength;
 
 void header_to_big_endian(const TranslatorBitmap& host, unsigned char out[32])
 {
@@ -118,72 +110,6 @@ void copy_past_caches(unsigned char* to, const unsigned char* from, size_t size)
 }
 
 }  // namespace
-
-// Has the system map a new bitmap's pages on helper threads while the translator
-// writes it: fresh pages are zeroed on first touch, and done ahead on other cores
-// that no longer holds up the decoder. The helpers start with the first pixels
-// written and go the way the rows will come: from the end when those land in the
-// bitmap's second half (a picture stored bottom up), else from the start. They only
-// ask for the pages to be populated (MADV_POPULATE_WRITE), which never changes what
-// they hold, so the stream may write anywhere meanwhile. The destructor stops the
-// helpers and waits for them.
-class BBitmapStream::PagePrefaulter {
-public:
-    PagePrefaulter(void* bits, size_t length)
-        : fStart((char*)(((uintptr_t)bits + kPageSize - 1) & ~(uintptr_t)(kPageSize - 1))),
-          fEnd((char*)bits + length),
-          fBackward(false),
-          fStarted(false),
-          fStop(false)
-    {
-    }
-
-    ~PagePrefaulter()
-    {
-        fStop = true;
-        for (std::thread& helper : fHelpers)
-            helper.join();
-    }
-
-    void StartAt(const void* firstWrite)
-    {
-        if (fStarted)
-            return;
-        fStarted = true;
-        fBackward = (const char*)firstWrite - fStart > fEnd - (const char*)firstWrite;
-#ifdef MADV_POPULATE_WRITE
-        try {
-            for (size_t i = 0; i < kPrefaultHelpers; i++)
-                fHelpers.emplace_back(&PagePrefaulter::Populate, this, i);
-        } catch (const std::system_error&) {
-            // Without helpers the pages are mapped as they are written.
-        }
-#endif
-    }
-
-private:
-    void Populate(size_t firstChunk)
-    {
-#ifdef MADV_POPULATE_WRITE
-        // A first partial page, before fStart, is left to the writes.
-        size_t chunks = ((size_t)(fEnd - fStart) + kPrefaultChunk - 1) / kPrefaultChunk;
-        for (size_t i = firstChunk; i < chunks && !fStop; i += kPrefaultHelpers) {
-            char* chunk = fStart + (fBackward ? chunks - 1 - i : i) * kPrefaultChunk;
-            if (madvise(chunk, min_c(kPrefaultChunk, (size_t)(fEnd - chunk)), MADV_POPULATE_WRITE) != 0)
-                return;
-        }
-#else
-        (void)firstChunk;
-#endif
-    }
-
-    char* fStart;
-    char* fEnd;
-    bool fBackward;
-    bool fStarted;
-    std::atomic<bool> fStop;
-    std::vector<std::thread> fHelpers;
-};
 
 BBitmapStream::BBitmapStream(BBitmap* bitmap)
     : fHeaderMask(0),

@@ -29,7 +29,7 @@ std::unique_ptr<BBitmap> CopyOf(const BBitmap* bitmap)
 // Dismisses the load alert as the user would; the window then closes by itself.
 bool DismissAlert(BAlert* alert)
 {
-    return WaitForShown(alert) && HeadlessDisplay::Activate(alert) == B_OK
+    return HeadlessDisplay::Activate(alert) == B_OK
         && HeadlessDisplay::TypeKey("\n") == B_OK
         && WaitUntil([] { return ImageWindows().empty() && CountAlerts() == 0; });
 }
@@ -73,8 +73,9 @@ LoadOutcome OpenInWindow(const std::string& path)
     outcome.picture = CopyOf(window->RealBitmap());
     window->Unlock();
     if (outcome.picture == NULL) {
+        // An alert is listed while it is still being made: it is read once it shows.
         BAlert* alert = WaitForAlert();
-        if (alert == NULL)
+        if (alert == NULL || !WaitForShown(alert))
             return outcome;
         outcome.alerted = true;
         outcome.alertText = alert->Text();

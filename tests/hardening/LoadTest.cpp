@@ -4,6 +4,7 @@
 // threads come back to where they started, and nothing waits forever.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <memory>
@@ -239,6 +240,11 @@ TEST_F(SlideshowTest, ThreeHundredPicturesPlayToTheEnd)
         }));
         ASSERT_TRUE(WaitUntilIdle(window));
         ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(window));
+        // Gone before the next is looked at, so that no pointer to it is used again.
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<MyWindow*> left = ImageWindows();
+            return std::find(left.begin(), left.end(), window) == left.end();
+        }));
     }
     EXPECT_TRUE(WaitUntil([this] { return ended.load(); })) << "the program did not end after the last picture";
     EXPECT_EQ(0, MyWindow::WindowCount);

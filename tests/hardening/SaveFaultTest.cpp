@@ -120,11 +120,11 @@ protected:
         window->PostMessage(&confirmed);
         BAlert* alert = WaitForAlert();
         EXPECT_TRUE(WaitUntilIdle(window));
-        if (alert == NULL)
+        // An alert is listed while it is still being made: it is read once it shows.
+        if (alert == NULL || !WaitForShown(alert))
             return "";
         std::string text = alert->Text();
         // Dismissed as the user would, so that the next save's alert is its own.
-        EXPECT_TRUE(WaitForShown(alert));
         EXPECT_EQ(B_OK, HeadlessDisplay::Activate(alert));
         EXPECT_EQ(B_OK, HeadlessDisplay::TypeKey("\n"));
         EXPECT_TRUE(WaitUntil([] { return CountAlerts() == 0; }));

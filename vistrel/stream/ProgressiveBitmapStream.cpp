@@ -238,9 +238,13 @@ bool ProgressiveBitmapStream::AcceptHeader()
         return false;
     }
     bitmapPrefaulter.reset(new (std::nothrow) PagePrefaulter(bitmap->Bits(), size_t(bitmap->BitsLength())));
+    if (bitmapPrefaulter)
+        bitmapPrefaulter->Start();
     if (orgBitmap != NULL) {
         orgBitmapPrefaulter.reset(
             new (std::nothrow) PagePrefaulter(orgBitmap->Bits(), size_t(orgBitmap->BitsLength())));
+        if (orgBitmapPrefaulter)
+            orgBitmapPrefaulter->Start();
     }
     AnnounceBitmap();
     return true;

@@ -52,6 +52,8 @@ TEST(ColorProfiles, AJPEGWithAnAdobeRGBProfileGivesTheColoursLittleCMSComputes)
     JPEGFixture fixture;
     fixture.icc = adobe_rgb_profile();
     expect_converted_by(jpeg_file(colourful_picture(), fixture), fixture.icc);
+    // Wide enough that each batch of rows is shared among the worker threads.
+    expect_converted_by(jpeg_file(detailed_picture(2000, 64), fixture), fixture.icc);
 }
 
 TEST(ColorProfiles, EveryReaderConvertsFromItsEmbeddedProfile)
