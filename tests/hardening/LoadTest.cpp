@@ -79,7 +79,8 @@ TEST_F(LoadTest, AThousandWindowsLeaveNothingBehind)
     for (int i = 0; i < 1000; i++)
         ASSERT_TRUE(OpenAndClose(path)) << "window " << i;
     EXPECT_EQ(0, MyWindow::WindowCount);
-    EXPECT_EQ(0, be_app->CountWindows());
+    // The last window may still be on its way out.
+    EXPECT_TRUE(WaitUntil([] { return be_app->CountWindows() == 0; })) << be_app->CountWindows() << " windows";
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threads; })) << ThreadCount() << " threads, were " << threads;
     if (MemoryIsMeasurable()) {
         EXPECT_LE(CurrentMemory(), memory + kMostMemoryGrowth)

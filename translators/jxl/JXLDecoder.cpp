@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ConversionWorkers.h"
 #include "DataIO.h"
 
 using namespace translators;
@@ -141,25 +142,36 @@ status_t JXLDecoder::SetOutput()
     return B_OK;
 }
 
-// The picture as BGRA in bands: to sRGB, then upright.
-status_t JXLDecoder::WritePicture()
+// libjxl's RGBA made BGRA (and sRGB) where it lies, the rows shared among the
+// worker threads.
+void JXLDecoder::ConvertPicture()
 {
     uint32 width = fInfo.xsize;
+    uint32 height = fInfo.ysize;
     size_t rowBytes = (size_t)width * 4;
-    std::vector<uint8> band(rowBytes * kBandRows);
-    for (uint32 top = 0; top < fInfo.ysize; top += kBandRows) {
-        uint32 rows = std::min(kBandRows, fInfo.ysize - top);
-        const uint8* in = fPicture.data() + (size_t)top * rowBytes;
-        uint8* out = band.data();
-        for (size_t i = 0; i < rows * rowBytes; i += 4) {
-            out[i] = in[i + 2];
-            out[i + 1] = in[i + 1];
-            out[i + 2] = in[i];
-            out[i + 3] = in[i + 3];
+    ConversionWorkers& workers = ConversionWorkers::Shared();
+    int parts = (int)std::min<uint64>((uint64)workers.Parallelism(), height);
+    workers.Run(parts, [&](int part) {
+        uint32 first = (uint32)((uint64)height * part / parts);
+        uint32 last = (uint32)((uint64)height * (part + 1) / parts);
+        uint32* pixels = (uint32*)(fPicture.data() + (size_t)first * rowBytes);
+        for (size_t i = 0, count = (size_t)(last - first) * width; i < count; i++) {
+            uint32 v = pixels[i];
+            pixels[i] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
         }
         if (fProfile != NULL)
-            fProfile->ConvertRows(band.data(), width, rows, rowBytes);
-        status_t status = fOriented->WriteRows(top, rows, band.data(), rowBytes);
+            fProfile->ConvertRows((uint8*)pixels, width, last - first, rowBytes);
+    });
+}
+
+// The picture in bands, upright.
+status_t JXLDecoder::WritePicture()
+{
+    ConvertPicture();
+    size_t rowBytes = (size_t)fInfo.xsize * 4;
+    for (uint32 top = 0; top < fInfo.ysize; top += kBandRows) {
+        uint32 rows = std::min(kBandRows, fInfo.ysize - top);
+        status_t status = fOriented->WriteRows(top, rows, fPicture.data() + (size_t)top * rowBytes, rowBytes);
         if (status != B_OK)
             return status;
     }

@@ -2,8 +2,8 @@
 // box container) into the bitmap stream with libjxl.
 //
 // The file is fed to libjxl in pieces as it is read; libjxl decodes into a picture
-// buffer here (with its worker threads), and once it has the frame, the rows go out
-// as BGRA a band at a time. (libjxl 0.7 renders a frame only once all of it is
+// buffer here (with its worker threads), and once it has the frame, the picture is
+// made BGRA where it lies and goes out a band at a time. (libjxl 0.7 renders a frame only once all of it is
 // decoded, and renders into a buffer faster than through a callback.) A file that
 // ends early gives what libjxl can render of the part it had (a coarser picture
 // where groups are missing), and fails. Lossy (XYB) pictures are asked of libjxl in
@@ -45,6 +45,7 @@ private:
     status_t TakeBasicInfo();
     status_t TakeColorEncoding();
     status_t SetOutput();
+    void ConvertPicture();
     status_t WritePicture();
     status_t WritePartialPicture(status_t failure);
 
@@ -60,6 +61,6 @@ private:
     size_t fInputLength;
     bool fInputEnded;
     bool fOutputSet;
-    std::vector<uint8> fPicture;   // RGBA as stored, where libjxl decodes
+    std::vector<uint8> fPicture;   // as stored, where libjxl decodes (RGBA), then BGRA
     std::unique_ptr<translators::ColorProfile> fProfile;
 };
