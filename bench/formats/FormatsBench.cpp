@@ -34,7 +34,7 @@ namespace {
 const uint32 kWidth = 6000, kHeight = 4000;
 const double kDecoderGoal = 1.10;
 const double kColorGoal = 1.15;
-const int kRounds = 5;
+const int kRounds = 10;
 
 using Clock = std::chrono::steady_clock;
 

@@ -158,10 +158,10 @@ inline uint32 output_index(int32 linear)
 }
 
 #if defined(__SSE2__)
-// The same sums and rounding as output_index, two pixels at a time: each table
+// The same sums and rounding as output_index, four pixels at a time: each table
 // entry is four lanes (blue, green, red, unused), the sums are clamped as 16-bit
 // lanes.
-uint32 convert_pairs_sse2(uint8* p, uint32 width, const int32* tables, const uint8* out)
+uint32 convert_quads_sse2(uint8* p, uint32 width, const int32* tables, const uint8* out)
 {
     const __m128i* blue = (const __m128i*)tables;
     const __m128i* green = blue + 256;
@@ -169,19 +169,24 @@ uint32 convert_pairs_sse2(uint8* p, uint32 width, const int32* tables, const uin
     const __m128i rounding = _mm_set1_epi32(1 << (kOutputShift - 1));
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_set1_epi16((short)kOutputSteps);
+    alignas(16) uint16 index[16];
     uint32 x = 0;
-    for (; x + 2 <= width; x += 2, p += 8) {
-        __m128i first = _mm_add_epi32(_mm_add_epi32(blue[p[0]], green[p[1]]), red[p[2]]);
-        __m128i second = _mm_add_epi32(_mm_add_epi32(blue[p[4]], green[p[5]]), red[p[6]]);
-        first = _mm_srai_epi32(_mm_add_epi32(first, rounding), kOutputShift);
-        second = _mm_srai_epi32(_mm_add_epi32(second, rounding), kOutputShift);
-        __m128i both = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(first, second), zero), top);
-        p[0] = out[_mm_extract_epi16(both, 0)];
-        p[1] = out[_mm_extract_epi16(both, 1)];
-        p[2] = out[_mm_extract_epi16(both, 2)];
-        p[4] = out[_mm_extract_epi16(both, 4)];
-        p[5] = out[_mm_extract_epi16(both, 5)];
-        p[6] = out[_mm_extract_epi16(both, 6)];
+    for (; x + 4 <= width; x += 4, p += 16) {
+        __m128i a = _mm_add_epi32(_mm_add_epi32(blue[p[0]], green[p[1]]), red[p[2]]);
+        __m128i b = _mm_add_epi32(_mm_add_epi32(blue[p[4]], green[p[5]]), red[p[6]]);
+        __m128i c = _mm_add_epi32(_mm_add_epi32(blue[p[8]], green[p[9]]), red[p[10]]);
+        __m128i d = _mm_add_epi32(_mm_add_epi32(blue[p[12]], green[p[13]]), red[p[14]]);
+        a = _mm_srai_epi32(_mm_add_epi32(a, rounding), kOutputShift);
+        b = _mm_srai_epi32(_mm_add_epi32(b, rounding), kOutputShift);
+        c = _mm_srai_epi32(_mm_add_epi32(c, rounding), kOutputShift);
+        d = _mm_srai_epi32(_mm_add_epi32(d, rounding), kOutputShift);
+        _mm_store_si128((__m128i*)index, _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), top));
+        _mm_store_si128((__m128i*)(index + 8), _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(c, d), zero), top));
+        for (int i = 0; i < 16; i += 4) {
+            p[i] = out[index[i]];
+            p[i + 1] = out[index[i + 1]];
+            p[i + 2] = out[index[i + 2]];
+        }
     }
     return x;
 }
@@ -411,7 +416,7 @@ void ColorProfile::ConvertWithTables(uint8* p, uint32 width) const
     const int32* redTable = tables + 2 * 256 * 4;
     uint32 x = 0;
 #if defined(__SSE2__)
-    x = convert_pairs_sse2(p, width, tables, out);
+    x = convert_quads_sse2(p, width, tables, out);
     p += (size_t)x * 4;
 #endif
     for (; x < width; x++, p += 4) {
