@@ -4,7 +4,6 @@
 // threads come back to where they started, and nothing waits forever.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "ImageManip.h"
 #include "LoadOutcome.h"
 #include "Message.h"
+#include "Messenger.h"
 #include "MessageCodes.h"
 #include "MyApplication.h"
 #include "MyWindow.h"
@@ -240,12 +240,11 @@ TEST_F(SlideshowTest, ThreeHundredPicturesPlayToTheEnd)
             return window != NULL && InfoOf(window).visible && InfoOf(window).title == title;
         }));
         ASSERT_TRUE(WaitUntilIdle(window));
+        // Gone before the next is looked at, so that no pointer to it is used again;
+        // the next window may well be made at the same address.
+        BMessenger closing(window);
         ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(window));
-        // Gone before the next is looked at, so that no pointer to it is used again.
-        ASSERT_TRUE(WaitUntil([&] {
-            std::vector<MyWindow*> left = ImageWindows();
-            return std::find(left.begin(), left.end(), window) == left.end();
-        }));
+        ASSERT_TRUE(WaitUntil([&] { return !closing.IsValid(); }));
     }
     EXPECT_TRUE(WaitUntil([this] { return ended.load(); })) << "the program did not end after the last picture";
     EXPECT_EQ(0, MyWindow::WindowCount);

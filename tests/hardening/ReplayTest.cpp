@@ -3,8 +3,8 @@
 // them): a case that once crashed runs the same way in every test run.
 //
 // Crashers live in tests/hardening/crashers/<target>/, named after their case. The
-// readers also get every test picture and every reader's crasher, since what broke
-// one decoder is a hostile file for all of them.
+// readers also get every test picture, every hostile file and every reader's
+// crasher, since what broke one decoder is a hostile file for all of them.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -133,6 +133,8 @@ std::vector<fs::path> InputsOf(const ReplayTarget& target)
     if (IsReader(target)) {
         AddFilesBelow(kSource + "/tests/testdata", &files);
         AddFilesBelow(kHardening + "/pictures", &files);
+        AddFilesBelow(kHardening + "/truncation", &files);
+        AddFilesBelow(kHardening + "/hostile", &files);
         for (const ReplayTarget& other : Targets()) {
             if (IsReader(other) && other.name != target.name)
                 AddFilesBelow(kHardening + "/crashers/" + other.name, &files);

@@ -237,6 +237,21 @@ status_t JPEGDecoder::WriteScanlines(uint32 firstRow, uint32 count)
                              RowLayout::kBGRA);
 }
 
+// libjpeg hands out a row group a call (two rows for most colour pictures); a batch
+// is an MCU row's worth, so the work on it (colour conversion) is worth sharing out.
+uint32 JPEGDecoder::ReadScanlines(JSAMPROW* rows)
+{
+    uint32 count = 0;
+    while (count < kScanlineRows && fInfo.output_scanline < fInfo.output_height) {
+        uint32 got = jpeg_read_scanlines(&fInfo, rows + count, kScanlineRows - count);
+        count += got;
+        // Rows after the data ran short are libjpeg's filling: the batch ends there.
+        if (got == 0 || fDataShort)
+            break;
+    }
+    return count;
+}
+
 status_t JPEGDecoder::OutputPass(bool stopWhenShort)
 {
     JSAMPROW rows[kScanlineRows];
@@ -245,7 +260,7 @@ status_t JPEGDecoder::OutputPass(bool stopWhenShort)
         rows[i] = fScanlines.data() + i * rowBytes;
     while (fInfo.output_scanline < fInfo.output_height) {
         uint32 first = fInfo.output_scanline;
-        uint32 count = jpeg_read_scanlines(&fInfo, rows, kScanlineRows);
+        uint32 count = ReadScanlines(rows);
         if (count == 0)
             return B_ILLEGAL_DATA;
         ConvertScanlines(count);
@@ -327,7 +342,7 @@ status_t JPEGDecoder::DecodeTurned()
     uint32* picture = (uint32*)fPicture.data();
     while (fInfo.output_scanline < height && !fDataShort) {
         uint32 first = fInfo.output_scanline;
-        uint32 count = jpeg_read_scanlines(&fInfo, rows, kScanlineRows);
+        uint32 count = ReadScanlines(rows);
         if (count == 0)
             break;
         ConvertScanlines(count);

@@ -58,6 +58,7 @@ private:
     status_t DecodeScans();
     status_t DecodeTurned();
     status_t OutputPass(bool stopWhenShort);
+    uint32 ReadScanlines(JSAMPROW* rows);
     status_t FailureStatus() const;
     void SetOutputSpace();
     status_t WriteScanlines(uint32 firstRow, uint32 count);

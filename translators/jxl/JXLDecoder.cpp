@@ -33,7 +33,8 @@ JXLDecoder::JXLDecoder(BPositionIO* source, BPositionIO* destination, const BMes
       fRunner(NULL),
       fInputLength(0),
       fInputEnded(false),
-      fOutputSet(false)
+      fOutputSet(false),
+      fPictureSize(0)
 {
     memset(&fInfo, 0, sizeof(fInfo));
 }
@@ -104,7 +105,10 @@ status_t JXLDecoder::TakeBasicInfo()
         status = check_buffer_size(bytes, fLimits);
     if (status != B_OK)
         return status;
-    fPicture.resize((size_t)fInfo.xsize * fInfo.ysize * 4);
+    // Not cleared first: libjxl writes every pixel, and clearing would touch every
+    // page of the picture an extra time.
+    fPictureSize = (size_t)fInfo.xsize * fInfo.ysize * 4;
+    fPicture.reset(new uint8[fPictureSize]);
     return fOriented->Begin();
 }
 
@@ -134,9 +138,9 @@ status_t JXLDecoder::SetOutput()
 {
     JxlPixelFormat format = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     size_t needed = 0;
-    if (JxlDecoderImageOutBufferSize(fDecoder, &format, &needed) != JXL_DEC_SUCCESS || needed > fPicture.size())
+    if (JxlDecoderImageOutBufferSize(fDecoder, &format, &needed) != JXL_DEC_SUCCESS || needed > fPictureSize)
         return B_ILLEGAL_DATA;
-    if (JxlDecoderSetImageOutBuffer(fDecoder, &format, fPicture.data(), fPicture.size()) != JXL_DEC_SUCCESS)
+    if (JxlDecoderSetImageOutBuffer(fDecoder, &format, fPicture.get(), fPictureSize) != JXL_DEC_SUCCESS)
         return B_ILLEGAL_DATA;
     fOutputSet = true;
     return B_OK;
@@ -154,7 +158,7 @@ void JXLDecoder::ConvertPicture()
     workers.Run(parts, [&](int part) {
         uint32 first = (uint32)((uint64)height * part / parts);
         uint32 last = (uint32)((uint64)height * (part + 1) / parts);
-        uint32* pixels = (uint32*)(fPicture.data() + (size_t)first * rowBytes);
+        uint32* pixels = (uint32*)(fPicture.get() + (size_t)first * rowBytes);
         for (size_t i = 0, count = (size_t)(last - first) * width; i < count; i++) {
             uint32 v = pixels[i];
             pixels[i] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
@@ -171,7 +175,7 @@ status_t JXLDecoder::WritePicture()
     size_t rowBytes = (size_t)fInfo.xsize * 4;
     for (uint32 top = 0; top < fInfo.ysize; top += kBandRows) {
         uint32 rows = std::min(kBandRows, fInfo.ysize - top);
-        status_t status = fOriented->WriteRows(top, rows, fPicture.data() + (size_t)top * rowBytes, rowBytes);
+        status_t status = fOriented->WriteRows(top, rows, fPicture.get() + (size_t)top * rowBytes, rowBytes);
         if (status != B_OK)
             return status;
     }

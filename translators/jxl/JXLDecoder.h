@@ -61,6 +61,7 @@ private:
     size_t fInputLength;
     bool fInputEnded;
     bool fOutputSet;
-    std::vector<uint8> fPicture;   // as stored, where libjxl decodes (RGBA), then BGRA
+    std::unique_ptr<uint8[]> fPicture;   // as stored, where libjxl decodes (RGBA), then BGRA
+    size_t fPictureSize;
     std::unique_ptr<translators::ColorProfile> fProfile;
 };
