@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "DataIO.h"
+#include "HEIFInspector.h"
 
 using namespace translators;
 
@@ -90,7 +91,6 @@ status_t HEIFDecoder::Open()
     fContext = heif_context_alloc();
     if (fContext == NULL)
         return B_NO_MEMORY;
-    heif_context_set_maximum_image_size_limit(fContext, (int)kMaxPictureSide);
     heif_context_set_max_decoding_threads(fContext, (int)std::max(1u, std::thread::hardware_concurrency()));
 
     static const heif_reader reader = {1, GetPosition, Read, Seek, WaitForFileSize};
@@ -165,7 +165,10 @@ status_t HEIFDecoder::WriteRows(const heif_image* image)
 
 status_t HEIFDecoder::Decode()
 {
-    status_t status = Open();
+    HEIFInspector inspector(fReader.Source(), fLimits);
+    status_t status = inspector.Check();
+    if (status == B_OK)
+        status = Open();
     if (status != B_OK)
         return status;
     int width = heif_image_handle_get_width(fHandle);

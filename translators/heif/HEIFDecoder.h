@@ -2,8 +2,8 @@
 // other HEIF brands libheif reads) into the bitmap stream with libheif.
 //
 // libheif reads the file through reader hooks over the source stream and decodes
-// the picture whole (grids of tiles included), its size held against the limits
-// first; the header and then its RGB rows, as BGRA a band at a time, go out once it
+// the picture whole (grids of tiles included), the sizes of all it would decode
+// held against the limits first (HEIFInspector); the header and then its RGB rows, as BGRA a band at a time, go out once it
 // is decoded. libheif applies the file's rotation, mirroring and crop unless the
 // orientation setting is off (an EXIF orientation in a HEIF file describes the same
 // turn and is not applied again). The colours are converted to sRGB from the

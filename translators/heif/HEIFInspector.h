@@ -4,9 +4,9 @@
 // picture and its tiles) must have sides within the limits, both in its size
 // property and in the HEVC sequence parameters it carries (in its configuration
 // and at the start of its data), and a grid must be the size its size property
-// says. A file that breaks one of these is refused before libheif allocates for it.
+// says (or that size turned, as libheif's own writer gives it). A file that breaks one of these is refused before libheif allocates for it.
 //
-// Files whose boxes cannot be read are left to libheif, which refuses them itself.
+// A file whose boxes cannot be read at all is refused too.
 #pragma once
 
 #include <map>
@@ -54,8 +54,8 @@ private:
 
     status_t CheckItem(uint32 id, int depth);
     status_t CheckSides(uint64 width, uint64 height) const;
-    status_t CheckGrid(uint32 id, const Item& item, uint32 width, uint32 height);
-    status_t CheckCoding(uint32 id, const Item& item);
+    status_t CheckGrid(const Item& item, uint32 width, uint32 height);
+    status_t CheckCoding(const Item& item);
     bool ReadItemData(const Item& item, uint64 start, void* buffer, size_t size);
     bool FindSize(const Item& item, uint32* width, uint32* height);
 

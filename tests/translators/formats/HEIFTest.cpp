@@ -100,6 +100,20 @@ TEST(HEIF, AVIFFilesAreLeftToTheAVIFTranslator)
     EXPECT_EQ(decoded.format, "AVIF image");
 }
 
+// Files found by fuzzing, whose grids and HEVC parameters claim other sides than
+// their size boxes: libheif would take gigabytes (or crash) on them; they are
+// refused before it decodes anything.
+TEST(HEIF, SizesThatContradictEachOtherAreRefusedBeforeDecoding)
+{
+    for (const char* file : {"940-bytes-that-take-4-gib-and-9-s", "alpha-tiles-that-take-2-gib-and-3-s",
+                             "grid-that-crashes-libheif-after-9-gib"}) {
+        SCOPED_TRACE(file);
+        Decoded decoded = decode_file(std::string(VISTREL_SOURCE_DIR) + "/tests/hardening/crashers/heif_read/" + file);
+        EXPECT_TRUE(decoded.status == B_NO_MEMORY || decoded.status == B_ILLEGAL_DATA) << decoded.status;
+        EXPECT_EQ(decoded.space, B_NO_COLOR_SPACE);
+    }
+}
+
 TEST(HEIF, PicturesOverTheLimitAreRefusedAndBrokenFilesFail)
 {
     std::string heic = encode_with_heif_enc("limits", detailed_picture(200, 100), "-q 50");
