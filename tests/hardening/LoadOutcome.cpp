@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "Alert.h"
+#include "Application.h"
 #include "Entry.h"
 #include "HeadlessDisplay.h"
 #include "MyWindow.h"
@@ -27,11 +28,12 @@ std::unique_ptr<BBitmap> CopyOf(const BBitmap* bitmap)
 }
 
 // Dismisses the load alert as the user would; the window then closes by itself.
-bool DismissAlert(BAlert* alert)
+// Both are waited for until they are wholly gone, so that no one takes hold of a
+// window that is deleting itself.
+bool DismissAlert(BAlert* alert, int32 windowsBefore)
 {
-    return HeadlessDisplay::Activate(alert) == B_OK
-        && HeadlessDisplay::TypeKey("\n") == B_OK
-        && WaitUntil([] { return ImageWindows().empty() && CountAlerts() == 0; });
+    return HeadlessDisplay::Activate(alert) == B_OK && HeadlessDisplay::TypeKey("\n") == B_OK
+        && WaitUntil([&] { return be_app->CountWindows() == windowsBefore; });
 }
 
 uint64 StatusField(const char* field)
@@ -57,6 +59,7 @@ LoadOutcome OpenInWindow(const std::string& path)
     entry_ref ref;
     if (get_ref_for_path(path.c_str(), &ref) != B_OK)
         return outcome;
+    const int32 windowsBefore = be_app->CountWindows();
     MyWindow* window = new MyWindow(&ref);
     bool loaded = HeadlessDisplay::WaitForIdle(window) == B_OK && WaitUntil([&] { return !window->IsLoading(); });
     if (!loaded) {
@@ -79,7 +82,7 @@ LoadOutcome OpenInWindow(const std::string& path)
             return outcome;
         outcome.alerted = true;
         outcome.alertText = alert->Text();
-        outcome.ended = DismissAlert(alert);
+        outcome.ended = DismissAlert(alert, windowsBefore);
         return outcome;
     }
     outcome.ended = WaitForShown(window);

@@ -68,6 +68,9 @@ TEST(ColorProfiles, EveryReaderConvertsFromItsEmbeddedProfile)
     tiff.icc = adobe;
     PNGFixture interlaced = png;
     interlaced.interlaced = true;
+    PNGFixture gray;
+    gray.gray = true;
+    gray.icc = gray_profile(1.0);
     struct Case {
         const char* name;
         std::vector<uint8> file;
@@ -75,6 +78,7 @@ TEST(ColorProfiles, EveryReaderConvertsFromItsEmbeddedProfile)
     } cases[] = {
         {"PNG iCCP", png_file(picture, png), p3},
         {"interlaced PNG iCCP", png_file(picture, interlaced), p3},
+        {"grey PNG with a grey profile", png_file(picture, gray), gray.icc},
         {"TIFF", tiff_file(picture, tiff), adobe},
         {"WebP", webp_file(picture, p3, 0), p3},
     };

@@ -104,8 +104,8 @@ std::vector<uint8> png_file(const Picture& picture, const PNGFixture& fixture)
             }
         }
     }
-    png_set_IHDR(png, info, picture.width, picture.height, 8,
-                 fixture.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+    int colorType = fixture.palette ? PNG_COLOR_TYPE_PALETTE : (fixture.gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB);
+    png_set_IHDR(png, info, picture.width, picture.height, 8, colorType,
                  fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (fixture.palette)
@@ -127,6 +127,8 @@ std::vector<uint8> png_file(const Picture& picture, const PNGFixture& fixture)
             const Pixel& p = picture.At(x, y);
             if (fixture.palette)
                 rows[y].push_back(indexes[(uint32)p.r << 16 | (uint32)p.g << 8 | p.b]);
+            else if (fixture.gray)
+                rows[y].push_back(p.r);
             else
                 rows[y].insert(rows[y].end(), {p.r, p.g, p.b});
         }

@@ -27,6 +27,7 @@ struct PNGFixture {
     bool srgb = false;
     bool interlaced = false;
     bool palette = false;              // the picture's colours as a palette (at most 256)
+    bool gray = false;                 // the picture's red as grey
 };
 std::vector<uint8> png_file(const Picture& picture, const PNGFixture& fixture);
 

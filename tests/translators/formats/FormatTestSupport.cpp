@@ -231,12 +231,23 @@ Picture cmyk_converted_by_lcms(const std::vector<uint8>& inks, uint32 width, uin
     return converted;
 }
 
+std::vector<uint8> gray_profile(double gamma)
+{
+    cmsToneCurve* curve = cmsBuildGamma(NULL, gamma);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return saved(profile);
+}
+
 Picture converted_by_lcms(const Picture& picture, const std::vector<uint8>& profile)
 {
     cmsHPROFILE source = cmsOpenProfileFromMem(profile.data(), (cmsUInt32Number)profile.size());
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGBA_8, srgb, TYPE_RGBA_8, INTENT_PERCEPTUAL,
-                                                 cmsFLAGS_COPY_ALPHA);
+    bool gray = cmsGetColorSpace(source) == cmsSigGrayData;
+    // Grey: the red byte of each pixel, the other three skipped.
+    cmsUInt32Number input = gray ? (COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3)) : TYPE_RGBA_8;
+    cmsHTRANSFORM transform = cmsCreateTransform(source, input, srgb, TYPE_RGBA_8, INTENT_PERCEPTUAL,
+                                                 gray ? 0 : cmsFLAGS_COPY_ALPHA);
     Picture converted = picture;
     cmsDoTransform(transform, picture.pixels.data(), converted.pixels.data(), (cmsUInt32Number)picture.pixels.size());
     cmsDeleteTransform(transform);

@@ -42,7 +42,9 @@ std::vector<uint8> display_p3_profile();
 std::vector<uint8> srgb_profile();
 std::vector<uint8> profile_of_chunks(const double* chromaticities, double fileGamma);
 std::vector<uint8> cmyk_profile();
-// The picture converted from the profile to sRGB by Little CMS's own transform.
+std::vector<uint8> gray_profile(double gamma);
+// The picture converted from the profile to sRGB by Little CMS's own transform
+// (for a grey profile, the picture's red as grey).
 Picture converted_by_lcms(const Picture& picture, const std::vector<uint8>& profile);
 // CMYK pixels (4 bytes each, inverted inks when asked) to sRGB by Little CMS.
 Picture cmyk_converted_by_lcms(const std::vector<uint8>& inks, uint32 width, uint32 height,
