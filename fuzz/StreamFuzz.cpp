@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "Bitmap.h"
@@ -140,18 +141,18 @@ int FuzzStreamWrites(const uint8_t* data, size_t size)
     // Invokers without a target: the stream's messages are made and sent nowhere.
     BInvoker* created = (mode & 4) != 0 ? new BInvoker(new BMessage('bmcr'), NULL, NULL) : NULL;
     BInvoker* update = (mode & 4) != 0 ? new BInvoker(new BMessage('uprc'), NULL, NULL) : NULL;
-    ProgressiveBitmapStream stream(created, update, dither, keep);
+    std::unique_ptr<ProgressiveBitmapStream> stream(new ProgressiveBitmapStream(created, update, dither, keep));
     for (int steps = 0; !input.Empty() && steps < 256; steps++)
-        RunOperation(input, stream);
-    LookAtBitmap(stream.Bitmap());
+        RunOperation(input, *stream);
+    LookAtBitmap(stream->Bitmap());
     // The stream deletes its bitmaps unless they were taken over; both ways are taken.
+    // Bitmaps taken over outlive the stream, as the image window's do.
     if ((mode & 8) != 0) {
-        BBitmap* bitmap = stream.Bitmap();
-        BBitmap* original = stream.OriginalBitmap();
-        LookAtBitmap(original);
-        stream.SetDispose(false, false);
-        delete bitmap;
-        delete original;
+        std::unique_ptr<BBitmap> bitmap(stream->Bitmap());
+        std::unique_ptr<BBitmap> original(stream->OriginalBitmap());
+        LookAtBitmap(original.get());
+        stream->SetDispose(false, false);
+        stream.reset();
     }
     return 0;
 }

@@ -13,6 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   attr desktop-file-utils librsvg2-bin libglib2.0-bin libx11-dev
+  valgrind
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "ConversionWorkers.h"
 #include "DataIO.h"
 #include "HEIFInspector.h"
 
@@ -140,20 +141,25 @@ status_t HEIFDecoder::WriteRows(const heif_image* image)
         return status;
     bool premultiplied = fHasAlpha && heif_image_is_premultiplied_alpha((heif_image*)image);
     std::vector<uint8> band((size_t)width * 4 * kBandRows);
+    ConversionWorkers& workers = ConversionWorkers::Shared();
     for (uint32 top = 0; top < (uint32)height; top += kBandRows) {
         uint32 rows = std::min(kBandRows, (uint32)height - top);
-        for (uint32 row = 0; row < rows; row++) {
-            const uint8* in = plane + (size_t)(top + row) * stride;
-            uint8* out = band.data() + (size_t)row * width * 4;
-            for (int x = 0; x < width; x++, in += channels, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = fHasAlpha ? in[3] : 255;
-                if (premultiplied)
-                    unpremultiply(out);
+        // The band's rows shared among the worker threads.
+        int parts = (int)std::min<uint32>((uint32)workers.Parallelism(), rows);
+        workers.Run(parts, [&](int part) {
+            for (uint32 row = rows * part / parts; row < rows * (part + 1) / parts; row++) {
+                const uint8* in = plane + (size_t)(top + row) * stride;
+                uint8* out = band.data() + (size_t)row * width * 4;
+                for (int x = 0; x < width; x++, in += channels, out += 4) {
+                    out[0] = in[2];
+                    out[1] = in[1];
+                    out[2] = in[0];
+                    out[3] = fHasAlpha ? in[3] : 255;
+                    if (premultiplied)
+                        unpremultiply(out);
+                }
             }
-        }
+        });
         if (fProfile != NULL)
             fProfile->ConvertRows(band.data(), (uint32)width, rows, (size_t)width * 4);
         status = fWriter.WriteRows(top, rows, band.data(), (size_t)width * 4, RowLayout::kBGRA);
