@@ -122,7 +122,9 @@ TEST_F(SaveTest, TheTranslatorIsAskedToKeepTheFilesNameAsThePicturesComment)
 
 TEST_F(SaveTest, ShowsProgressAndTheSavingTitleWhileTheTranslatorWrites)
 {
-    ChooseFormat("Staged pictures", 'VTSL', 500, 500);
+    // Big enough that the slow writer is still at work when Stop is pressed, even on a
+    // busy machine (about five seconds of writing).
+    ChooseFormat("Staged pictures", 'VTSL', 1000, 1000);
     BRect frame = InfoOf(window).frame;
     // A long name: the title keeps its first 80 bytes, cut between characters.
     std::string name;
@@ -139,14 +141,22 @@ TEST_F(SaveTest, ShowsProgressAndTheSavingTitleWhileTheTranslatorWrites)
     EXPECT_EQ("Saving\xE2\x80\xA6", InfoOf(window).title);
 
     // Stop, pressed for real, ends the save without an alert.
-    ASSERT_EQ(B_OK, HeadlessDisplay::Click(barInfo.frame.LeftTop() + BPoint(210, 62)));
-    ASSERT_TRUE(WaitUntilIdle(window, 5000000)) << "Stop did not end the save";
+    // The save panel's window going away may bring the picture's window up over the
+    // bar; the user brings the bar to the front before pressing Stop.
+    bool stopped = false;
+    for (int press = 0; press < 5 && !stopped; press++) {
+        bar->Activate();
+        snooze(50000);
+        HeadlessDisplay::Click(barInfo.frame.LeftTop() + BPoint(210, 62));
+        stopped = WaitUntilIdle(window, 800000);
+    }
+    ASSERT_TRUE(stopped) << "Stop did not end the save";
     EXPECT_TRUE(WaitUntil([] { return FindBarWindow() == NULL; }));
     EXPECT_EQ(0, CountAlerts());
     EXPECT_EQ("Clip", InfoOf(window).title);
     struct stat st;
     ASSERT_EQ(0, stat(path.c_str(), &st));
-    EXPECT_LT(st.st_size, 32 + 500 * 500 * 4) << "the file was written to its end";
+    EXPECT_LT(st.st_size, 32 + 1000 * 1000 * 4) << "the file was written to its end";
 }
 
 TEST_F(SaveTest, ACloseRequestDuringASaveStopsItAndIsRefused)
