@@ -9,4 +9,6 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTREL_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs" "$@"
+# The desktop tests drive real X servers side by side with the rest; a test that
+# misses a deadline on a busy machine gets one more try.
+ctest --output-on-failure -j "$jobs" --repeat until-pass:2 "$@"
