@@ -9,6 +9,8 @@
 # the targets as they were last built; FUZZ_KEEP_GOING=1 goes on fuzzing after a
 # crash (libFuzzer's fork mode), to find more than the first. A crash becomes a
 # fixture in tests/hardening/crashers/<target>/, which the test suite replays.
+# FUZZ_FORKS=N runs N processes of each target at once (libFuzzer's fork mode,
+# stopping at the first fault), for fast targets that should reach more executions.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VISTREL_FUZZ_BUILD_DIR:-$top/build-fuzz}"
@@ -78,7 +80,11 @@ run_target() {
   local target="$1"
   local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target/"
   local keep_going=()
-  [ -n "${FUZZ_KEEP_GOING:-}" ] && keep_going=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  if [ -n "${FUZZ_KEEP_GOING:-}" ]; then
+    keep_going=(-fork="${FUZZ_FORKS:-1}" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  elif [ -n "${FUZZ_FORKS:-}" ]; then
+    keep_going=(-fork="$FUZZ_FORKS")
+  fi
   mkdir -p "$corpus" "$artifacts" "$build/logs"
   # shellcheck disable=SC2046
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" LSAN_OPTIONS="suppressions=$top/tests/hardening/lsan.supp" \

@@ -67,10 +67,10 @@ std::string ScreenshotPath(const std::string& name)
     return folder + "/" + name + ".png";
 }
 
-BBitmap* KeepScreenshot(DesktopSession& session, const std::string& name)
+std::unique_ptr<BBitmap> KeepScreenshot(DesktopSession& session, const std::string& name)
 {
     // The pixels compared come from the session's plain pixel map; the PNG is for people.
-    BBitmap* screen = session.Screenshot();
+    std::unique_ptr<BBitmap> screen(session.Screenshot());
     session.SaveScreenshot(ScreenshotPath(name));
     return screen;
 }

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ BBitmap* WriteGradientPng(const std::string& path, int32 width, int32 height, in
 // build/screenshots/<name>.png: kept after the run as the suite's artefacts.
 std::string ScreenshotPath(const std::string& name);
 // Saves the screen there and returns it as a B_RGB32 bitmap (NULL on failure).
-BBitmap* KeepScreenshot(DesktopSession& session, const std::string& name);
+std::unique_ptr<BBitmap> KeepScreenshot(DesktopSession& session, const std::string& name);
 
 // How many pixels of `area` (picture coordinates) differ between the picture and
 // the screen showing it with its top-left corner at `where`.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -175,9 +176,22 @@ bool DesktopSession::ProgramRunning()
 
 int DesktopSession::WaitForProgramEnd(int seconds)
 {
-    if (!fProgramEnded && fProgram > 0 && Reap(fProgram, &fProgramStatus, bigtime_t(seconds) * 1000000))
+    if (!fProgramEnded && fProgram > 0 && Reap(fProgram, &fProgramStatus, bigtime_t(seconds) * 1000000)) {
         fProgramEnded = true;
+        if (fProgramStatus != 0)
+            ShowProgramOutput();
+    }
     return fProgramEnded ? fProgramStatus : -1;
+}
+
+// A program that failed says why in its output (a sanitizer's report included).
+void DesktopSession::ShowProgramOutput() const
+{
+    std::ifstream log(fFolder + "/vistrel.log");
+    std::string line;
+    fprintf(stderr, "--- the program's output ---\n");
+    while (std::getline(log, line))
+        fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::string DesktopSession::Run(const std::string& command, int* status)

@@ -51,6 +51,7 @@ public:
     const std::string& Folder() const { return fFolder; }
 
 private:
+    void ShowProgramOutput() const;
     std::string Run(const std::string& command, int* status);
 
     std::string fDisplay;

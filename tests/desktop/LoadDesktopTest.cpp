@@ -68,7 +68,7 @@ TEST(LoadDesktopTest, WindowClosedDuringASlowLoadStaysOpenWithThePartLoaded)
     snooze(1000000);
     KeyTo(session, window, "Escape");
     ASSERT_TRUE(session.WaitForWindow("slow.pic", &window, 5)) << "the load did not end when the window was closed";
-    std::unique_ptr<BBitmap> stopped(KeepScreenshot(session, "slow-load-closed"));
+    std::unique_ptr<BBitmap> stopped = KeepScreenshot(session, "slow-load-closed");
     ASSERT_NE(nullptr, stopped);
     int32 rows = RowsShown(stopped.get(), picture.get(), window.frame.LeftTop());
     EXPECT_GE(rows, 5) << "the part that was loaded is not shown";

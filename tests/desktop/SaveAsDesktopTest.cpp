@@ -232,7 +232,7 @@ TEST_F(SaveAsDesktopTest, SavesAPNGAsAJPEGOfTheChosenQuality)
     KeyTo(session, formats, "--delay 40" + Repeated("Down", layout.jpegIndex));
     snooze(300000);
     KeyTo(session, formats, "--delay 40" + Repeated("Tab", layout.tabsToQuality) + Repeated("Left", kQualitySteps));
-    std::unique_ptr<BBitmap> shot(KeepScreenshot(session, "save-as-select-format"));
+    std::unique_ptr<BBitmap> shot = KeepScreenshot(session, "save-as-select-format");
     ASSERT_NE(nullptr, shot) << "no screenshot";
     MoveInto(formats, layout.useCenter);
     session.XDoTool("click 1");

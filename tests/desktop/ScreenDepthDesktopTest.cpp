@@ -60,7 +60,7 @@ TEST(ScreenDepthDesktopTest, EightBitScreenShowsThePictureDitheredAndTheOriginal
     std::unique_ptr<BBitmap> eightBit;
     int32 fromNearest = 0;
     for (bigtime_t end = system_time() + 5000000; system_time() < end && fromNearest == 0; snooze(100000)) {
-        eightBit.reset(KeepScreenshot(session, "screen-depth-8-bit"));
+        eightBit = KeepScreenshot(session, "screen-depth-8-bit");
         ASSERT_NE(nullptr, eightBit);
         fromNearest = CountDifferentPixels(eightBit.get(), nearest.get(), window.frame.LeftTop(), picture->Bounds());
     }

@@ -99,7 +99,7 @@ TEST(TourDesktopTest, RightClickMenuRunsTheHighlightedManipulator)
     session.XDoTool("key Right");
     ASSERT_TRUE(WaitForProgramWindows(session, windows + 2)) << "Right did not open the submenu";
     snooze(300000);
-    std::unique_ptr<BBitmap> withMenu(KeepScreenshot(session, "context-menu"));
+    std::unique_ptr<BBitmap> withMenu = KeepScreenshot(session, "context-menu");
     ASSERT_NE(nullptr, withMenu);
     EXPECT_GT(CountDifferentPixels(withMenu.get(), picture.get(), window.frame.LeftTop(),
                                    BRect(kClick.x, kClick.y, kWidth - 1, kHeight - 1)), 150 * 200)

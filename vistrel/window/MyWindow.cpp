@@ -345,8 +345,8 @@ void MyWindow::ShowSavePanel()
 {
     if (savePanel == NULL) {
         BMessenger target(this);
-        savePanel = new BFilePanel(B_SAVE_PANEL, &target, NULL, 0, false, new BMessage(MSG_SAVE_REQUESTED), NULL,
-                                   false, true);
+        BMessage saveRequested(MSG_SAVE_REQUESTED);  // the panel keeps a copy
+        savePanel = new BFilePanel(B_SAVE_PANEL, &target, NULL, 0, false, &saveRequested, NULL, false, true);
     }
     savePanel->Show();
 }

@@ -63,7 +63,8 @@ TEST_F(SafeSaveFileTest, CommitReplacesAnExistingFileWithItsPermissions)
 TEST_F(SafeSaveFileTest, AnAbandonedReplacementLeavesTheOldFileAsItWas)
 {
     for (bool explicitly : {true, false}) {
-        const std::string old("\x89PNG\r\n\x1a\n the old bytes \0 kept", 32);
+        const char oldBytes[] = "\x89PNG\r\n\x1a\n the old bytes \0 kept";
+        const std::string old(oldBytes, sizeof(oldBytes) - 1);
         WriteFile(PathOf("picture.png"), old);
         {
             SafeSaveFile file;

@@ -83,8 +83,8 @@ TEST_F(MyWindowTest, AJPEGShowsAsItsTranslatorDecodesIt)
     std::unique_ptr<BBitmap> picture(MakePicture(200, 150));
     std::string path = TempFolder() + "/photo.jpg";
     {
-        BBitmap* copy = MakePicture(200, 150);
-        BBitmapStream stream(copy);
+        std::unique_ptr<BBitmap> copy(MakePicture(200, 150));
+        BBitmapStream stream(copy.get());
         BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
         ASSERT_EQ(B_OK, GetDefaultTranslatorRoster()->Translate(&stream, NULL, NULL, &file, 'JPEG'));
     }
