@@ -2,17 +2,17 @@
 
 #include <avif/avif.h>
 
+#include <algorithm>
+
 #include "AVIFDecoder.h"
 #include "AVIFEncoder.h"
 #include "ColorProfile.h"
 #include "DataIO.h"
 #include "PictureOrientation.h"
 #include "SourceReader.h"
-#include "TranslatorAddOn.h"
+#include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
-#include "TranslatorSettings.h"
-#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -27,67 +27,34 @@ const translation_format kFormats[] = {kAVIFFormat, kBitsFormat};
 // The file type box sits at the start and lists the brands in its first bytes.
 const size_t kFileTypeBytes = 256;
 
-TranslatorSettings load_settings(const BMessage* ioExtension)
-{
-    TranslatorSettings settings(AVIF_SETTINGS_NAME, avif_default_settings());
-    settings.Load();
-    settings.Override(ioExtension);
-    return settings;
-}
-
-bool is_avif(BPositionIO* source)
+const translation_format* format_of(BPositionIO* source)
 {
     uint8 start[kFileTypeBytes];
     ssize_t got = source->ReadAt(source->Position(), start, sizeof(start));
     if (got < 12)
-        return false;
+        return NULL;
     avifROData data = {start, (size_t)got};
-    return avifPeekCompatibleFileType(&data) == AVIF_TRUE;
+    return avifPeekCompatibleFileType(&data) == AVIF_TRUE ? &kAVIFFormat : NULL;
 }
 
-int clamped(int value, int low, int high)
+status_t decode(const TranslationRequest& request)
 {
-    return value < low ? low : (value > high ? high : value);
+    AVIFReadSettings reading;
+    reading.applyOrientation = request.settings.Bool(kApplyOrientationField);
+    reading.convertProfiles = request.settings.Bool(kConvertProfilesField);
+    AVIFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(), reading);
+    return decoder.Decode();
 }
 
-status_t identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
-                  uint32 outType)
+status_t encode(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        if (identify_bitmap_input(source, kBitsFormat, outType, info, AVIF_IMAGE_TYPE) == B_OK)
-            return B_OK;
-        if (!decodes_to(outType) || !is_avif(source))
-            return B_NO_TRANSLATOR;
-        fill_info(info, kAVIFFormat);
-        return B_OK;
-    });
-}
-
-status_t translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
-                   BPositionIO* destination)
-{
-    return guarded([&]() -> status_t {
-        TranslatorSettings settings = load_settings(ioExtension);
-        switch (translation_direction(info->type, outType, AVIF_IMAGE_TYPE)) {
-            case Direction::kDecode: {
-                AVIFReadSettings reading;
-                reading.applyOrientation = settings.Bool(kApplyOrientationField);
-                reading.convertProfiles = settings.Bool(kConvertProfilesField);
-                AVIFDecoder decoder(source, destination, ioExtension, settings.Limits(), reading);
-                return decoder.Decode();
-            }
-            case Direction::kEncode: {
-                AVIFEncoderSettings writing;
-                writing.quality = clamped(settings.Int32(AVIF_SETTING_QUALITY), 0, 100);
-                writing.lossless = settings.Bool(AVIF_SETTING_LOSSLESS);
-                writing.speed = clamped(settings.Int32(AVIF_SETTING_SPEED), AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST);
-                AVIFEncoder encoder(source, destination, writing, settings.Limits());
-                return encoder.Encode();
-            }
-            default:
-                return B_NO_TRANSLATOR;
-        }
-    });
+    const TranslatorSettings& settings = request.settings;
+    AVIFEncoderSettings writing;
+    writing.quality = std::clamp(settings.Int32(AVIF_SETTING_QUALITY), 0, 100);
+    writing.lossless = settings.Bool(AVIF_SETTING_LOSSLESS);
+    writing.speed = std::clamp(settings.Int32(AVIF_SETTING_SPEED), AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST);
+    AVIFEncoder encoder(request.source, request.destination, writing, settings.Limits());
+    return encoder.Encode();
 }
 
 const SettingControl kControls[] = {
@@ -98,28 +65,17 @@ const SettingControl kControls[] = {
     {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
 };
 
-status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
-{
-    return make_settings_view(AVIF_SETTINGS_NAME, avif_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
-                              outExtent);
-}
-
-status_t get_config_message(BMessage* ioExtension)
-{
-    return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
-}
-
-const translator_descriptor kDescriptor = {
-    B_TRANSLATOR_INTERFACE_VERSION,
+const TranslatorDefinition kDefinition = {
     "AVIF images",
     "Reads and writes AVIF pictures, lossy and lossless (libavif).",
     100,
-    kFormats, 2,
-    kFormats, 2,
-    identify,
-    translate,
-    make_config_view,
-    get_config_message,
+    kFormats, 2,   // input
+    kFormats, 2,   // output
+    AVIF_SETTINGS_NAME, avif_default_settings,
+    format_of,
+    decode,
+    encode,
+    kControls, 5,
 };
 
 }  // namespace
@@ -138,5 +94,5 @@ BMessage avif_default_settings()
 
 TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
 {
-    return &kDescriptor;
+    return DefinedTranslator<kDefinition>::Descriptor();
 }

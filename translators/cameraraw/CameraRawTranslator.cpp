@@ -8,11 +8,9 @@
 #include "DataIO.h"
 #include "PictureOrientation.h"
 #include "SourceReader.h"
-#include "TranslatorAddOn.h"
+#include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
-#include "TranslatorSettings.h"
-#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -79,16 +77,6 @@ const MakerKind kMakerKinds[] = {
     {"Panasonic", kRW2}, {"Leica", kRW2}, {"Pentax", kPEF}, {"Ricoh", kPEF}, {"Samsung", kSRW},
 };
 
-const translation_format* kInputFormats = kRawFormats;
-
-TranslatorSettings load_settings(const BMessage* ioExtension)
-{
-    TranslatorSettings settings(CAMERA_RAW_SETTINGS_NAME, camera_raw_default_settings());
-    settings.Load();
-    settings.Override(ioExtension);
-    return settings;
-}
-
 const Signature* signature_of(BPositionIO* source)
 {
     uint8 start[16];
@@ -114,41 +102,25 @@ RawKind kind_of(const Signature& signature, const CameraRawFile& file)
     return kOtherRaw;
 }
 
-status_t identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
-                  uint32 outType)
+// Only files that start as raw files do, and then only those libraw reads as a
+// camera's.
+const translation_format* format_of(BPositionIO* source)
 {
-    return guarded([&]() -> status_t {
-        const Signature* signature = decodes_to(outType) ? signature_of(source) : NULL;
-        CameraRawFile file;
-        if (signature == NULL || CameraRawDecoder::Identify(source, &file) != B_OK)
-            return B_NO_TRANSLATOR;
-        fill_info(info, kRawFormats[kind_of(*signature, file)]);
-        return B_OK;
-    });
+    const Signature* signature = signature_of(source);
+    CameraRawFile file;
+    if (signature == NULL || CameraRawDecoder::Identify(source, &file) != B_OK)
+        return NULL;
+    return &kRawFormats[kind_of(*signature, file)];
 }
 
-bool is_raw_type(uint32 type)
+status_t decode(const TranslationRequest& request)
 {
-    for (const translation_format& format : kRawFormats) {
-        if (format.type == type)
-            return true;
-    }
-    return false;
-}
-
-status_t translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
-                   BPositionIO* destination)
-{
-    return guarded([&]() -> status_t {
-        if (!is_raw_type(info->type) || !decodes_to(outType))
-            return B_NO_TRANSLATOR;
-        TranslatorSettings settings = load_settings(ioExtension);
-        CameraRawReadSettings reading;
-        reading.applyOrientation = settings.Bool(kApplyOrientationField);
-        reading.preview = settings.Bool(CAMERA_RAW_SETTING_PREVIEW);
-        CameraRawDecoder decoder(source, destination, ioExtension, settings.Limits(), reading);
-        return decoder.Decode();
-    });
+    CameraRawReadSettings reading;
+    reading.applyOrientation = request.settings.Bool(kApplyOrientationField);
+    reading.preview = request.settings.Bool(CAMERA_RAW_SETTING_PREVIEW);
+    CameraRawDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
+                             reading);
+    return decoder.Decode();
 }
 
 const SettingControl kControls[] = {
@@ -156,33 +128,22 @@ const SettingControl kControls[] = {
     {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, NULL, 0},
 };
 
-status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
-{
-    return make_settings_view(CAMERA_RAW_SETTINGS_NAME, camera_raw_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
-                              outExtent);
-}
-
-status_t get_config_message(BMessage* ioExtension)
-{
-    return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
-}
-
 const translation_format kOutputFormats[] = {
     {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f, B_TRANSLATOR_BITMAP_MIME_TYPE,
      "Be Bitmap Format (Camera RAW)"},
 };
 
-const translator_descriptor kDescriptor = {
-    B_TRANSLATOR_INTERFACE_VERSION,
+const TranslatorDefinition kDefinition = {
     "Camera RAW images",
     "Reads the raw files of digital cameras: the full picture or the camera's preview (libraw).",
     100,
-    kInputFormats, kRawKindCount,
+    kRawFormats, kRawKindCount,
     kOutputFormats, 1,
-    identify,
-    translate,
-    make_config_view,
-    get_config_message,
+    CAMERA_RAW_SETTINGS_NAME, camera_raw_default_settings,
+    format_of,
+    decode,
+    NULL,   // writes nothing
+    kControls, 2,
 };
 
 }  // namespace
@@ -198,5 +159,5 @@ BMessage camera_raw_default_settings()
 
 TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
 {
-    return &kDescriptor;
+    return DefinedTranslator<kDefinition>::Descriptor();
 }

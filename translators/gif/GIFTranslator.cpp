@@ -6,11 +6,9 @@
 #include "GIFDecoder.h"
 #include "GIFEncoder.h"
 #include "SourceReader.h"
-#include "TranslatorAddOn.h"
+#include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
-#include "TranslatorSettings.h"
-#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -21,60 +19,32 @@ const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (GIF)"};
 const translation_format kFormats[] = {kGIFFormat, kBitsFormat};
 
-TranslatorSettings load_settings(const BMessage* ioExtension)
-{
-    TranslatorSettings settings(GIF_SETTINGS_NAME, gif_default_settings());
-    settings.Load();
-    settings.Override(ioExtension);
-    return settings;
-}
-
-bool is_gif(BPositionIO* source)
+const translation_format* format_of(BPositionIO* source)
 {
     char start[6];
     if (read_exactly_at(source, source->Position(), start, sizeof(start)) != B_OK)
-        return false;
-    return memcmp(start, "GIF87a", 6) == 0 || memcmp(start, "GIF89a", 6) == 0;
+        return NULL;
+    bool gif = memcmp(start, "GIF87a", 6) == 0 || memcmp(start, "GIF89a", 6) == 0;
+    return gif ? &kGIFFormat : NULL;
 }
 
-status_t identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
-                  uint32 outType)
+status_t decode(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        if (identify_bitmap_input(source, kBitsFormat, outType, info, GIF_IMAGE_TYPE) == B_OK)
-            return B_OK;
-        if (!decodes_to(outType) || !is_gif(source))
-            return B_NO_TRANSLATOR;
-        fill_info(info, kGIFFormat);
-        return B_OK;
-    });
+    GIFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits());
+    return decoder.Decode();
 }
 
-status_t translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
-                   BPositionIO* destination)
+status_t encode(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        TranslatorSettings settings = load_settings(ioExtension);
-        switch (translation_direction(info->type, outType, GIF_IMAGE_TYPE)) {
-            case Direction::kDecode: {
-                GIFDecoder decoder(source, destination, ioExtension, settings.Limits());
-                return decoder.Decode();
-            }
-            case Direction::kEncode: {
-                GIFEncoderSettings encoding;
-                encoding.palette = settings.Int32(GIF_SETTING_PALETTE) == kSystemPalette ? kSystemPalette
-                                                                                        : kOptimalPalette;
-                encoding.dither = settings.Bool(GIF_SETTING_DITHER);
-                encoding.interlace = settings.Bool(GIF_SETTING_INTERLACE);
-                encoding.transparency = settings.Bool(GIF_SETTING_TRANSPARENCY);
-                encoding.comment = comment_from(ioExtension);
-                GIFEncoder encoder(source, destination, encoding, settings.Limits());
-                return encoder.Encode();
-            }
-            default:
-                return B_NO_TRANSLATOR;
-        }
-    });
+    const TranslatorSettings& settings = request.settings;
+    GIFEncoderSettings encoding;
+    encoding.palette = settings.Int32(GIF_SETTING_PALETTE) == kSystemPalette ? kSystemPalette : kOptimalPalette;
+    encoding.dither = settings.Bool(GIF_SETTING_DITHER);
+    encoding.interlace = settings.Bool(GIF_SETTING_INTERLACE);
+    encoding.transparency = settings.Bool(GIF_SETTING_TRANSPARENCY);
+    encoding.comment = comment_from(request.ioExtension);
+    GIFEncoder encoder(request.source, request.destination, encoding, settings.Limits());
+    return encoder.Encode();
 }
 
 const SettingChoice kPalettes[] = {
@@ -88,28 +58,17 @@ const SettingControl kControls[] = {
     {SettingControl::kCheckBox, GIF_SETTING_TRANSPARENCY, "Keep transparency", 0, 0, NULL, 0},
 };
 
-status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
-{
-    return make_settings_view(GIF_SETTINGS_NAME, gif_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
-                              outExtent);
-}
-
-status_t get_config_message(BMessage* ioExtension)
-{
-    return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
-}
-
-const translator_descriptor kDescriptor = {
-    B_TRANSLATOR_INTERFACE_VERSION,
+const TranslatorDefinition kDefinition = {
     "GIF images",
     "Reads the first picture of GIF files and writes GIF files (giflib, libimagequant).",
     100,
-    kFormats, 2,
-    kFormats, 2,
-    identify,
-    translate,
-    make_config_view,
-    get_config_message,
+    kFormats, 2,   // input
+    kFormats, 2,   // output
+    GIF_SETTINGS_NAME, gif_default_settings,
+    format_of,
+    decode,
+    encode,
+    kControls, 4,
 };
 
 }  // namespace
@@ -127,5 +86,5 @@ BMessage gif_default_settings()
 
 TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
 {
-    return &kDescriptor;
+    return DefinedTranslator<kDefinition>::Descriptor();
 }

@@ -2,6 +2,7 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ColorProfile.h"
@@ -10,11 +11,9 @@
 #include "HEIFEncoder.h"
 #include "PictureOrientation.h"
 #include "SourceReader.h"
-#include "TranslatorAddOn.h"
+#include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
-#include "TranslatorSettings.h"
-#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -31,14 +30,6 @@ const translation_format kOutputFormats[] = {kHEICFormat, kBitsFormat};
 
 // The file type box sits at the start and lists the brands in its first bytes.
 const size_t kFileTypeBytes = 256;
-
-TranslatorSettings load_settings(const BMessage* ioExtension)
-{
-    TranslatorSettings settings(HEIF_SETTINGS_NAME, heif_default_settings());
-    settings.Load();
-    settings.Override(ioExtension);
-    return settings;
-}
 
 // HEIC for HEVC brands, HEIF for the generic ones; AVIF files are the AVIF
 // translator's, even when their main brand is the generic one.
@@ -58,56 +49,22 @@ const translation_format* format_of(BPositionIO* source)
     return NULL;
 }
 
-int clamped(int value, int low, int high)
+status_t decode(const TranslationRequest& request)
 {
-    return value < low ? low : (value > high ? high : value);
+    HEIFReadSettings reading;
+    reading.applyOrientation = request.settings.Bool(kApplyOrientationField);
+    reading.convertProfiles = request.settings.Bool(kConvertProfilesField);
+    HEIFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(), reading);
+    return decoder.Decode();
 }
 
-status_t identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
-                  uint32 outType)
+status_t encode(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        if (identify_bitmap_input(source, kBitsFormat, outType, info, HEIC_IMAGE_TYPE) == B_OK)
-            return B_OK;
-        const translation_format* format = decodes_to(outType) ? format_of(source) : NULL;
-        if (format == NULL)
-            return B_NO_TRANSLATOR;
-        fill_info(info, *format);
-        return B_OK;
-    });
-}
-
-Direction direction_of(uint32 inputType, uint32 outType)
-{
-    if (inputType == HEIF_IMAGE_TYPE)
-        return decodes_to(outType) ? Direction::kDecode : Direction::kNone;
-    return translation_direction(inputType, outType, HEIC_IMAGE_TYPE);
-}
-
-status_t translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
-                   BPositionIO* destination)
-{
-    return guarded([&]() -> status_t {
-        TranslatorSettings settings = load_settings(ioExtension);
-        switch (direction_of(info->type, outType)) {
-            case Direction::kDecode: {
-                HEIFReadSettings reading;
-                reading.applyOrientation = settings.Bool(kApplyOrientationField);
-                reading.convertProfiles = settings.Bool(kConvertProfilesField);
-                HEIFDecoder decoder(source, destination, ioExtension, settings.Limits(), reading);
-                return decoder.Decode();
-            }
-            case Direction::kEncode: {
-                HEIFEncoderSettings writing;
-                writing.quality = clamped(settings.Int32(HEIF_SETTING_QUALITY), 0, 100);
-                writing.lossless = settings.Bool(HEIF_SETTING_LOSSLESS);
-                HEIFEncoder encoder(source, destination, writing, settings.Limits());
-                return encoder.Encode();
-            }
-            default:
-                return B_NO_TRANSLATOR;
-        }
-    });
+    HEIFEncoderSettings writing;
+    writing.quality = std::clamp(request.settings.Int32(HEIF_SETTING_QUALITY), 0, 100);
+    writing.lossless = request.settings.Bool(HEIF_SETTING_LOSSLESS);
+    HEIFEncoder encoder(request.source, request.destination, writing, request.settings.Limits());
+    return encoder.Encode();
 }
 
 const SettingControl kControls[] = {
@@ -117,28 +74,17 @@ const SettingControl kControls[] = {
     {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
 };
 
-status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
-{
-    return make_settings_view(HEIF_SETTINGS_NAME, heif_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
-                              outExtent);
-}
-
-status_t get_config_message(BMessage* ioExtension)
-{
-    return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
-}
-
-const translator_descriptor kDescriptor = {
-    B_TRANSLATOR_INTERFACE_VERSION,
+const TranslatorDefinition kDefinition = {
     "HEIF images",
     "Reads HEIF and HEIC pictures and writes HEIC, lossy and lossless (libheif).",
     100,
-    kInputFormats, 3,
-    kOutputFormats, 2,
-    identify,
-    translate,
-    make_config_view,
-    get_config_message,
+    kInputFormats, 3,    // HEIC, HEIF
+    kOutputFormats, 2,   // HEIC
+    HEIF_SETTINGS_NAME, heif_default_settings,
+    format_of,
+    decode,
+    encode,
+    kControls, 4,
 };
 
 }  // namespace
@@ -156,5 +102,5 @@ BMessage heif_default_settings()
 
 TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
 {
-    return &kDescriptor;
+    return DefinedTranslator<kDefinition>::Descriptor();
 }

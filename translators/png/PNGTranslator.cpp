@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ColorProfile.h"
@@ -9,11 +10,9 @@
 #include "PNGDecoder.h"
 #include "PNGEncoder.h"
 #include "SourceReader.h"
-#include "TranslatorAddOn.h"
+#include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
-#include "TranslatorSettings.h"
-#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -24,57 +23,29 @@ const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (PNG)"};
 const translation_format kFormats[] = {kPNGFormat, kBitsFormat};
 
-TranslatorSettings load_settings(const BMessage* ioExtension)
-{
-    TranslatorSettings settings(PNG_SETTINGS_NAME, png_default_settings());
-    settings.Load();
-    settings.Override(ioExtension);
-    return settings;
-}
-
-bool is_png(BPositionIO* source)
+const translation_format* format_of(BPositionIO* source)
 {
     uint8 start[16];
     if (read_exactly_at(source, source->Position(), start, sizeof(start)) != B_OK)
-        return false;
-    return png_sig_cmp(start, 0, 8) == 0 && memcmp(start + 12, "IHDR", 4) == 0;
+        return NULL;
+    bool png = png_sig_cmp(start, 0, 8) == 0 && memcmp(start + 12, "IHDR", 4) == 0;
+    return png ? &kPNGFormat : NULL;
 }
 
-status_t identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
-                  uint32 outType)
+status_t decode(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        if (identify_bitmap_input(source, kBitsFormat, outType, info, PNG_IMAGE_TYPE) == B_OK)
-            return B_OK;
-        if (!decodes_to(outType) || !is_png(source))
-            return B_NO_TRANSLATOR;
-        fill_info(info, kPNGFormat);
-        return B_OK;
-    });
+    PNGDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
+                       request.settings.Bool(kConvertProfilesField));
+    return decoder.Decode();
 }
 
-status_t translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
-                   BPositionIO* destination)
+status_t encode(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        TranslatorSettings settings = load_settings(ioExtension);
-        switch (translation_direction(info->type, outType, PNG_IMAGE_TYPE)) {
-            case Direction::kDecode: {
-                PNGDecoder decoder(source, destination, ioExtension, settings.Limits(),
-                                   settings.Bool(kConvertProfilesField));
-                return decoder.Decode();
-            }
-            case Direction::kEncode: {
-                int compression = settings.Int32(PNG_SETTING_COMPRESSION);
-                compression = compression < 0 ? 0 : (compression > 9 ? 9 : compression);
-                PNGEncoder encoder(source, destination, compression, settings.Bool(PNG_SETTING_INTERLACE),
-                                   comment_from(ioExtension), settings.Limits());
-                return encoder.Encode();
-            }
-            default:
-                return B_NO_TRANSLATOR;
-        }
-    });
+    const TranslatorSettings& settings = request.settings;
+    int compression = std::clamp(settings.Int32(PNG_SETTING_COMPRESSION), 0, 9);
+    PNGEncoder encoder(request.source, request.destination, compression, settings.Bool(PNG_SETTING_INTERLACE),
+                       comment_from(request.ioExtension), settings.Limits());
+    return encoder.Encode();
 }
 
 const SettingControl kControls[] = {
@@ -83,28 +54,17 @@ const SettingControl kControls[] = {
     {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
 };
 
-status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
-{
-    return make_settings_view(PNG_SETTINGS_NAME, png_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
-                              outExtent);
-}
-
-status_t get_config_message(BMessage* ioExtension)
-{
-    return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
-}
-
-const translator_descriptor kDescriptor = {
-    B_TRANSLATOR_INTERFACE_VERSION,
+const TranslatorDefinition kDefinition = {
     "PNG images",
     "Reads and writes PNG pictures (libpng " PNG_LIBPNG_VER_STRING ").",
     100,
-    kFormats, 2,
-    kFormats, 2,
-    identify,
-    translate,
-    make_config_view,
-    get_config_message,
+    kFormats, 2,   // input
+    kFormats, 2,   // output
+    PNG_SETTINGS_NAME, png_default_settings,
+    format_of,
+    decode,
+    encode,
+    kControls, 3,
 };
 
 }  // namespace
@@ -121,5 +81,5 @@ BMessage png_default_settings()
 
 TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
 {
-    return &kDescriptor;
+    return DefinedTranslator<kDefinition>::Descriptor();
 }

@@ -4,10 +4,9 @@
 #include "PNMDecoder.h"
 #include "PNMEncoder.h"
 #include "SourceReader.h"
-#include "TranslatorAddOn.h"
+#include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
-#include "TranslatorSettings.h"
 
 using namespace translators;
 
@@ -25,14 +24,6 @@ const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (PNM)"};
 const translation_format kInputFormats[] = {kPBMFormat, kPGMFormat, kPPMFormat, kPAMFormat, kBitsFormat};
 const translation_format kOutputFormats[] = {kPPMFormat, kPAMFormat, kBitsFormat};
-
-TranslatorSettings load_settings(const BMessage* ioExtension)
-{
-    TranslatorSettings settings(PNM_SETTINGS_NAME, pnm_default_settings());
-    settings.Load();
-    settings.Override(ioExtension);
-    return settings;
-}
 
 // The format a file's magic names, or NULL.
 const translation_format* format_of(BPositionIO* source)
@@ -52,59 +43,30 @@ const translation_format* format_of(BPositionIO* source)
     }
 }
 
-bool is_pnm_type(uint32 type)
+status_t decode(const TranslationRequest& request)
 {
-    return type == PBM_IMAGE_TYPE || type == PGM_IMAGE_TYPE || type == PPM_IMAGE_TYPE || type == PAM_IMAGE_TYPE;
+    PNMDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits());
+    return decoder.Decode();
 }
 
-status_t identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
-                  uint32 outType)
+status_t encode(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        if (identify_bitmap_input(source, kBitsFormat, outType, info, PPM_IMAGE_TYPE, PAM_IMAGE_TYPE) == B_OK)
-            return B_OK;
-        const translation_format* format = decodes_to(outType) ? format_of(source) : NULL;
-        if (format == NULL)
-            return B_NO_TRANSLATOR;
-        fill_info(info, *format);
-        return B_OK;
-    });
+    PNMEncoder encoder(request.source, request.destination, request.outType == PAM_IMAGE_TYPE,
+                       comment_from(request.ioExtension));
+    return encoder.Encode();
 }
 
-status_t translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
-                   BPositionIO* destination)
-{
-    return guarded([&]() -> status_t {
-        TranslatorSettings settings = load_settings(ioExtension);
-        if (is_pnm_type(info->type) && decodes_to(outType)) {
-            PNMDecoder decoder(source, destination, ioExtension, settings.Limits());
-            return decoder.Decode();
-        }
-        if (info->type == B_TRANSLATOR_BITMAP && (outType == 0 || outType == PPM_IMAGE_TYPE
-                                                   || outType == PAM_IMAGE_TYPE)) {
-            PNMEncoder encoder(source, destination, outType == PAM_IMAGE_TYPE, comment_from(ioExtension));
-            return encoder.Encode();
-        }
-        return B_NO_TRANSLATOR;
-    });
-}
-
-status_t get_config_message(BMessage* ioExtension)
-{
-    return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
-}
-
-const translator_descriptor kDescriptor = {
-    B_TRANSLATOR_INTERFACE_VERSION,
+const TranslatorDefinition kDefinition = {
     "PNM images",
     "Reads PBM, PGM, PPM and PAM pictures, ASCII and binary; writes PPM and PAM files.",
     100,
-    kInputFormats, 5,
-    kOutputFormats, 3,
-    identify,
-    translate,
-    NULL,
-    get_config_message,
+    kInputFormats, 5,    // PBM, PGM, PPM, PAM
+    kOutputFormats, 3,   // PPM (the usual), PAM
+    PNM_SETTINGS_NAME, pnm_default_settings,
+    format_of,
+    decode,
+    encode,
+    NULL, 0,   // no settings view: the picture limit is the only setting
 };
 
 }  // namespace
@@ -118,5 +80,5 @@ BMessage pnm_default_settings()
 
 TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
 {
-    return &kDescriptor;
+    return DefinedTranslator<kDefinition>::Descriptor();
 }

@@ -1,12 +1,12 @@
 // The raw bitmap translator: files that hold a bitmap stream, read as they are.
 
+#include "BitmapStreamReader.h"
 #include "DataIO.h"
 #include "Message.h"
 #include "RawBitmapCopier.h"
-#include "TranslatorAddOn.h"
+#include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
-#include "TranslatorSettings.h"
 
 using namespace translators;
 
@@ -22,54 +22,36 @@ BMessage raw_default_settings()
     return settings;
 }
 
-TranslatorSettings load_settings(const BMessage* ioExtension)
+const translation_format* format_of(BPositionIO* source)
 {
-    TranslatorSettings settings("Raw", raw_default_settings());
-    settings.Load();
-    settings.Override(ioExtension);
-    return settings;
+    TranslatorBitmap header;
+    return identify_bitmap_stream(source, &header) == B_OK ? &kBitsFormat : NULL;
 }
 
-status_t identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
-                  uint32 outType)
+status_t copy(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        return identify_bitmap_input(source, kBitsFormat, outType, info, B_TRANSLATOR_BITMAP);
-    });
+    RawBitmapCopier copier(request.source, request.destination, request.ioExtension, request.settings.Limits());
+    return copier.Copy();
 }
 
-status_t translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
-                   BPositionIO* destination)
-{
-    return guarded([&]() -> status_t {
-        if (info->type != B_TRANSLATOR_BITMAP || !decodes_to(outType))
-            return B_NO_TRANSLATOR;
-        RawBitmapCopier copier(source, destination, ioExtension, load_settings(ioExtension).Limits());
-        return copier.Copy();
-    });
-}
-
-status_t get_config_message(BMessage* ioExtension)
-{
-    return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
-}
-
-const translator_descriptor kDescriptor = {
-    B_TRANSLATOR_INTERFACE_VERSION,
+// Reads the bitmap stream it writes, so it has nothing to encode; nor a settings
+// view: the picture limit is the only setting.
+const TranslatorDefinition kDefinition = {
     "Raw bitmaps",
     "Reads files that hold a bitmap stream, in any colour space.",
     100,
-    &kBitsFormat, 1,
-    &kBitsFormat, 1,
-    identify,
-    translate,
+    &kBitsFormat, 1,   // input
+    &kBitsFormat, 1,   // output
+    "Raw", raw_default_settings,
+    format_of,
+    copy,
     NULL,
-    get_config_message,
+    NULL, 0,
 };
 
 }  // namespace
 
 TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
 {
-    return &kDescriptor;
+    return DefinedTranslator<kDefinition>::Descriptor();
 }

@@ -8,11 +8,9 @@
 #include "SourceReader.h"
 #include "TIFFDecoder.h"
 #include "TIFFEncoder.h"
-#include "TranslatorAddOn.h"
+#include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
-#include "TranslatorSettings.h"
-#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -24,59 +22,32 @@ const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (TIFF)"};
 const translation_format kFormats[] = {kTIFFFormat, kBitsFormat};
 
-TranslatorSettings load_settings(const BMessage* ioExtension)
-{
-    TranslatorSettings settings(TIFF_SETTINGS_NAME, tiff_default_settings());
-    settings.Load();
-    settings.Override(ioExtension);
-    return settings;
-}
-
 // Classic and big TIFF, in either byte order.
-bool is_tiff(BPositionIO* source)
+const translation_format* format_of(BPositionIO* source)
 {
     uint8 start[4];
     if (read_exactly_at(source, source->Position(), start, sizeof(start)) != B_OK)
-        return false;
-    return (memcmp(start, "II", 2) == 0 && (start[2] == 42 || start[2] == 43) && start[3] == 0)
+        return NULL;
+    bool tiff = (memcmp(start, "II", 2) == 0 && (start[2] == 42 || start[2] == 43) && start[3] == 0)
         || (memcmp(start, "MM", 2) == 0 && start[2] == 0 && (start[3] == 42 || start[3] == 43));
+    return tiff ? &kTIFFFormat : NULL;
 }
 
-status_t identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
-                  uint32 outType)
+status_t decode(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        if (identify_bitmap_input(source, kBitsFormat, outType, info, TIFF_IMAGE_TYPE) == B_OK)
-            return B_OK;
-        if (!decodes_to(outType) || !is_tiff(source))
-            return B_NO_TRANSLATOR;
-        fill_info(info, kTIFFFormat);
-        return B_OK;
-    });
+    const TranslatorSettings& settings = request.settings;
+    TIFFDecoder decoder(request.source, request.destination, request.ioExtension, settings.Limits(),
+                        settings.Bool(kApplyOrientationField), settings.Bool(kConvertProfilesField));
+    return decoder.Decode();
 }
 
-status_t translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
-                   BPositionIO* destination)
+status_t encode(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        TranslatorSettings settings = load_settings(ioExtension);
-        switch (translation_direction(info->type, outType, TIFF_IMAGE_TYPE)) {
-            case Direction::kDecode: {
-                TIFFDecoder decoder(source, destination, ioExtension, settings.Limits(),
-                                    settings.Bool(kApplyOrientationField), settings.Bool(kConvertProfilesField));
-                return decoder.Decode();
-            }
-            case Direction::kEncode: {
-                int32 compression = settings.Int32(TIFF_SETTING_COMPRESSION);
-                if (!is_offered_tiff_compression(compression))
-                    compression = COMPRESSION_LZW;
-                TIFFEncoder encoder(source, destination, (uint16)compression, comment_from(ioExtension));
-                return encoder.Encode();
-            }
-            default:
-                return B_NO_TRANSLATOR;
-        }
-    });
+    int32 compression = request.settings.Int32(TIFF_SETTING_COMPRESSION);
+    if (!is_offered_tiff_compression(compression))
+        compression = COMPRESSION_LZW;
+    TIFFEncoder encoder(request.source, request.destination, (uint16)compression, comment_from(request.ioExtension));
+    return encoder.Encode();
 }
 
 const SettingChoice kCompressions[] = {
@@ -91,28 +62,17 @@ const SettingControl kControls[] = {
     {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
 };
 
-status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
-{
-    return make_settings_view(TIFF_SETTINGS_NAME, tiff_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
-                              outExtent);
-}
-
-status_t get_config_message(BMessage* ioExtension)
-{
-    return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
-}
-
-const translator_descriptor kDescriptor = {
-    B_TRANSLATOR_INTERFACE_VERSION,
+const TranslatorDefinition kDefinition = {
     "TIFF images",
     "Reads the first picture of TIFF files, in strips or tiles, and writes TIFF files (libtiff).",
     100,
-    kFormats, 2,
-    kFormats, 2,
-    identify,
-    translate,
-    make_config_view,
-    get_config_message,
+    kFormats, 2,   // input
+    kFormats, 2,   // output
+    TIFF_SETTINGS_NAME, tiff_default_settings,
+    format_of,
+    decode,
+    encode,
+    kControls, 3,
 };
 
 }  // namespace
@@ -129,5 +89,5 @@ BMessage tiff_default_settings()
 
 TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
 {
-    return &kDescriptor;
+    return DefinedTranslator<kDefinition>::Descriptor();
 }

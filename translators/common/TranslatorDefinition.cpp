@@ -1,0 +1,103 @@
+#include "TranslatorDefinition.h"
+
+#include "BitmapStreamReader.h"
+#include "TranslatorHooks.h"
+
+namespace translators {
+
+status_t TranslatorDefinition::Identify(BPositionIO* source, translator_info* info, uint32 outType) const
+{
+    return guarded([&]() -> status_t {
+        if (encode != NULL && IdentifyBitmapInput(source, info, outType) == B_OK)
+            return B_OK;
+        const translation_format* format = decodes_to(outType) ? recognise(source) : NULL;
+        if (format == NULL)
+            return B_NO_TRANSLATOR;
+        fill_info(info, *format);
+        return B_OK;
+    });
+}
+
+status_t TranslatorDefinition::Translate(BPositionIO* source, uint32 inputType, BMessage* ioExtension,
+                                         uint32 outType, BPositionIO* destination) const
+{
+    return guarded([&]() -> status_t {
+        if (Reads(inputType) && decodes_to(outType)) {
+            TranslatorSettings settings = LoadSettings(ioExtension);
+            return decode({source, destination, ioExtension, settings, B_TRANSLATOR_BITMAP});
+        }
+        if (encode != NULL && inputType == B_TRANSLATOR_BITMAP && (outType == 0 || Writes(outType))) {
+            TranslatorSettings settings = LoadSettings(ioExtension);
+            return encode({source, destination, ioExtension, settings, outType != 0 ? outType : FirstWrittenType()});
+        }
+        return B_NO_TRANSLATOR;
+    });
+}
+
+status_t TranslatorDefinition::MakeSettingsView(BView** outView, BRect* outExtent) const
+{
+    return make_settings_view(settingsName, defaultSettings(), controls, controlCount, outView, outExtent);
+}
+
+status_t TranslatorDefinition::GetSettings(BMessage* ioExtension) const
+{
+    return guarded([&]() -> status_t { return LoadSettings(NULL).CopyTo(ioExtension); });
+}
+
+TranslatorSettings TranslatorDefinition::LoadSettings(const BMessage* ioExtension) const
+{
+    TranslatorSettings settings(settingsName, defaultSettings());
+    settings.Load();
+    settings.Override(ioExtension);
+    return settings;
+}
+
+status_t TranslatorDefinition::IdentifyBitmapInput(BPositionIO* source, translator_info* info,
+                                                   uint32 outType) const
+{
+    if (outType != 0 && !Writes(outType))
+        return B_NO_TRANSLATOR;
+    TranslatorBitmap header;
+    if (identify_bitmap_stream(source, &header) != B_OK)
+        return B_NO_TRANSLATOR;
+    for (int32 i = 0; i < inputFormatCount; i++) {
+        if (inputFormats[i].type == B_TRANSLATOR_BITMAP) {
+            fill_info(info, inputFormats[i]);
+            return B_OK;
+        }
+    }
+    return B_NO_TRANSLATOR;
+}
+
+bool TranslatorDefinition::Reads(uint32 type) const
+{
+    if (encode != NULL && type == B_TRANSLATOR_BITMAP)
+        return false;
+    for (int32 i = 0; i < inputFormatCount; i++) {
+        if (inputFormats[i].type == type)
+            return true;
+    }
+    return false;
+}
+
+bool TranslatorDefinition::Writes(uint32 type) const
+{
+    if (encode == NULL || type == B_TRANSLATOR_BITMAP)
+        return false;
+    for (int32 i = 0; i < outputFormatCount; i++) {
+        if (outputFormats[i].type == type)
+            return true;
+    }
+    return false;
+}
+
+uint32 TranslatorDefinition::FirstWrittenType() const
+{
+    for (int32 i = 0; i < outputFormatCount; i++) {
+        if (outputFormats[i].type != B_TRANSLATOR_BITMAP)
+            return outputFormats[i].type;
+    }
+    return 0;
+}
+
+}  // namespace translators

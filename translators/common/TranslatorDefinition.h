@@ -1,0 +1,127 @@
+// TranslatorDefinition: what one translator add-on has of its own (its names and
+// formats, its settings and their controls, how it recognises, reads and writes its
+// format), and DefinedTranslator, which makes the add-on's descriptor and hooks of
+// it. The hooks then behave alike in every translator:
+//
+// - identify: a translator that writes takes a sound bitmap stream when outType is 0
+//   or a type it writes, and describes it with its bitmap stream input format. Data
+//   of its own is taken when outType is 0 or the bitmap stream and recognise names
+//   the format the data is in.
+// - translate: data of a read format into the bitmap stream (outType 0 too) goes to
+//   decode, a bitmap stream into a written type (0: the first one) goes to encode,
+//   anything else is B_NO_TRANSLATOR.
+//   The settings are loaded only then: the defaults, the user's saved values over
+//   them, the ioExtension's over those.
+// - make_config_view: the settings view made of the controls; a translator without
+//   controls has no such hook.
+// - get_config_message: the settings as saved, without an ioExtension.
+//
+// Nothing thrown in identify, translate or get_config_message leaves the add-on:
+// they run guarded. The settings view guards its own making.
+//
+// The read formats are the input formats, less the bitmap stream in a translator
+// that writes: that one is what it writes from. The written types are those of the
+// output formats other than the bitmap stream.
+//
+// The hooks are plain functions without a context, so the definition reaches them as
+// a template argument. An add-on defines one static TranslatorDefinition and returns
+// DefinedTranslator<itsDefinition>::Descriptor() from its entry function.
+#pragma once
+
+#include "TranslatorAddOn.h"
+#include "TranslatorSettings.h"
+#include "TranslatorSettingsView.h"
+
+class BMessage;
+class BPositionIO;
+class BRect;
+class BView;
+
+namespace translators {
+
+// One translation as the decoder or the encoder gets it.
+struct TranslationRequest {
+    BPositionIO* source;
+    BPositionIO* destination;
+    BMessage* ioExtension;
+    const TranslatorSettings& settings;
+    uint32 outType;   // the type to make, never 0: the bitmap stream or a written type
+};
+
+struct TranslatorDefinition {
+    const char* name;        // short and unique among translators: "PNG images"
+    const char* info;        // one line for people
+    int32 version;           // 123 reads as 1.2.3
+    const translation_format* inputFormats;
+    int32 inputFormatCount;
+    const translation_format* outputFormats;
+    int32 outputFormatCount;
+    const char* settingsName;    // names the settings file
+    BMessage (*defaultSettings)();
+    // The read format of the data at source's position, or NULL when it is not for
+    // this translator. Reads without moving the position.
+    const translation_format* (*recognise)(BPositionIO* source);
+    status_t (*decode)(const TranslationRequest& request);
+    status_t (*encode)(const TranslationRequest& request);   // NULL: the translator only reads
+    const SettingControl* controls;                         // NULL: no settings view
+    int32 controlCount;
+
+    status_t Identify(BPositionIO* source, translator_info* info, uint32 outType) const;
+    status_t Translate(BPositionIO* source, uint32 inputType, BMessage* ioExtension, uint32 outType,
+                       BPositionIO* destination) const;
+    status_t MakeSettingsView(BView** outView, BRect* outExtent) const;
+    status_t GetSettings(BMessage* ioExtension) const;
+
+private:
+    TranslatorSettings LoadSettings(const BMessage* ioExtension) const;
+    status_t IdentifyBitmapInput(BPositionIO* source, translator_info* info, uint32 outType) const;
+    bool Reads(uint32 type) const;
+    bool Writes(uint32 type) const;
+    uint32 FirstWrittenType() const;
+};
+
+template <const TranslatorDefinition& kDefinition>
+class DefinedTranslator {
+public:
+    static const translator_descriptor* Descriptor()
+    {
+        static const translator_descriptor descriptor = {
+            B_TRANSLATOR_INTERFACE_VERSION,
+            kDefinition.name,
+            kDefinition.info,
+            kDefinition.version,
+            kDefinition.inputFormats, kDefinition.inputFormatCount,
+            kDefinition.outputFormats, kDefinition.outputFormatCount,
+            Identify,
+            Translate,
+            kDefinition.controls != NULL ? MakeConfigView : NULL,
+            GetConfigMessage,
+        };
+        return &descriptor;
+    }
+
+private:
+    static status_t Identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
+                             uint32 outType)
+    {
+        return kDefinition.Identify(source, info, outType);
+    }
+
+    static status_t Translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension,
+                              uint32 outType, BPositionIO* destination)
+    {
+        return kDefinition.Translate(source, info->type, ioExtension, outType, destination);
+    }
+
+    static status_t MakeConfigView(BMessage*, BView** outView, BRect* outExtent)
+    {
+        return kDefinition.MakeSettingsView(outView, outExtent);
+    }
+
+    static status_t GetConfigMessage(BMessage* ioExtension)
+    {
+        return kDefinition.GetSettings(ioExtension);
+    }
+};
+
+}  // namespace translators
