@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
+#include "Bitmap.h"
 #include "ConversionWorkers.h"
 #include "DataIO.h"
 
@@ -13,13 +15,25 @@ using namespace translators;
 
 namespace {
 
-// libjxl renders a frame once it has all of it: pieces of the file need not be small.
+// libjxl renders a frame once it has all of it, and decodes fastest when it has the
+// whole file at once (its threads then share out every group together): a file up
+// to this long is read in one piece, a longer one (or one of unknown length) in
+// pieces of kChunkSize.
+const uint64 kWholeFileBytes = 64 * 1024 * 1024;
 const size_t kChunkSize = 1024 * 1024;
 // Finished rows go out at most this many at a time.
 const uint32 kBandRows = 64;
 // Beside the bitmap and the picture it decodes into here, libjxl holds about three
 // planes of floats while it decodes.
 const uint64 kDecodingBytesPerPixel = 4 + 12;
+
+void destroy_libjxl(JxlDecoder* decoder, void* runner)
+{
+    if (decoder != NULL)
+        JxlDecoderDestroy(decoder);
+    if (runner != NULL)
+        JxlThreadParallelRunnerDestroy(runner);
+}
 
 }  // namespace
 
@@ -34,6 +48,7 @@ JXLDecoder::JXLDecoder(BPositionIO* source, BPositionIO* destination, const BMes
       fInputLength(0),
       fInputEnded(false),
       fOutputSet(false),
+      fPixels(NULL),
       fPictureSize(0)
 {
     memset(&fInfo, 0, sizeof(fInfo));
@@ -41,10 +56,9 @@ JXLDecoder::JXLDecoder(BPositionIO* source, BPositionIO* destination, const BMes
 
 JXLDecoder::~JXLDecoder()
 {
-    if (fDecoder != NULL)
-        JxlDecoderDestroy(fDecoder);
-    if (fRunner != NULL)
-        JxlThreadParallelRunnerDestroy(fRunner);
+    if (fReleaser.joinable())
+        fReleaser.join();
+    destroy_libjxl(fDecoder, fRunner);
 }
 
 status_t JXLDecoder::Start()
@@ -63,6 +77,18 @@ status_t JXLDecoder::Start()
     return FeedInput();
 }
 
+// How much to read next: the rest of the file when the source tells its length and
+// it is not too long, else a piece; when libjxl keeps most of what it had, it waits
+// for a long section, so more.
+size_t JXLDecoder::NextPieceSize(size_t kept)
+{
+    uint64 length;
+    if (fReader.GetLength(&length) == B_OK && length > fReader.Offset()
+        && length - fReader.Offset() <= kWholeFileBytes)
+        return (size_t)(length - fReader.Offset());
+    return std::max(kChunkSize, kept);
+}
+
 // Gives libjxl the bytes it has not taken yet followed by the next piece of the file.
 status_t JXLDecoder::FeedInput()
 {
@@ -70,8 +96,7 @@ status_t JXLDecoder::FeedInput()
     kept = std::min(kept, fInputLength);
     if (kept > 0)
         memmove(fInput.data(), fInput.data() + fInputLength - kept, kept);
-    // When libjxl keeps most of what it had, it waits for a long section: read more.
-    size_t wanted = std::max(kChunkSize, kept);
+    size_t wanted = NextPieceSize(kept);
     status_t status = check_buffer_size((uint64)kept + wanted, fLimits);
     if (status != B_OK)
         return status;
@@ -105,10 +130,14 @@ status_t JXLDecoder::TakeBasicInfo()
         status = check_buffer_size(bytes, fLimits);
     if (status != B_OK)
         return status;
-    // Not cleared first: libjxl writes every pixel, and clearing would touch every
-    // page of the picture an extra time.
+    // Not cleared by hand: libjxl writes every pixel. A bitmap, as the kit maps a
+    // large one in huge pages, which libjxl's threads fill with far fewer page
+    // faults than small ones: that alone makes the decoding several percent faster.
+    fPicture.reset(new BBitmap(BRect(0, 0, fInfo.xsize - 1, fInfo.ysize - 1), 0, B_RGBA32, fInfo.xsize * 4));
+    if (fPicture->InitCheck() != B_OK)
+        return B_NO_MEMORY;
     fPictureSize = (size_t)fInfo.xsize * fInfo.ysize * 4;
-    fPicture.reset(new uint8[fPictureSize]);
+    fPixels = (uint8*)fPicture->Bits();
     return fOriented->Begin();
 }
 
@@ -140,7 +169,7 @@ status_t JXLDecoder::SetOutput()
     size_t needed = 0;
     if (JxlDecoderImageOutBufferSize(fDecoder, &format, &needed) != JXL_DEC_SUCCESS || needed > fPictureSize)
         return B_ILLEGAL_DATA;
-    if (JxlDecoderSetImageOutBuffer(fDecoder, &format, fPicture.get(), fPictureSize) != JXL_DEC_SUCCESS)
+    if (JxlDecoderSetImageOutBuffer(fDecoder, &format, fPixels, fPictureSize) != JXL_DEC_SUCCESS)
         return B_ILLEGAL_DATA;
     fOutputSet = true;
     return B_OK;
@@ -158,7 +187,7 @@ void JXLDecoder::ConvertPicture()
     workers.Run(parts, [&](int part) {
         uint32 first = (uint32)((uint64)height * part / parts);
         uint32 last = (uint32)((uint64)height * (part + 1) / parts);
-        uint32* pixels = (uint32*)(fPicture.get() + (size_t)first * rowBytes);
+        uint32* pixels = (uint32*)(fPixels + (size_t)first * rowBytes);
         for (size_t i = 0, count = (size_t)(last - first) * width; i < count; i++) {
             uint32 v = pixels[i];
             pixels[i] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
@@ -175,11 +204,26 @@ status_t JXLDecoder::WritePicture()
     size_t rowBytes = (size_t)fInfo.xsize * 4;
     for (uint32 top = 0; top < fInfo.ysize; top += kBandRows) {
         uint32 rows = std::min(kBandRows, fInfo.ysize - top);
-        status_t status = fOriented->WriteRows(top, rows, fPicture.get() + (size_t)top * rowBytes, rowBytes);
+        status_t status = fOriented->WriteRows(top, rows, fPixels + (size_t)top * rowBytes, rowBytes);
         if (status != B_OK)
             return status;
     }
     return fOriented->Finish();
+}
+
+// Once libjxl has handed over the frame, its decoder (planes of floats several times
+// the picture's size) is freed on a thread of its own while the picture is converted
+// and written, which take about as long as the freeing. Without a thread, the
+// destructor frees it.
+void JXLDecoder::ReleaseLibjxl()
+{
+    try {
+        fReleaser = std::thread(destroy_libjxl, fDecoder, fRunner);
+    } catch (const std::system_error&) {
+        return;
+    }
+    fDecoder = NULL;
+    fRunner = NULL;
 }
 
 // What libjxl can render of the part of the file it had, then the failure.
@@ -212,7 +256,10 @@ status_t JXLDecoder::Decode()
                 break;
             case JXL_DEC_FULL_IMAGE:
                 // The first frame is the picture; animations stop there.
-                return fOutputSet ? WritePicture() : (status_t)B_ILLEGAL_DATA;
+                if (!fOutputSet)
+                    return B_ILLEGAL_DATA;
+                ReleaseLibjxl();
+                return WritePicture();
             default:
                 return WritePartialPicture(B_ILLEGAL_DATA);
         }

@@ -83,6 +83,35 @@ TEST(JXL, RowsGoOutInBandsAsLibjxlRendersThem)
     EXPECT_EQ(expected, (off_t)(32 + rowBytes * 1100));
 }
 
+// A source that cannot tell its length, as a pipe: refuses to seek to its end.
+class UnsizedStream : public BMemoryIO {
+public:
+    explicit UnsizedStream(const std::vector<uint8>& bytes) : BMemoryIO(bytes.data(), bytes.size()) {}
+
+    off_t Seek(off_t position, uint32 mode) override
+    {
+        return mode == SEEK_END ? (off_t)B_NOT_ALLOWED : BMemoryIO::Seek(position, mode);
+    }
+};
+
+// Such a file goes to libjxl in pieces (of a megabyte) and reads as a whole one
+// does; cut short, it fails.
+TEST(JXL, AStreamOfUnknownLengthIsReadInPieces)
+{
+    Picture source = detailed_picture(1500, 1400);
+    std::vector<uint8> bytes = read_file(encode_with_cjxl("pieces", source, "-d 0 -e 1"));
+    ASSERT_GT(bytes.size(), (size_t)1 << 20);   // more than one piece
+
+    UnsizedStream unsized(bytes);
+    Decoded decoded = decode(&unsized);
+    ASSERT_EQ(decoded.status, B_OK);
+    EXPECT_TRUE(same_pictures(source, decoded.picture));
+
+    std::vector<uint8> cutBytes = cut(bytes, bytes.size() * 3 / 4);
+    UnsizedStream cutShort(cutBytes);
+    EXPECT_EQ(decode(&cutShort).status, B_ILLEGAL_DATA);
+}
+
 TEST(JXL, WrittenFilesReadBackAndDjxlReadsThem)
 {
     struct Case {
