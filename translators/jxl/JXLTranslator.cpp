@@ -2,17 +2,17 @@
 
 #include <jxl/decode.h>
 
+#include <algorithm>
+
 #include "ColorProfile.h"
 #include "DataIO.h"
 #include "JXLDecoder.h"
 #include "JXLEncoder.h"
 #include "PictureOrientation.h"
 #include "SourceReader.h"
-#include "TranslatorAddOn.h"
+#include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
-#include "TranslatorSettings.h"
-#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -24,68 +24,35 @@ const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (JPEG XL)"};
 const translation_format kFormats[] = {kJXLFormat, kBitsFormat};
 
-TranslatorSettings load_settings(const BMessage* ioExtension)
-{
-    TranslatorSettings settings(JXL_SETTINGS_NAME, jxl_default_settings());
-    settings.Load();
-    settings.Override(ioExtension);
-    return settings;
-}
-
 // A bare codestream starts with FF 0A, the container with its signature box.
-bool is_jxl(BPositionIO* source)
+const translation_format* format_of(BPositionIO* source)
 {
     uint8 start[12];
     ssize_t got = source->ReadAt(source->Position(), start, sizeof(start));
     if (got < 2)
-        return false;
+        return NULL;
     JxlSignature signature = JxlSignatureCheck(start, (size_t)got);
-    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
+    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER ? &kJXLFormat : NULL;
 }
 
-int clamped(int value, int low, int high)
+status_t decode(const TranslationRequest& request)
 {
-    return value < low ? low : (value > high ? high : value);
+    JXLReadSettings reading;
+    reading.applyOrientation = request.settings.Bool(kApplyOrientationField);
+    reading.convertProfiles = request.settings.Bool(kConvertProfilesField);
+    JXLDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(), reading);
+    return decoder.Decode();
 }
 
-status_t identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
-                  uint32 outType)
+status_t encode(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        if (identify_bitmap_input(source, kBitsFormat, outType, info, JXL_IMAGE_TYPE) == B_OK)
-            return B_OK;
-        if (!decodes_to(outType) || !is_jxl(source))
-            return B_NO_TRANSLATOR;
-        fill_info(info, kJXLFormat);
-        return B_OK;
-    });
-}
-
-status_t translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
-                   BPositionIO* destination)
-{
-    return guarded([&]() -> status_t {
-        TranslatorSettings settings = load_settings(ioExtension);
-        switch (translation_direction(info->type, outType, JXL_IMAGE_TYPE)) {
-            case Direction::kDecode: {
-                JXLReadSettings reading;
-                reading.applyOrientation = settings.Bool(kApplyOrientationField);
-                reading.convertProfiles = settings.Bool(kConvertProfilesField);
-                JXLDecoder decoder(source, destination, ioExtension, settings.Limits(), reading);
-                return decoder.Decode();
-            }
-            case Direction::kEncode: {
-                JXLEncoderSettings writing;
-                writing.quality = clamped(settings.Int32(JXL_SETTING_QUALITY), 0, 100);
-                writing.lossless = settings.Bool(JXL_SETTING_LOSSLESS);
-                writing.effort = clamped(settings.Int32(JXL_SETTING_EFFORT), 1, 9);
-                JXLEncoder encoder(source, destination, writing, settings.Limits());
-                return encoder.Encode();
-            }
-            default:
-                return B_NO_TRANSLATOR;
-        }
-    });
+    const TranslatorSettings& settings = request.settings;
+    JXLEncoderSettings writing;
+    writing.quality = std::clamp(settings.Int32(JXL_SETTING_QUALITY), 0, 100);
+    writing.lossless = settings.Bool(JXL_SETTING_LOSSLESS);
+    writing.effort = std::clamp(settings.Int32(JXL_SETTING_EFFORT), 1, 9);
+    JXLEncoder encoder(request.source, request.destination, writing, settings.Limits());
+    return encoder.Encode();
 }
 
 const SettingControl kControls[] = {
@@ -96,28 +63,17 @@ const SettingControl kControls[] = {
     {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
 };
 
-status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
-{
-    return make_settings_view(JXL_SETTINGS_NAME, jxl_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
-                              outExtent);
-}
-
-status_t get_config_message(BMessage* ioExtension)
-{
-    return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
-}
-
-const translator_descriptor kDescriptor = {
-    B_TRANSLATOR_INTERFACE_VERSION,
+const TranslatorDefinition kDefinition = {
     "JPEG XL images",
     "Reads and writes JPEG XL pictures, lossy and lossless (libjxl).",
     100,
-    kFormats, 2,
-    kFormats, 2,
-    identify,
-    translate,
-    make_config_view,
-    get_config_message,
+    kFormats, 2,   // input
+    kFormats, 2,   // output
+    JXL_SETTINGS_NAME, jxl_default_settings,
+    format_of,
+    decode,
+    encode,
+    kControls, 5,
 };
 
 }  // namespace
@@ -136,5 +92,5 @@ BMessage jxl_default_settings()
 
 TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
 {
-    return &kDescriptor;
+    return DefinedTranslator<kDefinition>::Descriptor();
 }
