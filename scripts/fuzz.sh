@@ -85,30 +85,37 @@ run_target() {
   elif [ -n "${FUZZ_FORKS:-}" ]; then
     keep_going=(-fork="$FUZZ_FORKS")
   fi
+  local result=0
   mkdir -p "$corpus" "$artifacts" "$build/logs"
   # shellcheck disable=SC2046
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" LSAN_OPTIONS="suppressions=$top/tests/hardening/lsan.supp" \
     "$build/fuzz/fuzz_$target" "$corpus" $(seeds_of "$target") \
     -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$artifacts" "${keep_going[@]}" >"$build/logs/$target.log" 2>&1
+    -artifact_prefix="$artifacts" "${keep_going[@]}" >"$build/logs/$target.log" 2>&1 || result=$?
   # In fork mode the crashes are counted, not fatal.
-  [ -z "${FUZZ_KEEP_GOING:-}" ] || [ -z "$(ls -A "$artifacts")" ]
+  if [ -n "${FUZZ_KEEP_GOING:-}" ]; then
+    result=0
+    [ -z "$(ls -A "$artifacts")" ] || result=1
+  fi
+  # The status goes through a file: bash forgets the status of a finished job once
+  # "jobs" has reported it, so "wait" cannot be trusted to give it back.
+  echo "$result" >"$build/logs/$target.status"
 }
 
 status=0
-pids=()
-names=()
 for target in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+  rm -f "$build/logs/$target.status"
   run_target "$target" &
-  pids+=($!)
-  names+=("$target")
 done
+wait
 printf '%-22s %14s %8s  %s\n' target executions corpus result
-for i in "${!pids[@]}"; do
-  target="${names[$i]}"
+for target in "${targets[@]}"; do
   result=ok
-  wait "${pids[$i]}" || { result="FOUND A FAULT: see $build/logs/$target.log"; status=1; }
+  if [ "$(cat "$build/logs/$target.status" 2>/dev/null)" != 0 ]; then
+    result="FOUND A FAULT: see $build/logs/$target.log"
+    status=1
+  fi
   runs="$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$' || true)"
   # Fork mode prints its total as "#<runs>: cov: ...".
   [ -n "$runs" ] || runs="$(grep -a -o '^#[0-9]*: cov' "$build/logs/$target.log" | tail -1 | tr -dc 0-9)"
