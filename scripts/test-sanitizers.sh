@@ -36,7 +36,9 @@ if [ "$which" = asan ] || [ "$which" = all ]; then
 fi
 if [ "$which" = tsan ] || [ "$which" = all ]; then
   (
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/hardening/tsan.supp"
+    # The largest history: the suppressions match a pixel writer by its function,
+    # which needs the writer's stack restored even when it wrote long ago.
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=$top/tests/hardening/tsan.supp"
     build_and_test "${VISTREL_TSAN_BUILD_DIR:-$top/build-tsan}" VISTREL_TSAN "$@"
   ) || status=1
 fi

@@ -32,13 +32,21 @@ void HandlerRegistry::RemoveHandler(int32 token)
 void HandlerRegistry::AddLooper(int32 token, BLooper* looper, std::shared_ptr<LooperPort> port)
 {
     std::lock_guard<std::mutex> guard(fMutex);
-    fLoopers[token] = LooperEntry{looper, std::move(port), -1};
+    fLoopers[token] = LooperEntry{looper, std::move(port), -1, false};
 }
 
 void HandlerRegistry::RemoveLooper(int32 token)
 {
     std::lock_guard<std::mutex> guard(fMutex);
     fLoopers.erase(token);
+}
+
+void HandlerRegistry::CloseLooper(int32 token)
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    auto found = fLoopers.find(token);
+    if (found != fLoopers.end())
+        found->second.closed = true;
 }
 
 void HandlerRegistry::SetLooperThread(int32 token, thread_id thread)
@@ -53,7 +61,7 @@ status_t HandlerRegistry::FindTarget(int32 looperToken, int32 handlerToken, Targ
 {
     std::lock_guard<std::mutex> guard(fMutex);
     auto looper = fLoopers.find(looperToken);
-    if (looper == fLoopers.end())
+    if (looper == fLoopers.end() || looper->second.closed)
         return B_BAD_PORT_ID;
     BHandler* handler = NULL;
     if (handlerToken != kTargetPreferred) {
@@ -73,8 +81,18 @@ BLooper* HandlerRegistry::LooperForThread(thread_id thread)
 {
     std::lock_guard<std::mutex> guard(fMutex);
     for (const auto& entry : fLoopers) {
-        if (entry.second.thread == thread)
+        if (entry.second.thread == thread && !entry.second.closed)
             return entry.second.looper;
     }
     return NULL;
+}
+
+std::shared_ptr<LooperPort> HandlerRegistry::PortOf(const BLooper* looper)
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    for (const auto& entry : fLoopers) {
+        if (entry.second.looper == looper)
+            return entry.second.port;
+    }
+    return nullptr;
 }

@@ -1,6 +1,11 @@
 // The process's table of live handlers and loopers, by token. Messengers and
 // invokers name their target by token and find it here under the table's mutex,
 // so a target that has gone is simply not found. Tokens are never reused.
+//
+// A looper stays in the table until it is deleted; once closed (its loop has ended
+// or it is being deleted) messengers no longer find it, but it can still be
+// locked, so that a lock taken while it closes fails safely rather than touching
+// a looper that has gone.
 #pragma once
 
 #include <memory>
@@ -22,6 +27,8 @@ public:
 
     void AddLooper(int32 token, BLooper* looper, std::shared_ptr<LooperPort> port);
     void RemoveLooper(int32 token);
+    // Messengers fail from now on; Lock still finds the looper.
+    void CloseLooper(int32 token);
     void SetLooperThread(int32 token, thread_id thread);
 
     struct Target {
@@ -35,6 +42,9 @@ public:
     status_t FindTarget(int32 looperToken, int32 handlerToken, Target* target);
 
     BLooper* LooperForThread(thread_id thread);
+    // The port of a looper that has not been deleted, found by its address (a
+    // looper that may have gone is never read), or null.
+    std::shared_ptr<LooperPort> PortOf(const BLooper* looper);
 
 private:
     HandlerRegistry();
@@ -43,6 +53,7 @@ private:
         BLooper* looper;
         std::shared_ptr<LooperPort> port;
         thread_id thread;
+        bool closed;
     };
 
     std::mutex fMutex;

@@ -90,7 +90,8 @@ int32 BLooper::LoopEntry(void* data)
 {
     BLooper* looper = static_cast<BLooper*>(data);
     looper->Loop();
-    looper->CloseLooper();  // still locked
+    looper->LoopEnded();    // still locked
+    looper->CloseLooper();
     delete looper;
     return 0;
 }
@@ -335,8 +336,12 @@ void BLooper::AdoptCallingThread()
 
 void BLooper::CloseLooper()
 {
-    HandlerRegistry::Default().RemoveLooper(fToken);
+    HandlerRegistry::Default().CloseLooper(fToken);
     fPort->Close();
+}
+
+void BLooper::LoopEnded()
+{
 }
 
 bool BLooper::QuitRequested()
@@ -348,7 +353,7 @@ bool BLooper::QuitRequested()
 
 bool BLooper::Lock()
 {
-    return fPort->Lock(B_INFINITE_TIMEOUT) == B_OK;
+    return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
 }
 
 void BLooper::Unlock()
@@ -358,7 +363,12 @@ void BLooper::Unlock()
 
 status_t BLooper::LockWithTimeout(bigtime_t timeout)
 {
-    return fPort->Lock(timeout);
+    // Through the registry: a looper that has been deleted is not read, and the
+    // port, with its lock, lives on until this thread has stopped waiting on it.
+    std::shared_ptr<LooperPort> port = HandlerRegistry::Default().PortOf(this);
+    if (!port)
+        return B_BAD_VALUE;
+    return port->Lock(timeout);
 }
 
 thread_id BLooper::LockingThread() const

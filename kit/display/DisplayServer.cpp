@@ -258,7 +258,6 @@ int32 DisplayServer::CreateWindow(DisplayClient* client, const ServerWindowSetti
         record->state.minWidth = 0;
         record->state.minHeight = 0;
         record->state.maxWidth = record->state.maxHeight = 32766;
-        record->state.client = client;
         record->requestedX = backendSettings.x;
         record->requestedY = backendSettings.y;
         record->requestedWidth = backendSettings.width;
@@ -569,13 +568,28 @@ status_t DisplayServer::GetSnapshot(int32 id, WindowSnapshot* snapshot) {
     return result;
 }
 
+void DisplayServer::SetListed(int32 id, bool listed) {
+    Call([&] {
+        if (Record* record = Find(id))
+            record->listed = listed;
+    });
+}
+
 std::vector<int32> DisplayServer::WindowIds() {
     std::vector<int32> ids;
     Call([&] {
         for (auto& entry : fWindows)
-            ids.push_back(entry.first);
+            if (entry.second->listed)
+                ids.push_back(entry.first);
     });
     return ids;
+}
+
+std::vector<DisplayServer::ClientEntry> DisplayServer::Clients() {
+    std::vector<ClientEntry> clients;
+    for (auto& entry : fWindows)
+        clients.push_back(ClientEntry{entry.first, entry.second->client, entry.second->listed});
+    return clients;
 }
 
 status_t DisplayServer::ReadPixels(int32 id, std::vector<uint32>* pixels, int32* width, int32* height) {

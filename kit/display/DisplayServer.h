@@ -64,7 +64,6 @@ struct WindowSnapshot {
     float minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;  // frame units
     uint32 workspaces = 1;
     WindowKind kind = WindowKind::Normal;
-    DisplayClient* client = nullptr;
 };
 
 // Posted to a window whose real window lost its pixels: it presents all of them again.
@@ -105,8 +104,21 @@ public:
     uint32 Modifiers();
     void Beep();
 
+    // A window is listed while its loop runs, from its start until it has ended:
+    // all that time the window is whole, built and not being deleted. Waits.
+    void SetListed(int32 id, bool listed);
+
     status_t GetSnapshot(int32 id, WindowSnapshot* snapshot);
+    // The listed windows, oldest first.
     std::vector<int32> WindowIds();
+    // The client of every window, listed or not, with its id, oldest first; on the
+    // server's thread only. A client is alive until the command under way ends.
+    struct ClientEntry {
+        int32 id;
+        DisplayClient* client;
+        bool listed;
+    };
+    std::vector<ClientEntry> Clients();
     // A copy of what the window shows now (0xAARRGGBB rows, alpha 255).
     status_t ReadPixels(int32 id, std::vector<uint32>* pixels, int32* width, int32* height);
 
@@ -142,6 +154,7 @@ private:
         int32 id = 0;
         uint32 handle = 0;
         DisplayClient* client = nullptr;
+        bool listed = false;
         WindowSnapshot state;
         // What the server asked of the backend last, to tell its echoes from the user's moves.
         int32 requestedX = 0, requestedY = 0, requestedWidth = 0, requestedHeight = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "Bitmap.h"
@@ -45,15 +46,44 @@ kit::KeyEvent key_event(const char* bytes, uint32 modifiers, bool down, bool rep
 }  // namespace
 
 namespace {
+
 // The backend's handle of a window; on the server's thread.
 uint32 handle_of(kit::HeadlessBackend&, BWindow* window) { return server().HandleOf(id_of(window)); }
+
+// On the server's thread, where a window's link lives as long as its record.
+BWindow* window_of(const kit::DisplayServer::ClientEntry& entry) {
+    return static_cast<kit::WindowLink*>(entry.client)->Window();
+}
+
+// The server's record of the window, found by address among its own records: the
+// window is never read, so it may still be under construction or already gone.
+// Runs `action` with the entry on the server's thread; false when there is none.
+template <class Action>
+bool with_entry(BWindow* window, const Action& action) {
+    bool found = false;
+    if (!window)
+        return false;
+    server().Call([&] {
+        for (const kit::DisplayServer::ClientEntry& entry : server().Clients()) {
+            if (window_of(entry) == window) {
+                found = true;
+                action(entry);
+                return;
+            }
+        }
+    });
+    return found;
+}
+
+int32 id_of(BWindow* window) {
+    int32 id = 0;
+    with_entry(window, [&](const kit::DisplayServer::ClientEntry& entry) { id = entry.id; });
+    return id;
+}
+
 }  // namespace
 
-int32 HeadlessDisplay::ServerIdOf(BWindow* window) { return window ? window->fServerId : 0; }
-
-namespace {
-int32 id_of(BWindow* window) { return HeadlessDisplay::ServerIdOf(window); }
-}  // namespace
+int32 HeadlessDisplay::ServerIdOf(BWindow* window) { return id_of(window); }
 
 bool HeadlessDisplay::IsActive() { return server().Headless() != nullptr; }
 
@@ -160,18 +190,24 @@ status_t HeadlessDisplay::MoveToWorkspaces(BWindow* window, uint32 workspaces) {
 // Idle: a sync message finds the window's queue empty once everything before it was
 // handled, and nothing the display had for the window was still on its way.
 status_t HeadlessDisplay::WaitForIdle(BWindow* window, bigtime_t timeout) {
-    if (!window)
-        return B_BAD_VALUE;
-    if (window->Thread() < 0)
-        return B_NO_INIT;  // its loop never started: nothing will answer
     bigtime_t deadline = system_time() + timeout;
     for (;;) {
-        server().Call([] {});
+        // Posted on the server's thread behind everything it had for the window,
+        // and only while the window is listed: its loop runs, so it will answer.
         kit::SyncPoint sync;
-        BMessage message(kit::kMessageSync);
-        message.AddInt64("sync", sync.Id());
-        if (window->PostMessage(&message) != B_OK)
-            return B_BAD_VALUE;
+        status_t posted = B_BAD_VALUE;
+        with_entry(window, [&](const kit::DisplayServer::ClientEntry& entry) {
+            if (!entry.listed) {
+                posted = B_NO_INIT;
+                return;
+            }
+            BMessage* message = new BMessage(kit::kMessageSync);
+            message->AddInt64("sync", sync.Id());
+            entry.client->PostFromDisplay(message);
+            posted = B_OK;
+        });
+        if (posted != B_OK)
+            return posted;
         bool queueWasEmpty = false;
         bigtime_t left = deadline - system_time();
         if (left <= 0 || !sync.Wait(left, &queueWasEmpty))
@@ -261,32 +297,45 @@ status_t HeadlessDisplay::SaveAsPNG(BWindow* window, const char* path) {
     return fclose(file) == 0 ? B_OK : B_IO_ERROR;
 }
 
+void HeadlessDisplay::VisitWindows(const std::function<void(BWindow*)>& visit) {
+    server().Call([&] {
+        for (const kit::DisplayServer::ClientEntry& entry : server().Clients())
+            if (entry.listed)
+                visit(window_of(entry));
+    });
+}
+
 std::vector<BWindow*> HeadlessDisplay::Windows() {
     std::vector<BWindow*> windows;
-    for (int32 id : server().WindowIds()) {
-        kit::WindowSnapshot snapshot;
-        if (server().GetSnapshot(id, &snapshot) == B_OK && snapshot.client)
-            windows.push_back(static_cast<kit::WindowLink*>(snapshot.client)->Window());
-    }
+    VisitWindows([&](BWindow* window) { windows.push_back(window); });
     return windows;
 }
 
 BWindow* HeadlessDisplay::FindWindow(const char* title) {
-    for (int32 id : server().WindowIds()) {
-        kit::WindowSnapshot snapshot;
-        if (server().GetSnapshot(id, &snapshot) == B_OK && snapshot.client && title && snapshot.title == title)
-            return static_cast<kit::WindowLink*>(snapshot.client)->Window();
-    }
-    return NULL;
+    if (!title)
+        return NULL;
+    BWindow* found = NULL;
+    server().Call([&] {
+        for (const kit::DisplayServer::ClientEntry& entry : server().Clients()) {
+            kit::WindowSnapshot snapshot;
+            if (entry.listed && server().GetSnapshot(entry.id, &snapshot) == B_OK && snapshot.title == title) {
+                found = window_of(entry);
+                return;
+            }
+        }
+    });
+    return found;
 }
 
 BWindow* HeadlessDisplay::FocusedWindow() {
     if (!IsActive())
         return NULL;
-    int32 id = 0;
-    server().Call([&] { id = server().IdOfHandle(server().Headless()->FocusedWindow()); });
-    for (BWindow* window : Windows())
-        if (id_of(window) == id)
-            return window;
-    return NULL;
+    BWindow* found = NULL;
+    server().Call([&] {
+        int32 id = server().IdOfHandle(server().Headless()->FocusedWindow());
+        for (const kit::DisplayServer::ClientEntry& entry : server().Clients())
+            if (entry.listed && entry.id == id)
+                found = window_of(entry);
+    });
+    return found;
 }

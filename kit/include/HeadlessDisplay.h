@@ -10,6 +10,7 @@
 // made from any thread but the windows' own.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ public:
     static status_t MoveToWorkspaces(BWindow* window, uint32 workspaces);
 
     // Waits until the window has handled every message queued for it and shown what
-    // it drew; B_TIMED_OUT after `timeout` microseconds.
+    // it drew; B_TIMED_OUT after `timeout` microseconds, B_NO_INIT for a window
+    // whose loop does not run (not yet, or no more), B_BAD_VALUE for none.
     static status_t WaitForIdle(BWindow* window, bigtime_t timeout = 5000000);
     static status_t GetInfo(BWindow* window, HeadlessWindowInfo* info);
     // What the window shows now, as a new B_RGB32 bitmap the caller owns.
@@ -67,10 +69,20 @@ public:
     static rgb_color PixelAt(BWindow* window, BPoint where);
     static status_t SaveAsPNG(BWindow* window, const char* path);
 
-    // The windows the display holds, bottom first, and the one with a given title.
+    // The windows whose loop runs, oldest first, and the one with a given title.
+    // A window is listed only once it was built and started, and leaves the list
+    // when its loop ends, before it is deleted. What is returned may go at any
+    // time afterwards: the calls here take such a window (they look it up by
+    // address and never read it), but anything else must reach it safely, with
+    // BLooper::Lock (which fails on a window that has gone) or a BMessenger.
     static std::vector<BWindow*> Windows();
     static BWindow* FindWindow(const char* title);
     static BWindow* FocusedWindow();
+    // Runs `visit` for each listed window, oldest first, on the display's thread:
+    // there the window cannot go before `visit` returns, so it may look at what
+    // does not change in a window (its class, its flags). `visit` must neither
+    // lock a window nor wait for one.
+    static void VisitWindows(const std::function<void(BWindow*)>& visit);
     // The display's number for a window (0 for none).
     static int32 ServerIdOf(BWindow* window);
 };

@@ -9,7 +9,9 @@
 //
 // Lock. The looper's lock is recursive; Lock, LockWithTimeout and Unlock pair up.
 // The loop holds it while it dispatches, so a thread that holds it knows that no
-// message is being handled. Creating a looper does not lock it.
+// message is being handled. Creating a looper does not lock it. Lock and
+// LockWithTimeout on a looper that has been deleted fail (B_BAD_VALUE) without
+// touching it: the looper is looked up among the live ones first.
 //
 // Quitting. B_QUIT_REQUESTED asks QuitRequested() and, when it agrees, calls
 // Quit(); a sender waiting for a reply gets B_REPLY with the bool "result".
@@ -37,6 +39,8 @@
 //    WaitForMessageArrival(timeout) let code on the looper's thread wait for and
 //    handle messages while it is inside a handler (a modal wait, a pointer poll).
 //  - Run() is virtual: a window starts its loop from its first Show().
+//  - LoopEnded() runs on the loop's thread when the loop has ended, still
+//    locked, before the looper is deleted (a window leaves the display's list).
 #pragma once
 
 #include <atomic>
@@ -114,6 +118,9 @@ protected:
     status_t WaitForMessageArrival(bigtime_t timeout);
     // Whether the loop will end after the current message.
     bool IsQuitting() const;
+    // Called on the loop's thread once the loop has ended, still locked, just
+    // before the looper is deleted.
+    virtual void LoopEnded();
 
 private:
     friend class BApplication;

@@ -184,10 +184,10 @@ public:
 protected:
     // Draws what was invalidated and presents what was drawn, after every message.
     virtual void DispatchFinished();
+    virtual void LoopEnded();
 
 private:
     friend class BView;
-    friend class HeadlessDisplay;
     friend class kit::WindowLink;
     struct Shortcut;
     struct Surface;

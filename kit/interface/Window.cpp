@@ -122,9 +122,18 @@ BWindow::~BWindow() {
 
 // --- the loop ---------------------------------------------------------------
 
+// Only a window whose loop runs is listed by the display: it was built before
+// its loop was started, and it leaves the list before it is deleted.
 thread_id BWindow::Run() {
     fLoopStarted = true;
+    if (fServerId > 0)
+        kit::DisplayServer::Default().SetListed(fServerId, true);
     return BLooper::Run();
+}
+
+void BWindow::LoopEnded() {
+    if (fServerId > 0)
+        kit::DisplayServer::Default().SetListed(fServerId, false);
 }
 
 void BWindow::Quit() {

@@ -68,6 +68,4 @@ void WindowLink::PostFromDisplay(BMessage* message) {
     delete message;
 }
 
-int32 WindowLink::ServerId() const { return fWindow->fServerId; }
-
 }  // namespace kit

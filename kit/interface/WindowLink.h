@@ -44,7 +44,6 @@ public:
     explicit WindowLink(BWindow* window) : fWindow(window) {}
     void PostFromDisplay(BMessage* message) override;
     BWindow* Window() const { return fWindow; }
-    int32 ServerId() const;
 
 private:
     BWindow* fWindow;

@@ -22,7 +22,10 @@
 // Ownership: the stream owns both invokers. It deletes its bitmaps only while their
 // dispose flags are set (a loading stream starts with both set, a saving stream with
 // both clear); whoever takes the bitmaps from the bitmap-created message calls
-// SetDispose(false, false). The progress window is not owned: the destructor posts it
+// SetDispose(false, false). Until the stream is destroyed, helper threads may still
+// be having the system map the pages of large bitmaps ahead of the writes, also
+// after the bitmaps were handed over: a bitmap taken from the stream may be deleted
+// only once the stream is gone. The progress window is not owned: the destructor posts it
 // a quit request.
 #pragma once
 

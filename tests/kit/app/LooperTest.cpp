@@ -133,6 +133,65 @@ TEST(LooperTest, LockIsRecursiveAndKeepsOtherThreadsOut)
 
 namespace {
 
+// Holds its lock in a handler until released, then quits on its own thread.
+class HoldingLooper : public BLooper {
+public:
+    explicit HoldingLooper(Event* deleted) : BLooper("holding"), fDeleted(deleted) {}
+    ~HoldingLooper() override { fDeleted->Notify(); }
+
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what != 'hold') {
+            BLooper::MessageReceived(message);
+            return;
+        }
+        entered.Notify();
+        release.WaitFor();
+        Quit();
+    }
+
+    Event entered;
+    Event release;
+
+private:
+    Event* fDeleted;
+};
+
+}  // namespace
+
+TEST(LooperTest, LockingALooperThatIsDeletedMeanwhileFailsSafely)
+{
+    Deadline deadline("locking a looper that goes");
+    Event deleted;
+    HoldingLooper* looper = new HoldingLooper(&deleted);
+    looper->Run();
+    looper->PostMessage('hold');
+    ASSERT_TRUE(looper->entered.WaitFor());
+
+    // Threads that wait for the lock while the looper ends and deletes itself.
+    std::atomic<int> locked{0};
+    Event waiting;
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; i++) {
+        waiters.emplace_back([&] {
+            waiting.Notify();
+            if (looper->Lock()) {
+                locked++;
+                looper->Unlock();
+            }
+        });
+    }
+    ASSERT_TRUE(waiting.WaitFor(3));
+    snooze(100000);  // into the wait for the lock
+    looper->release.Notify();
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_TRUE(deleted.WaitFor());
+    EXPECT_EQ(locked, 0) << "a looper that went while a thread waited for its lock was locked";
+}
+
+namespace {
+
 // Folds every queued 'uprc' into the one it handles, as an image window does.
 class FoldingLooper : public BLooper {
 public:

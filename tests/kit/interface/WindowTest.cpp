@@ -4,6 +4,8 @@
 // size limits hold, the 8-bit switch calls ScreenChanged and reduces colours, and
 // dropped files, moves, resizes and workspace changes reach their hooks.
 #include <cstdio>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 #include "Bitmap.h"
@@ -225,6 +227,56 @@ TEST_F(Windows, TheCloseBoxAsksQuitRequested) {
     HeadlessDisplay::PressCloseBox(fixed.get());
     Settle(fixed.get());
     EXPECT_TRUE(fixed->journal.Entries().empty()) << "a window without a close box ignores it";
+}
+
+namespace {
+
+// A window whose construction stops, after BWindow's part, until the test lets it go on.
+class GatedWindow : public BWindow {
+public:
+    GatedWindow(std::promise<void>* halfBuilt, std::shared_future<void> goOn)
+        : BWindow(BRect(300, 100, 399, 199), "gated", B_TITLED_WINDOW, 0) {
+        halfBuilt->set_value();
+        goOn.wait();
+        Show();
+    }
+};
+
+}  // namespace
+
+TEST_F(Windows, TheDisplayListsAWindowOnlyWhileItsLoopRuns) {
+    auto listed = [](BWindow* window) {
+        std::vector<BWindow*> shown = HeadlessDisplay::Windows();
+        return std::find(shown.begin(), shown.end(), window) != shown.end();
+    };
+    std::promise<void> halfBuilt, goOn;
+    BWindow* gated = NULL;
+    std::thread builder([&] { gated = new GatedWindow(&halfBuilt, goOn.get_future().share()); });
+    halfBuilt.get_future().wait();
+    EXPECT_EQ(HeadlessDisplay::FindWindow("gated"), nullptr) << "a window still being built is listed";
+    goOn.set_value();
+    builder.join();
+    Settle(gated);
+    EXPECT_EQ(HeadlessDisplay::FindWindow("gated"), gated);
+
+    // Never shown: not listed, yet it can be looked at; nothing answers a sync.
+    HookWindow* window = new HookWindow(BRect(100, 100, 199, 199));
+    HeadlessWindowInfo info;
+    EXPECT_FALSE(listed(window));
+    EXPECT_EQ(HeadlessDisplay::GetInfo(window, &info), B_OK);
+    EXPECT_FALSE(info.visible);
+    EXPECT_EQ(HeadlessDisplay::WaitForIdle(window), B_NO_INIT);
+    ShowAndWait(window);
+    EXPECT_TRUE(listed(window));
+
+    // Quit from here returns once the window was deleted: off the list, and what
+    // takes a window fails on it without reading it.
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+    EXPECT_FALSE(listed(window));
+    EXPECT_EQ(HeadlessDisplay::GetInfo(window, &info), B_BAD_VALUE);
+    EXPECT_EQ(HeadlessDisplay::WaitForIdle(window), B_BAD_VALUE);
+    QuitWindow()(gated);
 }
 
 TEST_F(Windows, SizeLimitsAreHeldByTheRealWindow) {

@@ -135,14 +135,19 @@ protected:
     BAlert* WaitForAlert() {
         bigtime_t deadline = system_time() + kDeadline;
         while (system_time() < deadline) {
-            for (BWindow* each : HeadlessDisplay::Windows())
-                if (BAlert* alert = dynamic_cast<BAlert*>(each)) {
-                    HeadlessWindowInfo info;
-                    if (HeadlessDisplay::GetInfo(alert, &info) == B_OK && info.visible) {
-                        Settle(alert);
-                        return alert;
-                    }
+            // Told apart on the display's thread, where a listed window cannot go.
+            std::vector<BAlert*> alerts;
+            HeadlessDisplay::VisitWindows([&](BWindow* each) {
+                if (BAlert* alert = dynamic_cast<BAlert*>(each))
+                    alerts.push_back(alert);
+            });
+            for (BAlert* alert : alerts) {
+                HeadlessWindowInfo info;
+                if (HeadlessDisplay::GetInfo(alert, &info) == B_OK && info.visible) {
+                    Settle(alert);
+                    return alert;
                 }
+            }
             snooze(5000);
         }
         ADD_FAILURE() << "no alert showed";

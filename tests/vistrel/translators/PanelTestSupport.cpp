@@ -189,11 +189,12 @@ void Settle(BWindow* window)
 
 std::vector<BAlert*> Alerts()
 {
+    // Told apart on the display's thread, where a listed window cannot go meanwhile.
     std::vector<BAlert*> alerts;
-    for (BWindow* window : HeadlessDisplay::Windows()) {
+    HeadlessDisplay::VisitWindows([&](BWindow* window) {
         if (BAlert* alert = dynamic_cast<BAlert*>(window))
             alerts.push_back(alert);
-    }
+    });
     return alerts;
 }
 

@@ -46,14 +46,10 @@ std::string MimeTypeOf(const std::string& path)
     return length > 0 ? std::string(value, strnlen(value, size_t(length))) : std::string();
 }
 
+// The application's alerts that are up (built and running).
 std::vector<BAlert*> AppAlerts()
 {
-    std::vector<BAlert*> alerts;
-    for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
-        if (BAlert* alert = dynamic_cast<BAlert*>(window))
-            alerts.push_back(alert);
-    }
-    return alerts;
+    return Alerts();
 }
 
 class SaveAsTest : public PanelTest {

@@ -56,7 +56,8 @@ protected:
                 bool known = false;
                 for (BWindow* old : before)
                     known = known || old == shown;
-                if (!known && shown->Title() == std::string(kTitle))
+                HeadlessWindowInfo info;
+                if (!known && HeadlessDisplay::GetInfo(shown, &info) == B_OK && info.title == kTitle)
                     opened = shown;
             }
             return opened != NULL;

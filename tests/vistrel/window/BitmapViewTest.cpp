@@ -28,8 +28,14 @@ const char* const kEllipsis = "\xE2\x80\xA6";
 // The pop-up window of an open menu, or NULL.
 BWindow* OpenMenuWindow()
 {
-    for (BWindow* window : HeadlessDisplay::Windows()) {
-        if ((window->Flags() & B_POPUP_WINDOW) != 0 && InfoOf(window).visible)
+    // The flags are read on the display's thread, where a listed window cannot go.
+    std::vector<BWindow*> popups;
+    HeadlessDisplay::VisitWindows([&](BWindow* window) {
+        if ((window->Flags() & B_POPUP_WINDOW) != 0)
+            popups.push_back(window);
+    });
+    for (BWindow* window : popups) {
+        if (InfoOf(window).visible)
             return window;
     }
     return NULL;
@@ -47,11 +53,12 @@ BWindow* WaitForMenu()
 bool WaitForMenuClosed()
 {
     bool gone = WaitUntil([] {
-        for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
-            if ((window->Flags() & B_POPUP_WINDOW) != 0)
-                return false;
-        }
-        return true;
+        // On the display's thread, where a listed window cannot go meanwhile.
+        bool open = false;
+        HeadlessDisplay::VisitWindows([&](BWindow* window) {
+            open = open || (window->Flags() & B_POPUP_WINDOW) != 0;
+        });
+        return !open;
     });
     snooze(50000);
     return gone;

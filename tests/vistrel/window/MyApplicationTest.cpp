@@ -246,8 +246,8 @@ TEST_F(ApplicationTest, EveryTranslatorSettingsRequestOpensOneMoreWindow)
     ASSERT_NE(nullptr, WaitForTitled("settings.png"));
     auto count = [] {
         int32 windows = 0;
-        for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
-            if (strcmp(window->Title(), "Translator Settings") == 0)
+        for (BWindow* window : HeadlessDisplay::Windows()) {
+            if (InfoOf(window).title == "Translator Settings")
                 windows++;
         }
         return windows;

@@ -218,6 +218,9 @@ TEST_F(MyWindowTest, ACloseRequestDuringALoadStopsItAndKeepsWhatCame)
     MyWindow* window = OpenFile(WriteStaged("long.staged", "hold", 40, 30, 12));
     ASSERT_TRUE(WaitForShown(window));
     ASSERT_TRUE(window->IsLoading());
+    // The window shows with the header; the twelve rows may come after it.
+    std::unique_ptr<BBitmap> twelveRows(MakePicture(40, 30));
+    ASSERT_TRUE(WaitUntil([&] { return bool(ShowsPicture(window, twelveRows.get(), BRect(0, 0, 39, 11))); }));
 
     ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(window));
     ASSERT_TRUE(WaitUntilIdle(window, 5000000)) << "the load did not stop";

@@ -59,11 +59,13 @@ std::string FileBytes(const std::string& path)
 
 BarWindow* FindBarWindow()
 {
-    for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
-        if (BarWindow* bar = dynamic_cast<BarWindow*>(window))
-            return bar;
-    }
-    return NULL;
+    // Told apart on the display's thread, where a listed window cannot go.
+    BarWindow* found = NULL;
+    HeadlessDisplay::VisitWindows([&](BWindow* window) {
+        if (found == NULL)
+            found = dynamic_cast<BarWindow*>(window);
+    });
+    return found;
 }
 
 class SaveTest : public ImageWindowTest {

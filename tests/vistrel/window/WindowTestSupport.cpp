@@ -110,14 +110,37 @@ void OpenGate(const std::string& gate)
     std::ofstream(gate) << "open";
 }
 
+namespace {
+
+// The windows of one class that the display lists now, oldest first. They are told
+// apart on the display's thread, where a listed window is whole; a window that is
+// still being built, or is on its way out, is not listed.
+template <class Kind>
+std::vector<Kind*> ListedWindows()
+{
+    std::vector<Kind*> windows;
+    HeadlessDisplay::VisitWindows([&](BWindow* window) {
+        if (Kind* found = dynamic_cast<Kind*>(window))
+            windows.push_back(found);
+    });
+    return windows;
+}
+
+bool AnyImageWindowBusy()
+{
+    bool busy = false;
+    HeadlessDisplay::VisitWindows([&](BWindow* window) {
+        if (MyWindow* image = dynamic_cast<MyWindow*>(window))
+            busy = busy || image->IsLoading() || image->IsSaving();
+    });
+    return busy;
+}
+
+}  // namespace
+
 std::vector<MyWindow*> ImageWindows()
 {
-    std::vector<MyWindow*> windows;
-    for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
-        if (MyWindow* image = dynamic_cast<MyWindow*>(window))
-            windows.push_back(image);
-    }
-    return windows;
+    return ListedWindows<MyWindow>();
 }
 
 MyWindow* WaitForImageWindow(size_t index, bigtime_t timeout)
@@ -138,11 +161,9 @@ BAlert* WaitForAlert(bigtime_t timeout)
     BAlert* found = NULL;
     WaitUntil(
         [&] {
-            for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
-                if ((found = dynamic_cast<BAlert*>(window)) != NULL)
-                    return true;
-            }
-            return false;
+            std::vector<BAlert*> alerts = ListedWindows<BAlert>();
+            found = alerts.empty() ? NULL : alerts.front();
+            return found != NULL;
         },
         timeout);
     return found;
@@ -150,12 +171,7 @@ BAlert* WaitForAlert(bigtime_t timeout)
 
 int32 CountAlerts()
 {
-    int32 count = 0;
-    for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
-        if (dynamic_cast<BAlert*>(window) != NULL)
-            count++;
-    }
-    return count;
+    return (int32)ListedWindows<BAlert>().size();
 }
 
 HeadlessWindowInfo InfoOf(BWindow* window)
@@ -229,8 +245,8 @@ int32 CountAppMessages(uint32 what)
 
 void EndAllWindows()
 {
-    for (MyWindow* window : ImageWindows())
-        WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); });
+    WaitUntil([] { return !AnyImageWindowBusy(); });
+    // A window may end by itself meanwhile: Lock fails on one that has gone.
     while (be_app->CountWindows() > 0) {
         BWindow* window = be_app->WindowAt(0);
         if (window == NULL || !window->Lock())

@@ -46,7 +46,7 @@ std::string WriteStaged(const std::string& name, const char* mode, int32 width, 
 void OpenGate(const std::string& gate);
 std::string WriteBytes(const std::string& name, const std::string& bytes);
 
-// The image windows that exist now, oldest first.
+// The image windows whose loop runs now, oldest first.
 std::vector<MyWindow*> ImageWindows();
 MyWindow* WaitForImageWindow(size_t index, bigtime_t timeout = kDeadline);
 // The first alert that is up, or NULL after the deadline.
