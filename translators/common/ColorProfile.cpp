@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ConversionWorkers.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,8 +20,11 @@ const int32 kOne = 1 << 16;
 // Steps of the output table: linear light from 0 to 1 in 1/16384.
 const int32 kOutputSteps = 1 << 14;
 const int kOutputShift = 2;
-// Batches are shared out in parts of at least this many pixels.
+// Batches are shared out in parts of at least this many pixels; those converted
+// while the decoder goes on in larger ones, as one worker takes them in turn and
+// the decoder only takes what is left when it comes to write them.
 const uint64 kPixelsPerWorker = 8 * 1024;
+const uint64 kPixelsPerStartedPart = 24 * 1024;
 
 const cmsCIExyY kD65 = {0.3127, 0.3290, 1.0};
 
@@ -192,6 +193,46 @@ uint32 convert_quads_sse2(uint8* p, uint32 width, const int32* tables, const uin
 }
 #endif
 
+// sRGB's 8-bit value of linear light in steps of 1/kOutputSteps. It is the same
+// for every profile, so it is made once.
+std::vector<uint8> make_output_table()
+{
+    cmsHPROFILE linear = make_linear_srgb_profile();
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    ProfileCloser linearCloser = {linear};
+    ProfileCloser srgbCloser = {srgb};
+    if (linear == NULL || srgb == NULL)
+        return {};
+    cmsHTRANSFORM toSRGB = cmsCreateTransform(linear, TYPE_RGB_FLT, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL,
+                                              cmsFLAGS_NOCACHE);
+    if (toSRGB == NULL)
+        return {};
+    std::vector<float> steps((size_t)(kOutputSteps + 1) * 3);
+    for (int32 i = 0; i <= kOutputSteps; i++)
+        steps[i * 3] = steps[i * 3 + 1] = steps[i * 3 + 2] = (float)i / kOutputSteps;
+    std::vector<uint8> encoded((size_t)(kOutputSteps + 1) * 3);
+    cmsDoTransform(toSRGB, steps.data(), encoded.data(), kOutputSteps + 1);
+    cmsDeleteTransform(toSRGB);
+    std::vector<uint8> table(kOutputSteps + 1);
+    for (int32 i = 0; i <= kOutputSteps; i++)
+        table[i] = encoded[i * 3];
+    return table;
+}
+
+const std::vector<uint8>& output_table()
+{
+    static const std::vector<uint8> table = make_output_table();
+    return table;
+}
+
+// How many parts a batch is shared out in: one for each pixelsPerPart pixels, as
+// many as the workers run at once.
+int parts_for(uint32 width, uint32 rowCount, uint64 pixelsPerPart)
+{
+    uint64 pixels = (uint64)width * rowCount;
+    return (int)std::min<uint64>((uint64)ConversionWorkers::Shared().Parallelism(), pixels / pixelsPerPart);
+}
+
 }  // namespace
 
 ColorProfile::ColorProfile()
@@ -318,61 +359,49 @@ bool ColorProfile::MakeTransform(void* profile, ProfilePixels pixels)
 // black that every channel's table counts again).
 bool ColorProfile::MakeTables(void* profile)
 {
+    const std::vector<uint8>& outputTable = output_table();
     cmsHPROFILE linear = make_linear_srgb_profile();
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     ProfileCloser linearCloser = {linear};
-    ProfileCloser srgbCloser = {srgb};
-    if (linear == NULL || srgb == NULL)
+    if (linear == NULL || outputTable.empty())
         return false;
 
     bool gray = fInputChannels == 1;
+    // Optimising a transform into floats finds nothing that changes its results,
+    // and looking costs more than the tables: it is made without.
     cmsHTRANSFORM toLinear = cmsCreateTransform((cmsHPROFILE)profile, gray ? TYPE_GRAY_8 : TYPE_RGB_8, linear,
-                                                TYPE_RGB_FLT, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
-    cmsHTRANSFORM toSRGB = cmsCreateTransform(linear, TYPE_RGB_FLT, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL,
-                                              cmsFLAGS_NOCACHE);
-    bool made = toLinear != NULL && toSRGB != NULL;
-    if (made) {
-        // One value of one channel at a time, the others black; RGB order for Little CMS.
-        int channels = gray ? 1 : 3;
-        std::vector<uint8> probes((size_t)channels * 256 * channels, 0);
-        for (int channel = 0; channel < channels; channel++)
-            for (int v = 0; v < 256; v++)
-                probes[((size_t)channel * 256 + v) * channels + channel] = (uint8)v;
-        std::vector<float> light((size_t)channels * 256 * 3);
-        cmsDoTransform(toLinear, probes.data(), light.data(), (cmsUInt32Number)channels * 256);
-        float black[3];
-        uint8 zero[3] = {0, 0, 0};
-        cmsDoTransform(toLinear, zero, black, 1);
+                                                TYPE_RGB_FLT, INTENT_PERCEPTUAL,
+                                                cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    if (toLinear == NULL)
+        return false;
+    // One value of one channel at a time, the others black; RGB order for Little CMS.
+    int channels = gray ? 1 : 3;
+    std::vector<uint8> probes((size_t)channels * 256 * channels, 0);
+    for (int channel = 0; channel < channels; channel++)
+        for (int v = 0; v < 256; v++)
+            probes[((size_t)channel * 256 + v) * channels + channel] = (uint8)v;
+    std::vector<float> light((size_t)channels * 256 * 3);
+    cmsDoTransform(toLinear, probes.data(), light.data(), (cmsUInt32Number)channels * 256);
+    float black[3];
+    uint8 zero[3] = {0, 0, 0};
+    cmsDoTransform(toLinear, zero, black, 1);
+    cmsDeleteTransform(toLinear);
 
-        // Table i is of the BGRA byte i; Little CMS's channel 0 is red.
-        fInputTables.assign((size_t)channels * 256 * 4, 0);
-        for (int channel = 0; channel < channels; channel++) {
-            int table = gray ? 0 : 2 - channel;
-            for (int v = 0; v < 256; v++) {
-                const float* rgb = &light[((size_t)channel * 256 + v) * 3];
-                int32* entry = &fInputTables[((size_t)table * 256 + v) * 4];
-                for (int out = 0; out < 3; out++) {
-                    double value = rgb[2 - out] - (channel == 0 && !gray ? 2.0 * black[2 - out] : 0.0);
-                    value = std::max(-4.0, std::min(4.0, value));
-                    entry[out] = (int32)std::lround(value * kOne);
-                }
+    // Table i is of the BGRA byte i; Little CMS's channel 0 is red.
+    fInputTables.assign((size_t)channels * 256 * 4, 0);
+    for (int channel = 0; channel < channels; channel++) {
+        int table = gray ? 0 : 2 - channel;
+        for (int v = 0; v < 256; v++) {
+            const float* rgb = &light[((size_t)channel * 256 + v) * 3];
+            int32* entry = &fInputTables[((size_t)table * 256 + v) * 4];
+            for (int out = 0; out < 3; out++) {
+                double value = rgb[2 - out] - (channel == 0 && !gray ? 2.0 * black[2 - out] : 0.0);
+                value = std::max(-4.0, std::min(4.0, value));
+                entry[out] = (int32)std::lround(value * kOne);
             }
         }
-
-        std::vector<float> steps((size_t)(kOutputSteps + 1) * 3);
-        for (int32 i = 0; i <= kOutputSteps; i++)
-            steps[i * 3] = steps[i * 3 + 1] = steps[i * 3 + 2] = (float)i / kOutputSteps;
-        std::vector<uint8> encoded((size_t)(kOutputSteps + 1) * 3);
-        cmsDoTransform(toSRGB, steps.data(), encoded.data(), kOutputSteps + 1);
-        fOutputTable.resize(kOutputSteps + 1);
-        for (int32 i = 0; i <= kOutputSteps; i++)
-            fOutputTable[i] = encoded[i * 3];
     }
-    if (toLinear != NULL)
-        cmsDeleteTransform(toLinear);
-    if (toSRGB != NULL)
-        cmsDeleteTransform(toSRGB);
-    return made;
+    fOutputTable = outputTable;
+    return true;
 }
 
 // The largest difference a channel shows over the probe colours: between the
@@ -452,33 +481,47 @@ void ColorProfile::ConvertSpan(uint8* rows, uint32 width, uint32 rowCount, size_
     }
 }
 
+// A batch of as many rows as parts or more is shared out by rows, a smaller one by
+// columns.
+void ColorProfile::ConvertPart(int part, int parts, uint8* rows, uint32 width, uint32 rowCount, size_t stride) const
+{
+    if (rowCount >= (uint32)parts) {
+        uint32 first = (uint32)((uint64)rowCount * part / parts);
+        uint32 last = (uint32)((uint64)rowCount * (part + 1) / parts);
+        ConvertSpan(rows + first * stride, width, last - first, stride);
+        return;
+    }
+    uint32 first = (uint32)((uint64)width * part / parts);
+    uint32 last = (uint32)((uint64)width * (part + 1) / parts);
+    for (uint32 y = 0; y < rowCount; y++)
+        ConvertSpan(rows + y * stride + (size_t)first * 4, last - first, 1, 0);
+}
+
 void ColorProfile::ConvertRows(uint8* rows, uint32 width, uint32 rowCount, size_t stride) const
 {
     if (width == 0 || rowCount == 0)
         return;
     if (stride == 0)
         stride = (size_t)width * 4;
-    uint64 pixels = (uint64)width * rowCount;
-    ConversionWorkers& workers = ConversionWorkers::Shared();
-    int parts = (int)std::min<uint64>((uint64)workers.Parallelism(), pixels / kPixelsPerWorker);
+    int parts = parts_for(width, rowCount, kPixelsPerWorker);
     if (parts <= 1) {
         ConvertSpan(rows, width, rowCount, stride);
         return;
     }
-    if (rowCount >= (uint32)parts) {
-        workers.Run(parts, [&](int part) {
-            uint32 first = (uint32)((uint64)rowCount * part / parts);
-            uint32 last = (uint32)((uint64)rowCount * (part + 1) / parts);
-            ConvertSpan(rows + first * stride, width, last - first, stride);
-        });
-    } else {
-        workers.Run(parts, [&](int part) {
-            uint32 first = (uint32)((uint64)width * part / parts);
-            uint32 last = (uint32)((uint64)width * (part + 1) / parts);
-            for (uint32 y = 0; y < rowCount; y++)
-                ConvertSpan(rows + y * stride + (size_t)first * 4, last - first, 1, 0);
-        });
-    }
+    ConversionWorkers::Shared().Run(parts, [&](int part) { ConvertPart(part, parts, rows, width, rowCount, stride); });
+}
+
+ConversionWorkers::Ticket ColorProfile::StartConvertingRows(uint8* rows, uint32 width, uint32 rowCount,
+                                                            size_t stride) const
+{
+    if (width == 0 || rowCount == 0)
+        return NULL;
+    if (stride == 0)
+        stride = (size_t)width * 4;
+    int parts = std::max(1, parts_for(width, rowCount, kPixelsPerStartedPart));
+    return ConversionWorkers::Shared().Start(parts, [this, parts, rows, width, rowCount, stride](int part) {
+        ConvertPart(part, parts, rows, width, rowCount, stride);
+    });
 }
 
 void ColorProfile::ConvertColors(rgb_color* colors, int32 count) const

@@ -13,7 +13,9 @@
 // through tables that Little CMS fills when the profile is made, and that are held
 // against Little CMS's own transform then (at most one level a channel apart, or
 // the transform is used instead). Every other profile goes through Little CMS's
-// transform. Large batches are shared out among a few worker threads.
+// transform. Large batches are shared out among a few worker threads; a decoder
+// that would rather decode on meanwhile starts a batch's conversion on them and
+// finishes it when it comes to write the batch.
 //
 // A ColorProfile is made and used by one decoder; converting does not change it, so
 // several threads may convert with one at once.
@@ -22,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "ConversionWorkers.h"
 #include "GraphicsDefs.h"
 #include "SupportDefs.h"
 
@@ -72,6 +75,10 @@ public:
 
     // rowCount rows of width pixels, stride bytes apart, converted in place.
     void ConvertRows(uint8* rows, uint32 width, uint32 rowCount, size_t stride) const;
+    // The same on the conversion workers, returning at once: the rows are converted
+    // when ConversionWorkers::Shared().Finish(ticket) returns, and they and this
+    // profile stay until then.
+    ConversionWorkers::Ticket StartConvertingRows(uint8* rows, uint32 width, uint32 rowCount, size_t stride) const;
     // Palette entries (kBGRA profiles only), alpha kept.
     void ConvertColors(rgb_color* colors, int32 count) const;
 
@@ -83,6 +90,7 @@ private:
     bool MakeTables(void* profile);
     uint32 LargestDifference(bool fromIdentity) const;
     void ConvertSpan(uint8* rows, uint32 width, uint32 rowCount, size_t stride) const;
+    void ConvertPart(int part, int parts, uint8* rows, uint32 width, uint32 rowCount, size_t stride) const;
     void ConvertWithTables(uint8* pixels, uint32 width) const;
     void ConvertWithTransform(uint8* pixels, uint32 width) const;
 

@@ -1,8 +1,18 @@
 #include "ConversionWorkers.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace translators {
+
+// Its parts are taken by number; finishedParts counts those done.
+struct ConversionWorkers::Job {
+    std::function<void(int)> work;
+    int parts;
+    std::atomic<int> nextPart;
+    std::atomic<int> finishedParts;
+    bool waited;           // a caller sleeps in Finish; guarded by fLock
+};
 
 namespace {
 
@@ -19,7 +29,7 @@ ConversionWorkers& ConversionWorkers::Shared()
 
 ConversionWorkers::ConversionWorkers()
     : fParallelism(std::max(1, std::min(kMostThreads, (int)std::thread::hardware_concurrency()))),
-      fGeneration(0),
+      fSleeping(0),
       fStopping(false)
 {
 }
@@ -41,70 +51,117 @@ void ConversionWorkers::StartWorkers()
         try {
             fThreads.emplace_back([this] { WorkerLoop(); });
         } catch (...) {
-            break;  // fewer workers; the caller does the rest
+            break;  // fewer workers; the callers do the rest
         }
     }
 }
 
+// The oldest job with a part left; the jobs whose parts are all taken leave the
+// queue. Called with fLock held.
+ConversionWorkers::Ticket ConversionWorkers::NextJob()
+{
+    while (!fQueue.empty() && fQueue.front()->nextPart.load() >= fQueue.front()->parts)
+        fQueue.pop_front();
+    return fQueue.empty() ? NULL : fQueue.front();
+}
+
+// The next job for a worker, waiting for one; NULL when the workers stop.
+ConversionWorkers::Ticket ConversionWorkers::AwaitJob()
+{
+    std::unique_lock<std::mutex> lock(fLock);
+    Ticket job;
+    fSleeping++;
+    fWake.wait(lock, [&] { return fStopping || (job = NextJob()) != NULL; });
+    fSleeping--;
+    return fStopping ? NULL : job;
+}
+
 // Takes parts of the job until there are none left. A part is only taken while
-// the job's caller waits for it, so the work it points to is still there.
+// the job's caller has not returned from Finish, so the work it points to is
+// still there.
 void ConversionWorkers::DoParts(Job* job)
 {
     int done = 0;
     for (int part = job->nextPart++; part < job->parts; part = job->nextPart++) {
-        (*job->work)(part);
+        job->work(part);
         done++;
     }
-    if (done > 0) {
+    if (done > 0 && job->finishedParts.fetch_add(done) + done == job->parts) {
         std::lock_guard<std::mutex> lock(fLock);
-        job->finishedParts += done;
-        if (job->finishedParts == job->parts)
+        if (job->waited)
             fDone.notify_all();
     }
 }
 
 void ConversionWorkers::WorkerLoop()
 {
-    unsigned seen = 0;
     for (;;) {
-        std::shared_ptr<Job> job;
-        {
-            std::unique_lock<std::mutex> lock(fLock);
-            fWake.wait(lock, [&] { return fStopping || (fJob != NULL && fGeneration != seen); });
-            if (fStopping)
-                return;
-            job = fJob;
-            seen = fGeneration;
-        }
+        Ticket job = AwaitJob();
+        if (job == NULL)
+            return;
         DoParts(job.get());
     }
 }
 
-void ConversionWorkers::Run(int parts, const std::function<void(int)>& work)
+// Queues a job and wakes up to wake sleeping workers for it.
+ConversionWorkers::Ticket ConversionWorkers::Queue(int parts, std::function<void(int)> work, int wake)
 {
-    std::unique_lock<std::mutex> running(fJobLock, std::try_to_lock);
-    if (!running.owns_lock() || parts <= 1 || fParallelism <= 1) {
-        for (int part = 0; part < parts; part++)
-            work(part);
-        return;
-    }
-    std::shared_ptr<Job> job = std::make_shared<Job>();
-    job->work = &work;
-    job->parts = parts;
+    Ticket job = std::make_shared<Job>();
+    job->work = std::move(work);
+    job->parts = std::max(parts, 0);
     job->nextPart = 0;
     job->finishedParts = 0;
+    job->waited = false;
+    if (fParallelism <= 1 || job->parts == 0)
+        return job;  // Finish does it all
+    int woken;
     {
         std::lock_guard<std::mutex> lock(fLock);
         if (fThreads.empty())
             StartWorkers();
-        fJob = job;
-        fGeneration++;
+        fQueue.push_back(job);
+        // A worker that is awake takes the job before it sleeps again.
+        int awake = (int)fThreads.size() - fSleeping;
+        woken = std::min(wake - std::min(wake, awake), fSleeping);
     }
-    fWake.notify_all();
+    for (int i = 0; i < woken; i++)
+        fWake.notify_one();
+    return job;
+}
+
+void ConversionWorkers::Run(int parts, const std::function<void(int)>& work)
+{
+    if (parts <= 1 || fParallelism <= 1) {
+        for (int part = 0; part < parts; part++)
+            work(part);
+        return;
+    }
+    Finish(Queue(parts, work, parts - 1));
+}
+
+// Waking every worker a part could keep busy costs the decoder a call into the
+// kernel for each, and puts them in its way on a loaded machine; one awake worker
+// is enough to keep up with a decoder, and what it has not taken yet when the
+// decoder comes to write the rows the decoder does itself.
+ConversionWorkers::Ticket ConversionWorkers::Start(int parts, std::function<void(int)> work)
+{
+    return Queue(parts, std::move(work), 1);
+}
+
+void ConversionWorkers::Finish(const Ticket& job)
+{
+    if (job == NULL)
+        return;
     DoParts(job.get());
     std::unique_lock<std::mutex> lock(fLock);
-    fDone.wait(lock, [&] { return job->finishedParts == job->parts; });
-    fJob = NULL;
+    if (job->finishedParts.load() != job->parts) {
+        job->waited = true;
+        fDone.wait(lock, [&] { return job->finishedParts.load() == job->parts; });
+    }
+    // Without workers to take it out, the job may still be queued.
+    auto queued = std::find(fQueue.begin(), fQueue.end(), job);
+    if (queued != fQueue.end())
+        fQueue.erase(queued);
 }
 
 }  // namespace translators

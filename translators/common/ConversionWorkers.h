@@ -1,14 +1,20 @@
 // ConversionWorkers: a few threads that share out pixel work which a decoder would
-// otherwise do alone between two batches of rows (colour conversion of a large
-// picture). Run hands out the parts of one job and returns when all are done; the
-// calling thread does parts too. One job runs at a time: a caller that finds the
-// workers busy with another translation's job does its parts itself.
+// otherwise do alone (colour conversion of a large picture).
 //
-// The workers start with the first job and stop when the add-on is unloaded.
+// Run shares out the parts of a job and returns when all are done; the calling
+// thread does parts too. Start queues a job and returns at once, so that a decoder
+// decodes its next rows while a worker converts the last ones: it wakes one worker,
+// which takes the parts in turn. Finish does the parts no worker has taken yet on
+// the calling thread and returns when every part is done, so a busy machine never
+// holds a caller up for much longer than doing its parts itself would. Jobs of
+// several translations queue up and are taken in the order they came.
+//
+// The caller keeps what the parts work on until Finish returns. The workers start
+// with the first job and stop when the add-on is unloaded.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,36 +25,39 @@ namespace translators {
 
 class ConversionWorkers {
 public:
+    struct Job;   // the workers' own
+    // What Start gives and Finish takes.
+    using Ticket = std::shared_ptr<Job>;
+
     static ConversionWorkers& Shared();
     ~ConversionWorkers();
 
     // How many parts a job can run at once, the calling thread included.
     int Parallelism() const { return fParallelism; }
+
     // Calls work(part) once for every part from 0 to parts - 1.
     void Run(int parts, const std::function<void(int)>& work);
+    // The same, begun on a worker.
+    Ticket Start(int parts, std::function<void(int)> work);
+    // Does the parts still untaken, then waits for the rest. A NULL ticket is done.
+    void Finish(const Ticket& job);
 
 private:
-    // One job: its parts are taken by number; finished counts those done.
-    struct Job {
-        const std::function<void(int)>* work;
-        int parts;
-        std::atomic<int> nextPart;
-        int finishedParts;
-    };
-
     ConversionWorkers();
+    Ticket Queue(int parts, std::function<void(int)> work, int wake);
     void StartWorkers();
     void WorkerLoop();
+    Ticket NextJob();
+    Ticket AwaitJob();
     void DoParts(Job* job);
 
     int fParallelism;
-    std::mutex fJobLock;          // held by the caller whose job runs
-    std::mutex fLock;             // guards everything below and the jobs' finishedParts
+    std::mutex fLock;             // guards everything below
     std::condition_variable fWake;
     std::condition_variable fDone;
     std::vector<std::thread> fThreads;
-    std::shared_ptr<Job> fJob;    // the job running, or NULL
-    unsigned fGeneration;         // of fJob: one more for every job
+    std::deque<Ticket> fQueue;    // jobs with parts not taken yet, oldest first
+    int fSleeping;                // workers waiting on fWake
     bool fStopping;
 };
 

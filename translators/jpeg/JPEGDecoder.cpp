@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ExifOrientation.h"
-
 using namespace translators;
 
 namespace {
@@ -18,8 +16,11 @@ const int kMaxScans = 100;
 // Rows asked of libjpeg at a time; it gives one row group at most.
 const uint32 kScanlineRows = 16;
 const size_t kInputBufferSize = 64 * 1024;
-// Rows of a turned picture go out this many at a time.
-const uint32 kTurnedBandRows = 64;
+// With a profile, libjpeg decodes into one batch while this many more convert: a
+// conversion held up by a busy machine seldom keeps the decoder waiting.
+const size_t kConvertingBatches = 3;
+// EXIF shares APP1 with XMP: its markers begin with its name.
+const uint8 kExifName[6] = {'E', 'x', 'i', 'f', 0, 0};
 
 const JOCTET kEndMarker[2] = {0xFF, JPEG_EOI};
 
@@ -29,16 +30,18 @@ JPEGDecoder::JPEGDecoder(BPositionIO* source, BPositionIO* destination, const BM
                          const PictureLimits& limits, bool applyOrientation, bool convertProfiles)
     : fReader(source),
       fWriter(destination, ioExtension),
+      fOriented(&fWriter, 1),
       fLimits(limits),
       fApplyOrientation(applyOrientation),
       fConvertProfiles(convertProfiles),
-      fOrientation(1),
       fCreated(false),
       fEndOfData(false),
       fDataShort(false),
       fTooManyScans(false),
       fProgressive(false),
-      fInput(kInputBufferSize)
+      fInput(kInputBufferSize),
+      fDecoding(0),
+      fWriteStatus(B_OK)
 {
     memset(&fInfo, 0, sizeof(fInfo));
     memset(&fError, 0, sizeof(fError));
@@ -48,6 +51,11 @@ JPEGDecoder::JPEGDecoder(BPositionIO* source, BPositionIO* destination, const BM
 
 JPEGDecoder::~JPEGDecoder()
 {
+    // The workers may still be making the profile, or converting rows of a batch
+    // that failed to go out.
+    ConversionWorkers::Shared().Finish(fMakingProfile);
+    for (Batch& batch : fBatches)
+        ConversionWorkers::Shared().Finish(batch.conversion);
     if (fCreated)
         jpeg_destroy_decompress(&fInfo);
 }
@@ -126,8 +134,9 @@ status_t JPEGDecoder::FailureStatus() const
 int JPEGDecoder::ReadOrientation() const
 {
     for (jpeg_saved_marker_ptr marker = fInfo.marker_list; marker != NULL; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1) {
-            int orientation = exif_orientation(marker->data, marker->data_length);
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= sizeof(kExifName)
+            && memcmp(marker->data, kExifName, sizeof(kExifName)) == 0) {
+            int orientation = exif_block_orientation(marker->data, marker->data_length);
             if (orientation != 1)
                 return orientation;
         }
@@ -179,62 +188,111 @@ void JPEGDecoder::ReadColorProfile()
         return;
     if (!fConvertProfiles || !jpeg_read_icc_profile(&fInfo, &icc, &length))
         return;
+    if (length <= kMaxProfileBytes)
+        fICC.assign(icc, icc + length);
+    free(icc);
+    if (fICC.empty())
+        return;
     ProfilePixels pixels = ProfilePixels::kBGRA;
     if (fInfo.jpeg_color_space == JCS_CMYK || fInfo.jpeg_color_space == JCS_YCCK)
         pixels = fInfo.saw_Adobe_marker ? ProfilePixels::kInvertedCMYK : ProfilePixels::kCMYK;
-    if (length <= kMaxProfileBytes)
-        fProfile = ColorProfile::FromICC(icc, length, pixels);
-    free(icc);
+    // Making the profile takes as long as decoding a dozen batches: a worker makes
+    // it while libjpeg starts.
+    fMakingProfile = ConversionWorkers::Shared().Start(1, [this, pixels](int) {
+        try {
+            fProfile = ColorProfile::FromICC(fICC.data(), fICC.size(), pixels);
+        } catch (...) {
+            fProfileFailure = std::current_exception();
+        }
+    });
 }
 
-void JPEGDecoder::ConvertScanlines(uint32 count)
+void JPEGDecoder::AwaitProfile()
 {
-    uint32 width = fInfo.output_width;
-    // A CMYK profile turns the inks into colours itself.
-    bool profileTakesInks = fProfile != NULL && fProfile->Pixels() != ProfilePixels::kBGRA;
-    if (profileTakesInks)
-        fProfile->ConvertRows(fScanlines.data(), width, count, (size_t)width * 4);
-    for (uint32 row = 0; row < count; row++) {
-        uint8* p = fScanlines.data() + (size_t)row * width * 4;
-        if (fInfo.out_color_space == JCS_CMYK && !profileTakesInks) {
-            // Adobe's files store the inks inverted: 255 is no ink.
-            bool inverted = fInfo.saw_Adobe_marker;
-            for (uint32 x = 0; x < width; x++, p += 4) {
-                uint32 c = inverted ? p[0] : 255 - p[0];
-                uint32 m = inverted ? p[1] : 255 - p[1];
-                uint32 y = inverted ? p[2] : 255 - p[2];
-                uint32 k = inverted ? p[3] : 255 - p[3];
-                p[0] = (uint8)((y * k + 127) / 255);
-                p[1] = (uint8)((m * k + 127) / 255);
-                p[2] = (uint8)((c * k + 127) / 255);
-                p[3] = 255;
-            }
-            p = fScanlines.data() + (size_t)row * width * 4;
-        }
-        if (fOrientation == 2 || fOrientation == 3) {
-            uint32* pixels = (uint32*)p;
-            for (uint32 l = 0, r = width - 1; l < r; l++, r--) {
-                uint32 t = pixels[l];
-                pixels[l] = pixels[r];
-                pixels[r] = t;
-            }
-        }
+    if (fMakingProfile == NULL)
+        return;
+    ConversionWorkers::Shared().Finish(fMakingProfile);
+    fMakingProfile = NULL;
+    if (fProfileFailure != NULL)
+        std::rethrow_exception(fProfileFailure);
+}
+
+void JPEGDecoder::MakeBatches()
+{
+    size_t rowBytes = (size_t)fInfo.image_width * 4;
+    // The other batches only take turns when there is a conversion to wait for.
+    fBatches.resize(fMakingProfile != NULL ? 1 + kConvertingBatches : 1);
+    for (Batch& batch : fBatches) {
+        batch.pixels.assign(kScanlineRows * rowBytes, 0);
+        batch.rows.resize(kScanlineRows);
+        for (uint32 row = 0; row < kScanlineRows; row++)
+            batch.rows[row] = batch.pixels.data() + row * rowBytes;
     }
-    if (fProfile != NULL && !profileTakesInks)
-        fProfile->ConvertRows(fScanlines.data(), width, count, (size_t)width * 4);
 }
 
-status_t JPEGDecoder::WriteScanlines(uint32 firstRow, uint32 count)
+// CMYK rows without a profile that takes the inks.
+void JPEGDecoder::ConvertInks(Batch& batch)
 {
-    size_t rowBytes = (size_t)fInfo.output_width * 4;
-    if (fOrientation != 3 && fOrientation != 4)
-        return fWriter.WriteRows(firstRow, count, fScanlines.data(), rowBytes, RowLayout::kBGRA);
-    // Upside down: the rows of a batch go the other way, still in one write.
-    for (uint32 i = 0, j = count - 1; i < j; i++, j--)
-        std::swap_ranges(fScanlines.data() + i * rowBytes, fScanlines.data() + (i + 1) * rowBytes,
-                         fScanlines.data() + j * rowBytes);
-    return fWriter.WriteRows(fWriter.Height() - firstRow - count, count, fScanlines.data(), rowBytes,
-                             RowLayout::kBGRA);
+    if (fInfo.out_color_space != JCS_CMYK || (fProfile != NULL && fProfile->Pixels() != ProfilePixels::kBGRA))
+        return;
+    // Adobe's files store the inks inverted: 255 is no ink.
+    bool inverted = fInfo.saw_Adobe_marker;
+    uint8* p = batch.pixels.data();
+    for (size_t i = 0; i < (size_t)batch.count * fInfo.output_width; i++, p += 4) {
+        uint32 c = inverted ? p[0] : 255 - p[0];
+        uint32 m = inverted ? p[1] : 255 - p[1];
+        uint32 y = inverted ? p[2] : 255 - p[2];
+        uint32 k = inverted ? p[3] : 255 - p[3];
+        p[0] = (uint8)((y * k + 127) / 255);
+        p[1] = (uint8)((m * k + 127) / 255);
+        p[2] = (uint8)((c * k + 127) / 255);
+        p[3] = 255;
+    }
+}
+
+status_t JPEGDecoder::WriteBatch(const Batch& batch)
+{
+    if (fWriteStatus == B_OK) {
+        fWriteStatus = fOriented.WriteRows(batch.firstRow, batch.count, batch.pixels.data(),
+                                           (size_t)fInfo.output_width * 4);
+    }
+    return fWriteStatus;
+}
+
+// The rows just decoded start converting, and libjpeg goes on into the next batch
+// of the ring once its rows, converted meanwhile, are written. Without a profile
+// the rows go out at once.
+status_t JPEGDecoder::DeliverBatch(uint32 firstRow, uint32 count)
+{
+    AwaitProfile();
+    Batch& batch = fBatches[fDecoding];
+    batch.firstRow = firstRow;
+    batch.count = count;
+    ConvertInks(batch);
+    if (fProfile == NULL)
+        return WriteBatch(batch);
+    batch.conversion = fProfile->StartConvertingRows(batch.pixels.data(), fInfo.output_width, count,
+                                                     (size_t)fInfo.output_width * 4);
+    fDecoding = (fDecoding + 1) % fBatches.size();
+    return FlushBatch(fBatches[fDecoding]);
+}
+
+status_t JPEGDecoder::FlushBatch(Batch& batch)
+{
+    if (batch.conversion == NULL)
+        return fWriteStatus;
+    ConversionWorkers::Shared().Finish(batch.conversion);
+    batch.conversion = NULL;
+    return WriteBatch(batch);
+}
+
+// Writes the batches still converting, the oldest first.
+status_t JPEGDecoder::FlushConversion()
+{
+    status_t status = fWriteStatus;
+    for (size_t i = 1; i <= fBatches.size(); i++)
+        status = FlushBatch(fBatches[(fDecoding + i) % fBatches.size()]);
+    return status;
 }
 
 // libjpeg hands out a row group a call (two rows for most colour pictures); a batch
@@ -254,48 +312,56 @@ uint32 JPEGDecoder::ReadScanlines(JSAMPROW* rows)
 
 status_t JPEGDecoder::OutputPass(bool stopWhenShort)
 {
-    JSAMPROW rows[kScanlineRows];
-    size_t rowBytes = (size_t)fInfo.output_width * 4;
-    for (uint32 i = 0; i < kScanlineRows; i++)
-        rows[i] = fScanlines.data() + i * rowBytes;
-    while (fInfo.output_scanline < fInfo.output_height) {
+    status_t status = B_OK;
+    while (status == B_OK && fInfo.output_scanline < fInfo.output_height) {
         uint32 first = fInfo.output_scanline;
-        uint32 count = ReadScanlines(rows);
-        if (count == 0)
-            return B_ILLEGAL_DATA;
-        ConvertScanlines(count);
-        status_t status = WriteScanlines(first, count);
-        if (status != B_OK)
-            return status;
-        if (stopWhenShort && fDataShort)
-            return B_ILLEGAL_DATA;
+        uint32 count = ReadScanlines(fBatches[fDecoding].rows.data());
+        status = count == 0 ? (status_t)B_ILLEGAL_DATA : DeliverBatch(first, count);
+        if (status == B_OK && stopWhenShort && fDataShort)
+            status = B_ILLEGAL_DATA;
     }
-    return B_OK;
+    status_t written = FlushConversion();
+    return written != B_OK ? written : status;
 }
 
+// After libjpeg gave up: the rows decoded before it did still go out.
+status_t JPEGDecoder::Abandon()
+{
+    status_t written = FlushConversion();
+    if (written == B_OK)
+        written = fOriented.Finish();
+    return written != B_OK ? written : FailureStatus();
+}
+
+// Every row once, top to bottom as stored; quarter turns are written at the end,
+// with what there is of them when the data fails.
 status_t JPEGDecoder::DecodeRows()
 {
     if (setjmp(fError.jump))
-        return FailureStatus();
+        return Abandon();
     SetOutputSpace();
     jpeg_start_decompress(&fInfo);
-    status_t status = fWriter.Begin();
+    status_t status = fOriented.Begin();
     if (status == B_OK)
         status = OutputPass(true);
-    if (status != B_OK)
-        return status;
-    jpeg_finish_decompress(&fInfo);
-    return B_OK;
+    if (status == B_OK)
+        jpeg_finish_decompress(&fInfo);
+    if (status == B_OK || status == B_ILLEGAL_DATA) {
+        status_t written = fOriented.Finish();
+        if (written != B_OK)
+            return written;
+    }
+    return status;
 }
 
 status_t JPEGDecoder::DecodeScans()
 {
     if (setjmp(fError.jump))
-        return FailureStatus();
+        return Abandon();
     SetOutputSpace();
     fInfo.buffered_image = TRUE;
     jpeg_start_decompress(&fInfo);
-    status_t status = fWriter.Begin();
+    status_t status = fOriented.Begin();
     if (status != B_OK)
         return status;
     int nextShown = 1;
@@ -323,79 +389,19 @@ status_t JPEGDecoder::DecodeScans()
     return fDataShort ? (status_t)B_ILLEGAL_DATA : (status_t)B_OK;
 }
 
-status_t JPEGDecoder::DecodeTurned()
-{
-    if (setjmp(fError.jump))
-        return FailureStatus();
-    SetOutputSpace();
-    jpeg_start_decompress(&fInfo);
-    status_t status = fWriter.Begin();
-    if (status != B_OK)
-        return status;
-
-    JSAMPROW rows[kScanlineRows];
-    uint32 width = fInfo.output_width;
-    uint32 height = fInfo.output_height;
-    uint32 turnedWidth = fWriter.Width();
-    for (uint32 i = 0; i < kScanlineRows; i++)
-        rows[i] = fScanlines.data() + (size_t)i * width * 4;
-    uint32* picture = (uint32*)fPicture.data();
-    while (fInfo.output_scanline < height && !fDataShort) {
-        uint32 first = fInfo.output_scanline;
-        uint32 count = ReadScanlines(rows);
-        if (count == 0)
-            break;
-        ConvertScanlines(count);
-        for (uint32 row = 0; row < count; row++) {
-            const uint32* pixels = (const uint32*)rows[row];
-            for (uint32 x = 0; x < width; x++) {
-                uint32 tx, ty;
-                oriented_position(fOrientation, width, height, x, first + row, &tx, &ty);
-                picture[(size_t)ty * turnedWidth + tx] = pixels[x];
-            }
-        }
-    }
-    bool complete = fInfo.output_scanline >= height && !fDataShort;
-    for (uint32 y = 0; y < fWriter.Height(); y += kTurnedBandRows) {
-        uint32 count = min_c(kTurnedBandRows, fWriter.Height() - y);
-        status = fWriter.WriteRows(y, count, fPicture.data() + (size_t)y * turnedWidth * 4,
-                                   (size_t)turnedWidth * 4, RowLayout::kBGRA);
-        if (status != B_OK)
-            return status;
-    }
-    if (!complete)
-        return B_ILLEGAL_DATA;
-    jpeg_finish_decompress(&fInfo);
-    return B_OK;
-}
-
 status_t JPEGDecoder::Decode()
 {
     status_t status = ReadHeader();
     if (status != B_OK)
         return status;
-    fOrientation = fApplyOrientation ? ReadOrientation() : 1;
+    fOriented.SetOrientation(fApplyOrientation ? ReadOrientation() : 1);
     ReadColorProfile();
-    uint32 width = fInfo.image_width;
-    uint32 height = fInfo.image_height;
-    bool turned = orientation_swaps_sides(fOrientation);
-    if (turned)
-        std::swap(width, height);
-    status = fWriter.Prepare(width, height, false, fLimits);
+    status = fOriented.Prepare(fInfo.image_width, fInfo.image_height, false, fLimits);
     if (status != B_OK)
         return status;
-
-    fScanlines.assign((size_t)kScanlineRows * fInfo.image_width * 4, 0);
-    if (turned) {
-        uint64 bytes = (uint64)width * height * 4;
-        status = check_buffer_size(bytes, fLimits);
-        if (status != B_OK)
-            return status;
-        // Opaque black where the data may end early.
-        fPicture.assign((size_t)bytes, 0);
-        for (size_t i = 3; i < fPicture.size(); i += 4)
-            fPicture[i] = 255;
-        return DecodeTurned();
-    }
-    return fProgressive ? DecodeScans() : DecodeRows();
+    MakeBatches();
+    // A quarter turn shows nothing before the end: progressive files too decode once.
+    if (fProgressive && !orientation_turns_quarter(fOriented.Orientation()))
+        return DecodeScans();
+    return DecodeRows();
 }

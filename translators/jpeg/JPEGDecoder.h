@@ -5,10 +5,12 @@
 // pass goes over the whole picture, at scans 1, 2, 4, 8 ... and once more when
 // the data ends (an output pass costs a whole decode, so not every scan gets one).
 // Grey, YCbCr, RGB, CMYK and YCCK files all become B_RGB32. The EXIF orientation
-// is applied when asked: mirrored and upside-down pictures still stream, quarter
-// turns are put together in memory and written once decoded. An embedded ICC
-// profile (APP2 markers) converts the colours to sRGB when asked; a CMYK profile
-// takes the inks themselves.
+// is applied when asked, through the OrientedRowWriter every reader uses. An
+// embedded ICC profile (APP2 markers) converts the colours to sRGB when asked; a
+// CMYK profile takes the inks themselves. Each batch of rows is converted on the
+// conversion workers while libjpeg decodes the next ones into other buffers, and
+// is written once converted, in order, so conversion costs the decoder little
+// more than handing the batches over.
 //
 // Untrusted input: the sides are checked against the limits before libjpeg
 // allocates its buffers, libjpeg's own memory is capped at the limit too, and a
@@ -21,11 +23,13 @@
 #include <jpeglib.h>
 #include <setjmp.h>
 
+#include <exception>
 #include <vector>
 
 #include "BitmapStreamWriter.h"
 #include "ColorProfile.h"
 #include "PictureLimits.h"
+#include "PictureOrientation.h"
 #include "SourceReader.h"
 
 class BMessage;
@@ -53,18 +57,32 @@ private:
         JPEGDecoder* decoder;
     };
 
+    // Rows as libjpeg hands them out, and their colour conversion while it runs.
+    struct Batch {
+        std::vector<uint8> pixels;
+        std::vector<JSAMPROW> rows;
+        uint32 firstRow = 0;
+        uint32 count = 0;
+        translators::ConversionWorkers::Ticket conversion;
+    };
+
     status_t ReadHeader();
     status_t DecodeRows();
     status_t DecodeScans();
-    status_t DecodeTurned();
+    status_t Abandon();
     status_t OutputPass(bool stopWhenShort);
     uint32 ReadScanlines(JSAMPROW* rows);
     status_t FailureStatus() const;
     void SetOutputSpace();
-    status_t WriteScanlines(uint32 firstRow, uint32 count);
-    void ConvertScanlines(uint32 count);
+    void MakeBatches();
+    status_t DeliverBatch(uint32 firstRow, uint32 count);
+    void ConvertInks(Batch& batch);
+    status_t FlushBatch(Batch& batch);
+    status_t FlushConversion();
+    status_t WriteBatch(const Batch& batch);
     int ReadOrientation() const;
     void ReadColorProfile();
+    void AwaitProfile();
 
     static void InitSource(j_decompress_ptr cinfo);
     static boolean FillInputBuffer(j_decompress_ptr cinfo);
@@ -76,11 +94,16 @@ private:
 
     translators::SourceReader fReader;
     translators::BitmapStreamWriter fWriter;
+    translators::OrientedRowWriter fOriented;
     translators::PictureLimits fLimits;
     bool fApplyOrientation;
     bool fConvertProfiles;
-    std::unique_ptr<translators::ColorProfile> fProfile;   // from the ICC profile, to sRGB
-    int fOrientation;
+    // Made from the ICC profile on a worker while libjpeg starts decoding; fProfile
+    // is only looked at once AwaitProfile has returned.
+    std::vector<uint8> fICC;
+    translators::ConversionWorkers::Ticket fMakingProfile;
+    std::exception_ptr fProfileFailure;
+    std::unique_ptr<translators::ColorProfile> fProfile;   // to sRGB
     bool fCreated;
     bool fEndOfData;      // the data ran out; libjpeg was given an end marker
     bool fDataShort;      // libjpeg needed data that was not there
@@ -91,6 +114,9 @@ private:
     SourceManager fSource;
     ProgressMonitor fProgress;
     std::vector<uint8> fInput;
-    std::vector<uint8> fScanlines;    // rows as libjpeg hands them out
-    std::vector<uint8> fPicture;      // the turned picture (quarter turns only)
+    // A ring: libjpeg decodes into fBatches[fDecoding] while the ones after it, the
+    // oldest first, convert.
+    std::vector<Batch> fBatches;
+    size_t fDecoding;
+    status_t fWriteStatus;    // of the first write that failed; nothing is written after it
 };

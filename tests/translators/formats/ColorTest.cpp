@@ -10,6 +10,7 @@
 
 #include "FixtureWriters.h"
 #include "FormatTestSupport.h"
+#include "TranslatorRoster.h"
 
 using namespace test;
 
@@ -54,6 +55,72 @@ TEST(ColorProfiles, AJPEGWithAnAdobeRGBProfileGivesTheColoursLittleCMSComputes)
     expect_converted_by(jpeg_file(colourful_picture(), fixture), fixture.icc);
     // Wide enough that each batch of rows is shared among the worker threads.
     expect_converted_by(jpeg_file(detailed_picture(2000, 64), fixture), fixture.icc);
+}
+
+// A JPEG's batches of rows convert on the workers while the next ones decode:
+// however its rows go out (in passes, mirrored, upside down, turned, through
+// every one of the decoder's buffers many times over) they come out converted.
+TEST(ColorProfiles, AJPEGConvertsEveryBatchHoweverItsRowsGoOut)
+{
+    Picture picture = detailed_picture(300, 200);
+    JPEGFixture progressive;
+    progressive.icc = adobe_rgb_profile();
+    progressive.progressive = true;
+    expect_converted_by(jpeg_file(picture, progressive), progressive.icc);
+
+    BMessage storedOrientation = settings_message({{"apply_orientation", false}});
+    for (int orientation : {2, 3, 4, 6}) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        JPEGFixture fixture;
+        fixture.icc = progressive.icc;
+        fixture.orientation = orientation;
+        std::vector<uint8> file = jpeg_file(picture, fixture);
+        Decoded stored = decode_bytes(file, &storedOrientation);
+        Decoded upright = decode_bytes(file);
+        ASSERT_EQ(stored.status, B_OK);
+        ASSERT_EQ(upright.status, B_OK);
+        EXPECT_TRUE(same_pictures(oriented(stored.picture, orientation), upright.picture));
+        expect_converted_by(file, fixture.icc);
+    }
+}
+
+// Converted rows still stream: a batch at a time, top to bottom, as they decode.
+TEST(ColorProfiles, AJPEGsConvertedRowsArriveABatchAtATimeTopToBottom)
+{
+    const uint32 width = 300, height = 200;
+    const off_t headerSize = 32, rowBytes = width * 4;
+    JPEGFixture fixture;
+    fixture.icc = adobe_rgb_profile();
+    std::vector<uint8> file = jpeg_file(detailed_picture(width, height), fixture);
+    BMemoryIO source(file.data(), file.size());
+    RecordingStream stream;
+    ASSERT_EQ(roster()->Translate(&source, NULL, NULL, &stream, B_TRANSLATOR_BITMAP), B_OK);
+    ASSERT_GE(stream.writes.size(), 1u + height / 16);
+    off_t next = headerSize;
+    for (size_t i = 1; i < stream.writes.size(); i++) {
+        EXPECT_EQ(stream.writes[i].position, next);
+        EXPECT_LE(stream.writes[i].size, (size_t)(16 * rowBytes));
+        next = stream.writes[i].position + (off_t)stream.writes[i].size;
+    }
+    EXPECT_EQ(next, headerSize + rowBytes * height);
+}
+
+// The batches still converting when the data ends go out too.
+TEST(ColorProfiles, AJPEGCutShortDeliversEveryRowItDecodedConverted)
+{
+    JPEGFixture fixture;
+    fixture.icc = adobe_rgb_profile();
+    std::vector<uint8> file = jpeg_file(detailed_picture(300, 200), fixture);
+    file.resize(file.size() * 2 / 3);
+    BMessage stored = as_stored();
+    Decoded raw = decode_bytes(file, &stored);
+    Decoded converted = decode_bytes(file);
+    EXPECT_EQ(raw.status, B_ILLEGAL_DATA);
+    EXPECT_EQ(converted.status, B_ILLEGAL_DATA);
+    ASSERT_EQ(converted.picture.height, 200u);
+    // Rows past the cut are as the bitmap was made in both, and convert to themselves.
+    EXPECT_TRUE(same_pictures(converted_by_lcms(raw.picture, fixture.icc), converted.picture, kLevel));
+    EXPECT_GT(largest_difference(raw.picture, converted.picture), 8) << "nothing was converted";
 }
 
 TEST(ColorProfiles, EveryReaderConvertsFromItsEmbeddedProfile)

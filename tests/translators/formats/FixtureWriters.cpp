@@ -44,9 +44,11 @@ std::vector<uint8> jpeg_file(const Picture& picture, const JPEGFixture& fixture)
     jpeg_set_quality(&info, 100, TRUE);
     for (int i = 0; i < info.num_components; i++)
         info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+    if (fixture.progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     if (fixture.orientation != 0) {
-        std::vector<uint8> exif = exif_block(fixture.orientation, true);
+        std::vector<uint8> exif = exif_block(fixture.orientation, fixture.exifName);
         jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), (unsigned)exif.size());
     }
     if (!fixture.icc.empty())

@@ -16,7 +16,9 @@ std::vector<uint8> exif_block(int orientation, bool withPrefix);
 struct JPEGFixture {
     std::vector<uint8> icc;
     int orientation = 0;    // 0: no EXIF block
+    bool exifName = true;   // the "Exif\0\0" the EXIF block of an APP1 marker begins with
     bool cmyk = false;      // the picture's colours as inverted inks, with Adobe's marker
+    bool progressive = false;
 };
 std::vector<uint8> jpeg_file(const Picture& picture, const JPEGFixture& fixture);
 

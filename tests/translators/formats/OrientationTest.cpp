@@ -74,6 +74,20 @@ TEST(Orientation, AJPEGWithEachOfTheEightEXIFOrientationsDecodesUpright)
     }
 }
 
+// Only an APP1 marker that begins with EXIF's name is EXIF: other APP1 data (XMP)
+// is never read for an orientation, even where it looks like TIFF's.
+TEST(Orientation, AJPEGReadsAnOrientationOnlyFromAnAPP1MarkerNamedEXIF)
+{
+    JPEGFixture fixture;
+    fixture.orientation = 6;
+    fixture.exifName = false;
+    std::vector<uint8> file = jpeg_file(stored_picture(), fixture);
+    BMessage off = as_stored();
+    Decoded stored = decode_bytes(file, &off);
+    ASSERT_EQ(stored.status, B_OK);
+    expect_upright(file, stored.picture, 1);
+}
+
 // avifenc's rotation (quarter turns anticlockwise) and mirror (0: top and bottom
 // exchanged, 1: left and right), each the orientation it amounts to.
 TEST(Orientation, AVIFRotationAndMirrorComeUpright)
