@@ -120,8 +120,9 @@ TEST_F(HostileFileTest, HugePicturesAreRefusedWithoutTakingTheirMemory)
         EXPECT_TRUE(outcome.ended);
         EXPECT_TRUE(outcome.alerted) << "the picture was not refused";
         EXPECT_EQ(AlertFor(LeafOf(file)), outcome.alertText);
-        if (MemoryIsMeasurable())
+        if (MemoryIsMeasurable()) {
             EXPECT_LE(peak, before + kMostGrowth) << "memory grew by " << ((peak - before) >> 20) << " MiB";
+        }
     }
 }
 

@@ -117,8 +117,9 @@ TEST_F(TruncationTest, ACutPictureShowsWhatCameAndNothingElse)
             std::string why;
             int32 came = RowsThatCame(outcome.picture.get(), whole.picture.get(), picture.order, &why);
             EXPECT_GE(came, 0) << why;
-            if (cut == size / 2)
+            if (cut == size / 2) {
                 EXPECT_GE(came, height * 2 / 5) << "half the file gives too little of the picture";
+            }
         }
     }
 }

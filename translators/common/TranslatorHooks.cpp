@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "BitmapStreamReader.h"
 #include "Message.h"
 
 namespace translators {
@@ -17,30 +16,9 @@ void fill_info(translator_info* info, const translation_format& format)
     snprintf(info->MIME, sizeof(info->MIME), "%s", format.MIME);
 }
 
-Direction translation_direction(uint32 inputType, uint32 outType, uint32 ownType)
-{
-    if (inputType == ownType && (outType == 0 || outType == B_TRANSLATOR_BITMAP))
-        return Direction::kDecode;
-    if (inputType == B_TRANSLATOR_BITMAP && (outType == 0 || outType == ownType))
-        return Direction::kEncode;
-    return Direction::kNone;
-}
-
 bool decodes_to(uint32 outType)
 {
     return outType == 0 || outType == B_TRANSLATOR_BITMAP;
-}
-
-status_t identify_bitmap_input(BPositionIO* source, const translation_format& bitsFormat, uint32 outType,
-                               translator_info* info, uint32 ownType, uint32 otherOwnType)
-{
-    if (outType != 0 && outType != ownType && (otherOwnType == 0 || outType != otherOwnType))
-        return B_NO_TRANSLATOR;
-    TranslatorBitmap header;
-    if (identify_bitmap_stream(source, &header) != B_OK)
-        return B_NO_TRANSLATOR;
-    fill_info(info, bitsFormat);
-    return B_OK;
 }
 
 const char* comment_from(const BMessage* ioExtension)

@@ -1,15 +1,15 @@
 #include "JPEGTranslator.h"
 
+#include <algorithm>
+
 #include "ColorProfile.h"
 #include "DataIO.h"
 #include "JPEGDecoder.h"
 #include "JPEGEncoder.h"
 #include "SourceReader.h"
-#include "TranslatorAddOn.h"
+#include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
 #include "TranslatorHooks.h"
-#include "TranslatorSettings.h"
-#include "TranslatorSettingsView.h"
 
 using namespace translators;
 
@@ -21,66 +21,34 @@ const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (JPEG)"};
 const translation_format kFormats[] = {kJPEGFormat, kBitsFormat};
 
-TranslatorSettings load_settings(const BMessage* ioExtension)
-{
-    TranslatorSettings settings(JPEG_SETTINGS_NAME, jpeg_default_settings());
-    settings.Load();
-    settings.Override(ioExtension);
-    return settings;
-}
-
 // A start-of-image marker followed by another marker.
-bool is_jpeg(BPositionIO* source)
+const translation_format* format_of(BPositionIO* source)
 {
     uint8 start[3];
     if (read_exactly_at(source, source->Position(), start, sizeof(start)) != B_OK)
-        return false;
-    return start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+        return NULL;
+    return start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF ? &kJPEGFormat : NULL;
 }
 
-int clamped(int value, int low, int high)
+status_t decode(const TranslationRequest& request)
 {
-    return value < low ? low : (value > high ? high : value);
+    const TranslatorSettings& settings = request.settings;
+    JPEGDecoder decoder(request.source, request.destination, request.ioExtension, settings.Limits(),
+                        settings.Bool(JPEG_SETTING_ORIENTATION), settings.Bool(kConvertProfilesField));
+    return decoder.Decode();
 }
 
-status_t identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
-                  uint32 outType)
+status_t encode(const TranslationRequest& request)
 {
-    return guarded([&]() -> status_t {
-        if (identify_bitmap_input(source, kBitsFormat, outType, info, JPEG_IMAGE_TYPE) == B_OK)
-            return B_OK;
-        if (!decodes_to(outType) || !is_jpeg(source))
-            return B_NO_TRANSLATOR;
-        fill_info(info, kJPEGFormat);
-        return B_OK;
-    });
-}
-
-status_t translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
-                   BPositionIO* destination)
-{
-    return guarded([&]() -> status_t {
-        TranslatorSettings settings = load_settings(ioExtension);
-        switch (translation_direction(info->type, outType, JPEG_IMAGE_TYPE)) {
-            case Direction::kDecode: {
-                JPEGDecoder decoder(source, destination, ioExtension, settings.Limits(),
-                                    settings.Bool(JPEG_SETTING_ORIENTATION), settings.Bool(kConvertProfilesField));
-                return decoder.Decode();
-            }
-            case Direction::kEncode: {
-                JPEGEncoderSettings encoding;
-                encoding.quality = clamped(settings.Int32(JPEG_SETTING_QUALITY), 1, 100);
-                encoding.progressive = settings.Bool(JPEG_SETTING_PROGRESSIVE);
-                encoding.subsampling = clamped(settings.Int32(JPEG_SETTING_SUBSAMPLING), kSubsampling444,
-                                               kSubsampling420);
-                encoding.comment = comment_from(ioExtension);
-                JPEGEncoder encoder(source, destination, encoding);
-                return encoder.Encode();
-            }
-            default:
-                return B_NO_TRANSLATOR;
-        }
-    });
+    const TranslatorSettings& settings = request.settings;
+    JPEGEncoderSettings encoding;
+    encoding.quality = std::clamp(settings.Int32(JPEG_SETTING_QUALITY), 1, 100);
+    encoding.progressive = settings.Bool(JPEG_SETTING_PROGRESSIVE);
+    encoding.subsampling = std::clamp(settings.Int32(JPEG_SETTING_SUBSAMPLING), int32(kSubsampling444),
+                                      int32(kSubsampling420));
+    encoding.comment = comment_from(request.ioExtension);
+    JPEGEncoder encoder(request.source, request.destination, encoding);
+    return encoder.Encode();
 }
 
 const SettingChoice kSubsamplings[] = {
@@ -97,28 +65,17 @@ const SettingControl kControls[] = {
     {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
 };
 
-status_t make_config_view(BMessage*, BView** outView, BRect* outExtent)
-{
-    return make_settings_view(JPEG_SETTINGS_NAME, jpeg_default_settings(), kControls, (int32)(sizeof(kControls) / sizeof(kControls[0])), outView,
-                              outExtent);
-}
-
-status_t get_config_message(BMessage* ioExtension)
-{
-    return guarded([&]() -> status_t { return load_settings(NULL).CopyTo(ioExtension); });
-}
-
-const translator_descriptor kDescriptor = {
-    B_TRANSLATOR_INTERFACE_VERSION,
+const TranslatorDefinition kDefinition = {
     "JPEG images",
     "Reads and writes JPEG pictures, baseline and progressive (libjpeg-turbo).",
     100,
-    kFormats, 2,
-    kFormats, 2,
-    identify,
-    translate,
-    make_config_view,
-    get_config_message,
+    kFormats, 2,   // input
+    kFormats, 2,   // output
+    JPEG_SETTINGS_NAME, jpeg_default_settings,
+    format_of,
+    decode,
+    encode,
+    kControls, 5,
 };
 
 }  // namespace
@@ -137,5 +94,5 @@ BMessage jpeg_default_settings()
 
 TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
 {
-    return &kDescriptor;
+    return DefinedTranslator<kDefinition>::Descriptor();
 }
