@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,14 +140,24 @@ bool shows_gradient(const Screenshot& shot) {
     return true;
 }
 
+// Whether an X server holds the display: its lock file names a process still alive.
+// A server that was killed leaves its lock and socket behind; the next server on that
+// number clears them.
+bool display_in_use(int display) {
+    std::ifstream lock("/tmp/.X" + std::to_string(display) + "-lock");
+    if (!lock)
+        return access(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), F_OK) == 0;
+    pid_t owner = 0;
+    lock >> owner;
+    return owner > 0 && (kill(owner, 0) == 0 || errno == EPERM);
+}
+
 // A display number no X server uses; starting from the process id keeps tests that
 // run side by side from picking the same one.
 int free_display() {
     for (int i = 0; i < 60; i++) {
         int display = 57 + (getpid() + i) % 60;
-        std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-        if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0)
+        if (!display_in_use(display))
             return display;
     }
     return -1;
@@ -162,11 +174,13 @@ TEST(Desktop, TheDemoShowsItsWindowsUnderXvfbAndQuitsOnCtrlQ) {
     ASSERT_GT(display, 0) << "no free X display number";
     std::string name = ":" + std::to_string(display);
     Child server({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    // A socket left by a killed server may be there already: wait until the server answers.
+    std::string probe = "DISPLAY=" + name + " xdotool getdisplaygeometry >/dev/null 2>&1";
     bigtime_t deadline = system_time() + 10000000;
-    while (access(socket.c_str(), F_OK) != 0 && system_time() < deadline)
+    bool answering = false;
+    while (!(answering = run(probe) == 0) && system_time() < deadline)
         snooze(50000);
-    ASSERT_EQ(access(socket.c_str(), F_OK), 0) << "Xvfb did not start on " << name;
+    ASSERT_TRUE(answering) << "Xvfb did not start on " << name;
 
     Child demo({VISTREL_DEMO_PATH}, {"DISPLAY=" + name, "VISTREL_DISPLAY=sdl", "VISTREL_SCREEN_DEPTH=32"});
     char folder[] = "/tmp/vistrel-desktop-XXXXXX";
