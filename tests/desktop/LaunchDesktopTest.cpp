@@ -1,8 +1,10 @@
 // Starting the viewer as a user does: with no path (the open panel, driven by the
-// keyboard), as a slideshow, and on a file that cannot be loaded.
+// keyboard), as a slideshow, on a phone's HEIC photo, and on a file that cannot be
+// loaded.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -93,6 +95,26 @@ TEST_F(LaunchDesktopTest, SlideshowOpensEachPictureWhenThePreviousCloses)
         ASSERT_TRUE(session.WaitForWindowGone(names[i])) << "Escape did not close " << names[i];
     }
     EXPECT_EQ(0, session.WaitForProgramEnd()) << "the program did not end after the last picture";
+}
+
+// "vistrel photo.heic": a photo as phones store it, made by libheif's own encoder.
+TEST_F(LaunchDesktopTest, AHEICPhotoOpensFromTheCommandLine)
+{
+    if (system("command -v heif-enc >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "heif-enc is not installed (scripts/setup.sh installs libheif-examples)";
+    std::string png = Picture("source.png", 160, 120, 40);
+    std::string photo = pictures + "/photo.heic";
+    ASSERT_EQ(0, system(("heif-enc -q 90 -o '" + photo + "' '" + png + "' >/dev/null 2>&1").c_str()));
+    std::unique_ptr<BBitmap> decoded(DecodePicture(photo));
+    ASSERT_NE(nullptr, decoded) << "the HEIF translator does not read " << photo;
+    ASSERT_TRUE(session.StartProgram({photo}));
+
+    XWindow window;
+    ASSERT_TRUE(session.WaitForWindow("photo.heic", &window)) << "no window for the photo";
+    EXPECT_TRUE(WaitUntilShown(session, decoded.get(), window.frame.LeftTop()));
+    KeepScreenshot(session, "launch-heic-photo");
+    KeyTo(session, window, "Escape");
+    EXPECT_EQ(0, session.WaitForProgramEnd()) << "the program did not end with its window";
 }
 
 TEST_F(LaunchDesktopTest, PictureThatFailsToLoadShowsTheAlertAndNoWindow)
