@@ -277,6 +277,7 @@ void DisplayServer::DestroyWindow(int32 id) {
         fPopupOrder.erase(std::remove(fPopupOrder.begin(), fPopupOrder.end(), id), fPopupOrder.end());
         if (fGrabWindow == id)
             fGrabWindow = 0;
+        LeaveFront(id);
         if (fFocusWindow == id)
             fFocusWindow = 0;
         fWindows.erase(id);
@@ -293,9 +294,41 @@ void DisplayServer::ShowWindow(int32 id, bool show) {
             fPopupOrder.erase(std::remove(fPopupOrder.begin(), fPopupOrder.end(), id), fPopupOrder.end());
             if (show)
                 fPopupOrder.push_back(id);
+            fBackend->ShowWindow(record->handle, show);
+            return;
         }
-        fBackend->ShowWindow(record->handle, show);
+        if (show) {
+            BringToFront(id);
+            fPendingFocus = id;
+            fBackend->ShowWindow(record->handle, true);
+            return;
+        }
+        fBackend->ShowWindow(record->handle, false);
+        LeaveFront(id);
     });
+}
+
+void DisplayServer::BringToFront(int32 id) {
+    fFrontOrder.erase(std::remove(fFrontOrder.begin(), fFrontOrder.end(), id), fFrontOrder.end());
+    fFrontOrder.push_back(id);
+}
+
+// Called once the window is hidden or gone: when it held the focus, or a window of
+// ours was about to get it, the top remaining window is raised and takes the focus,
+// so that nothing comes up over a window shown after it.
+void DisplayServer::LeaveFront(int32 id) {
+    auto found = std::find(fFrontOrder.begin(), fFrontOrder.end(), id);
+    if (found == fFrontOrder.end())
+        return;
+    fFrontOrder.erase(found);
+    bool focusWasOurs = fFocusWindow == id || fPendingFocus != 0;
+    if (fPendingFocus == id)
+        fPendingFocus = 0;
+    if (!focusWasOurs || fFrontOrder.empty())
+        return;
+    Record* top = Find(fFrontOrder.back());
+    if (top && top->id != fFocusWindow)
+        fBackend->Raise(top->handle);
 }
 
 void DisplayServer::MoveWindow(int32 id, BPoint leftTop) {
@@ -350,8 +383,14 @@ void DisplayServer::SetSizeLimits(int32 id, float minWidth, float maxWidth, floa
 
 void DisplayServer::Activate(int32 id) {
     Post([=] {
-        if (Record* record = Find(id))
-            fBackend->Raise(record->handle);
+        Record* record = Find(id);
+        if (!record)
+            return;
+        if (record->state.visible && record->state.kind == WindowKind::Normal) {
+            BringToFront(id);
+            fPendingFocus = id;
+        }
+        fBackend->Raise(record->handle);
     });
 }
 
@@ -548,6 +587,11 @@ void DisplayServer::GetPointer(BPoint* screenWhere, uint32* buttons) {
         *buttons = fButtons;
 }
 
+bool DisplayServer::PressBeganOnPopup() {
+    std::lock_guard<std::mutex> lock(fStateLock);
+    return fButtons != 0 && fPressOnPopup;
+}
+
 uint32 DisplayServer::Modifiers() {
     std::lock_guard<std::mutex> lock(fStateLock);
     return fModifiers;
@@ -678,14 +722,18 @@ void DisplayServer::MouseButton(uint32 window, int32 x, int32 y, uint32 button, 
     if (!source)
         return;
     BPoint screenWhere(source->state.frame.left + x, source->state.frame.top + y);
+    Record* target = PointerTarget(source, screenWhere);
     uint32 buttons;
     {
         std::lock_guard<std::mutex> lock(fStateLock);
+        if (down && fButtons == 0)
+            fPressOnPopup = target && target->state.kind == WindowKind::Popup;
         fPointer = screenWhere;
         fButtons = down ? (fButtons | button) : (fButtons & ~button);
         buttons = fButtons;
+        if (buttons == 0)
+            fPressOnPopup = false;
     }
-    Record* target = PointerTarget(source, screenWhere);
     Record* grab = fGrabWindow ? Find(fGrabWindow) : nullptr;
     if (down && target && fGrabWindow == 0)
         fGrabWindow = target->id;
@@ -793,10 +841,15 @@ void DisplayServer::FocusChanged(uint32 window, bool focused) {
     Record* record = FindByHandle(window);
     if (!record)
         return;
-    if (focused)
+    if (focused) {
         fFocusWindow = record->id;
-    else if (fFocusWindow == record->id)
+        fPendingFocus = 0;  // the window manager has chosen
+        // Focused by the user (a click), it came to the front.
+        if (record->state.visible && record->state.kind == WindowKind::Normal)
+            BringToFront(record->id);
+    } else if (fFocusWindow == record->id) {
         fFocusWindow = 0;
+    }
     BMessage* message = new BMessage(B_WINDOW_ACTIVATED);
     message->AddInt64("when", system_time());
     message->AddBool("active", focused);

@@ -101,6 +101,9 @@ public:
 
     // The pointer on the screen and the buttons held, as last seen; no waiting.
     void GetPointer(BPoint* screenWhere, uint32* buttons);
+    // Whether the buttons held now were pressed on a pop-up (a menu): that press and
+    // its release belong to that pop-up, even after it has closed.
+    bool PressBeganOnPopup();
     uint32 Modifiers();
     void Beep();
 
@@ -178,6 +181,8 @@ private:
     Record* PointerTarget(Record* source, BPoint screenWhere);
     Record* TopPopup();
     void PostMouse(Record* target, uint32 what, BPoint screenWhere, int32 clicks);
+    void BringToFront(int32 id);
+    void LeaveFront(int32 id);
     void SwitchScreenSpace(color_space space);
 
     // DisplayEvents
@@ -209,6 +214,7 @@ private:
     color_space fScreenSpace = B_RGB32;
     BPoint fPointer;
     uint32 fButtons = 0;
+    bool fPressOnPopup = false;
     uint32 fModifiers = 0;
     std::string fBackendName;
 
@@ -218,6 +224,11 @@ private:
     int32 fGrabWindow = 0;   // the window that got the press while buttons are held
     int32 fFocusWindow = 0;
     std::vector<int32> fPopupOrder;  // visible popups, last on top
+    // Visible normal windows as the user stacked them: shown, activated or focused
+    // last on top. A window that hides hands the focus to the top one, whatever the
+    // window manager would pick (often the one active before it, raised over newer ones).
+    std::vector<int32> fFrontOrder;
+    int32 fPendingFocus = 0;  // shown or activated, its focus not reported yet
     std::vector<std::string> fDropPaths;
 };
 

@@ -35,7 +35,9 @@ bool MenuTracker::Open() {
     BPoint pointer;
     uint32 buttons = 0;
     DisplayServer::Default().GetPointer(&pointer, &buttons);
-    fOpenedWithButton = buttons != 0;
+    // A press that an earlier menu took (one that closed it, say) did not open this one.
+    fEarlierPress = buttons != 0 && DisplayServer::Default().PressBeganOnPopup();
+    fOpenedWithButton = buttons != 0 && !fEarlierPress;
     if (!fOpenedWithButton && !fOptions.openAnyway)
         return false;
     fFirstRelease = fOpenedWithButton;
@@ -255,6 +257,7 @@ void MenuTracker::Track(BPoint screen) {
 
 void MenuTracker::Press(BPoint screen) {
     fFirstRelease = false;
+    fEarlierPress = false;
     if (HitTest(screen).level < 0) {
         fDone = true;
         return;
@@ -263,6 +266,10 @@ void MenuTracker::Press(BPoint screen) {
 }
 
 void MenuTracker::Release(BPoint screen) {
+    if (fEarlierPress) {
+        fEarlierPress = false;
+        return;
+    }
     bool first = fFirstRelease;
     fFirstRelease = false;
     // The release that ends the click which opened the menu leaves it open, even

@@ -8,7 +8,9 @@
 // The first release of a menu opened with a button held chooses the item under the
 // pointer; on no item it closes the menu, unless it lies in the click-to-open
 // rectangle. Once the menu stays open, a click chooses and a press outside every
-// level closes it. A menu opened with no button held starts that way.
+// level closes it. A menu opened with no button held starts that way, and so does
+// one opened while a press on an earlier menu is held: that press's release is not
+// this menu's.
 //
 // Threads: Open and Run on the thread that tracks (the caller of a synchronous Go,
 // or the thread of an asynchronous one); Post from the menu windows' threads;
@@ -109,6 +111,7 @@ private:
     bool fDone = false;
     bool fOpenedWithButton = false;
     bool fFirstRelease = false;
+    bool fEarlierPress = false;  // the buttons held belong to a press on an earlier menu
     bigtime_t fLastEvent = 0;
     BMenuItem* fChosen = NULL;
 };

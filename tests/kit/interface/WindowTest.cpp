@@ -1,8 +1,9 @@
 // Windows on the headless screen as a user meets them: the pointer and keys reach
 // the right view, shortcuts come first, GetMouse follows a drag through the queue
 // while the display draws the rubber band, the close box asks QuitRequested, the
-// size limits hold, the 8-bit switch calls ScreenChanged and reduces colours, and
-// dropped files, moves, resizes and workspace changes reach their hooks.
+// size limits hold, the 8-bit switch calls ScreenChanged and reduces colours,
+// dropped files, moves, resizes and workspace changes reach their hooks, and a
+// window that goes raises nothing over a window shown after it.
 #include <cstdio>
 #include <future>
 #include <thread>
@@ -420,4 +421,56 @@ TEST_F(Windows, AnOpenPopUpTakesThePointerAndKeys) {
     EXPECT_TRUE(contains(entries, "popup key \x1f"));
     for (const std::string& entry : entries)
         EXPECT_EQ(entry.find("below down"), std::string::npos) << entry;
+}
+
+// A panel-like window B over A, a window C shown after B, then B goes: C stays above
+// A and the focus goes to the top window, however B goes and whether the user had
+// brought B up again, or C shows as B hides.
+TEST_F(Windows, AWindowThatGoesRaisesNothingOverANewerWindow) {
+    enum Going { kHides, kHidesAfterActivation, kQuits, kHidesAsCShows };
+    for (Going going : {kHides, kHidesAfterActivation, kQuits, kHidesAsCShows}) {
+        SCOPED_TRACE(going == kHides                  ? "B hides"
+                     : going == kHidesAfterActivation ? "B hides after it was activated"
+                     : going == kQuits                ? "B quits"
+                                                      : "B hides as C shows");
+        Journal journal;
+        WindowHolder<BWindow> a(new BWindow(BRect(100, 100, 399, 399), "A", B_TITLED_WINDOW, 0));
+        a->AddChild(new InputView(a->Bounds(), "A", &journal));
+        ShowAndWait(a.get());
+        WindowHolder<BWindow> b(new BWindow(BRect(150, 150, 349, 349), "B", B_TITLED_WINDOW, 0));
+        ShowAndWait(b.get());
+        WindowHolder<BWindow> c(new BWindow(BRect(250, 250, 449, 449), "C", B_TITLED_WINDOW, 0));
+        c->AddChild(new InputView(c->Bounds(), "C", &journal));
+        if (going == kHidesAsCShows) {
+            ASSERT_TRUE(b->Lock());
+            c->Show();
+            b->Hide();
+            b->Unlock();
+            Settle(c.get());
+        } else {
+            ShowAndWait(c.get());
+            if (going == kHidesAfterActivation) {
+                ASSERT_EQ(HeadlessDisplay::Activate(b.get()), B_OK);
+                Settle(b.get());
+                ASSERT_EQ(HeadlessDisplay::FocusedWindow(), b.get());
+            }
+            ASSERT_TRUE(b->Lock());
+            if (going == kQuits)
+                b.release()->Quit();
+            else {
+                b->Hide();
+                b->Unlock();
+            }
+        }
+        Settle(a.get());
+        Settle(c.get());
+        EXPECT_EQ(HeadlessDisplay::FocusedWindow(), c.get()) << "the top window has the focus";
+
+        HeadlessDisplay::Click(BPoint(380, 380));  // where A and C overlap
+        Settle(a.get());
+        Settle(c.get());
+        std::vector<std::string> entries = journal.Entries();
+        EXPECT_TRUE(contains(entries, "C down 130,130 buttons 1")) << "C is above A";
+        EXPECT_FALSE(contains(entries, "A down 280,280 buttons 1"));
+    }
 }

@@ -1,6 +1,7 @@
 // Pop-up menus on the headless screen: an asynchronous Go delivering the chosen
-// item's message to its target, a synchronous Go returning the item, the
-// click-to-open rectangle keeping the menu open, a release elsewhere closing it,
+// item's message to its target, a synchronous Go returning the item (also when
+// opened again as soon as the last opening closed), the click-to-open rectangle
+// keeping the menu open, a release elsewhere closing it,
 // marks, disabled items and shortcuts as drawn, submenus by hover and by keys, and
 // a menu deleted while open closing first.
 #include <future>
@@ -111,6 +112,53 @@ TEST_F(Menus, ASynchronousGoReturnsTheChosenItem) {
     EXPECT_EQ(going.get(), menu->ItemAt(0));
     snooze(100000);
     EXPECT_EQ(catcher->Count(kChosen), 0u) << "without deliversMessage nothing is sent";
+}
+
+// A menu opened again as soon as its last opening returned works like the first:
+// nothing of the closing (its key, its windows going, the press that closed it and
+// that press's release, which may come over the new menu) ends the new one.
+TEST_F(Menus, ASynchronousGoRightAfterTheLastOneClosedReturnsTheNewChoice) {
+    enum Closing { kChoice, kEscape, kPressOutside };
+    for (Closing closing : {kChoice, kEscape, kPressOutside}) {
+        SCOPED_TRACE(closing == kChoice ? "closed by a choice" : closing == kEscape ? "closed with Escape"
+                                                                                     : "closed by a press outside");
+        std::promise<BMenuItem*> firstChoice;
+        std::future<BMenuItem*> first = firstChoice.get_future();
+        std::future<BMenuItem*> second = std::async(std::launch::async, [&] {
+            firstChoice.set_value(menu->Go(BPoint(200, 100), false, true));
+            return menu->Go(BPoint(200, 100), false, true);
+        });
+        BRect frame = WaitOpen(menu.get());
+        BPoint info = ItemOnScreen(menu.get(), 0, frame);
+        BPoint outside = frame.LeftTop() + BPoint(-20, 10);
+        if (closing == kChoice) {
+            HeadlessDisplay::MoveMouse(info);
+            HeadlessDisplay::Click(info);
+        } else if (closing == kEscape) {
+            HeadlessDisplay::TypeKey("\x1b");
+        } else {
+            HeadlessDisplay::MoveMouse(outside);
+            HeadlessDisplay::PressMouse(outside, B_PRIMARY_MOUSE_BUTTON);
+        }
+        ASSERT_EQ(first.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_EQ(first.get(), closing == kChoice ? menu->ItemAt(0) : nullptr);
+
+        frame = WaitOpen(menu.get());
+        if (closing == kPressOutside) {
+            // Released over an item of the new menu: not a click on it.
+            HeadlessDisplay::MoveMouse(info);
+            HeadlessDisplay::ReleaseMouse(info, B_PRIMARY_MOUSE_BUTTON);
+            snooze(200000);
+            EXPECT_EQ(second.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+                << "the release of the press that closed the last menu ended the new one";
+        }
+        BPoint save = ItemOnScreen(menu.get(), 2, frame);
+        HeadlessDisplay::MoveMouse(save);
+        HeadlessDisplay::Click(save);
+        ASSERT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_EQ(second.get(), menu->ItemAt(2));
+        EXPECT_TRUE(WaitClosed(menu.get()));
+    }
 }
 
 TEST_F(Menus, ReleasingInsideTheClickToOpenRectangleLeavesTheMenuOpen) {

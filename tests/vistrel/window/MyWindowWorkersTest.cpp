@@ -91,9 +91,13 @@ protected:
         ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
     }
 
-    // What the save panel sends when the user confirms `name` in the test folder.
+    // What pressing Save in the save panel does when the user confirms `name` in the
+    // test folder: the panel, on the screen by then, sends its message and hides.
     void ConfirmName(const char* name)
     {
+        BWindow* panel = NULL;
+        ASSERT_TRUE(WaitUntil([&] { return (panel = HeadlessDisplay::FindWindow("Save")) != NULL; }));
+        ASSERT_TRUE(WaitForShown(panel));
         path = TempFolder() + "/" + name;
         entry_ref folder;
         ASSERT_EQ(B_OK, get_ref_for_path(TempFolder().c_str(), &folder));
@@ -101,6 +105,10 @@ protected:
         confirmed.AddRef("directory", &folder);
         confirmed.AddString("name", name);
         window->PostMessage(&confirmed);
+        if (panel->Lock()) {
+            panel->Hide();
+            panel->Unlock();
+        }
     }
 
     std::unique_ptr<BBitmap> picture;
@@ -143,16 +151,8 @@ TEST_F(SaveTest, ShowsProgressAndTheSavingTitleWhileTheTranslatorWrites)
     EXPECT_EQ("Saving\xE2\x80\xA6", InfoOf(window).title);
 
     // Stop, pressed for real, ends the save without an alert.
-    // The save panel's window going away may bring the picture's window up over the
-    // bar; the user brings the bar to the front before pressing Stop.
-    bool stopped = false;
-    for (int press = 0; press < 5 && !stopped; press++) {
-        bar->Activate();
-        snooze(50000);
-        HeadlessDisplay::Click(barInfo.frame.LeftTop() + BPoint(210, 62));
-        stopped = WaitUntilIdle(window, 800000);
-    }
-    ASSERT_TRUE(stopped) << "Stop did not end the save";
+    HeadlessDisplay::Click(barInfo.frame.LeftTop() + BPoint(210, 62));
+    ASSERT_TRUE(WaitUntilIdle(window)) << "Stop did not end the save";
     EXPECT_TRUE(WaitUntil([] { return FindBarWindow() == NULL; }));
     EXPECT_EQ(0, CountAlerts());
     EXPECT_EQ("Clip", InfoOf(window).title);
