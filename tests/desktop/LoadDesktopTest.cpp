@@ -68,9 +68,14 @@ TEST(LoadDesktopTest, WindowClosedDuringASlowLoadStaysOpenWithThePartLoaded)
     snooze(1000000);
     KeyTo(session, window, "Escape");
     ASSERT_TRUE(session.WaitForWindow("slow.pic", &window, 5)) << "the load did not end when the window was closed";
-    std::unique_ptr<BBitmap> stopped = KeepScreenshot(session, "slow-load-closed");
-    ASSERT_NE(nullptr, stopped);
-    int32 rows = RowsShown(stopped.get(), picture.get(), window.frame.LeftTop());
+    // The retitled window may still be drawing what came: look until it shows.
+    std::unique_ptr<BBitmap> stopped;
+    int32 rows = 0;
+    for (bigtime_t end = system_time() + 3000000; rows < 5 && system_time() < end; snooze(100000)) {
+        stopped = KeepScreenshot(session, "slow-load-closed");
+        ASSERT_NE(nullptr, stopped);
+        rows = RowsShown(stopped.get(), picture.get(), window.frame.LeftTop());
+    }
     EXPECT_GE(rows, 5) << "the part that was loaded is not shown";
     EXPECT_LT(rows, kHeight - 20) << "the load went on after the window was asked to close";
 

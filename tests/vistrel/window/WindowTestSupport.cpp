@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 #include "Alert.h"
@@ -197,9 +198,12 @@ bool WaitUntilIdle(MyWindow* window, bigtime_t timeout)
 
 ::testing::AssertionResult ShowsPicture(BWindow* window, const BBitmap* picture, BRect area)
 {
-    BBitmap* shown = NULL;
-    if (HeadlessDisplay::ReadPixels(window, &shown) != B_OK || shown == NULL)
+    BBitmap* read = NULL;
+    if (HeadlessDisplay::ReadPixels(window, &read) != B_OK || read == NULL)
         return ::testing::AssertionFailure() << "no pixels";
+    std::unique_ptr<BBitmap> shown(read);
+    if (!shown->Bounds().Contains(area))
+        return ::testing::AssertionFailure() << "the window is smaller than the area to compare";
     const uint8* screen = static_cast<const uint8*>(shown->Bits());
     const uint8* bits = static_cast<const uint8*>(picture->Bits());
     for (int32 y = int32(area.top); y <= int32(area.bottom); y++) {
@@ -207,14 +211,12 @@ bool WaitUntilIdle(MyWindow* window, bigtime_t timeout)
             const uint8* s = screen + size_t(y) * shown->BytesPerRow() + 4 * x;
             const uint8* p = bits + size_t(y) * picture->BytesPerRow() + 4 * x;
             if (s[0] != p[0] || s[1] != p[1] || s[2] != p[2]) {
-                delete shown;
                 return ::testing::AssertionFailure()
                     << "pixel (" << x << ", " << y << ") shows " << int(s[2]) << "," << int(s[1]) << ","
                     << int(s[0]) << " instead of " << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
             }
         }
     }
-    delete shown;
     return ::testing::AssertionSuccess();
 }
 
