@@ -213,6 +213,8 @@ TEST(ApplicationTest, QuitWithoutAskingEndsTheWindowsStillOpen)
     std::thread quitter([&] { app.Quit(); });
     RunApp(app, "quit with windows open");
     quitter.join();
+    // The window leaves the list just before its destructor ends.
+    EXPECT_TRUE(runningDeleted.WaitFor());
     EXPECT_EQ(runningDeleted.Count(), 1);
     EXPECT_EQ(hiddenDeleted.Count(), 1);
     EXPECT_EQ(app.CountWindows(), 0);
