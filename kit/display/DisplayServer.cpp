@@ -376,8 +376,17 @@ void DisplayServer::SetSizeLimits(int32 id, float minWidth, float maxWidth, floa
         record->state.maxWidth = maxWidth;
         record->state.minHeight = minHeight;
         record->state.maxHeight = maxHeight;
-        fBackend->SetSizeLimits(record->handle, pixels_of(minWidth), pixels_of(minHeight),
-                                pixels_of(std::min(maxWidth, 32766.0f)), pixels_of(std::min(maxHeight, 32766.0f)));
+        int32 minW = pixels_of(minWidth), minH = pixels_of(minHeight);
+        int32 maxW = std::max(minW, pixels_of(std::min(maxWidth, 32766.0f)));
+        int32 maxH = std::max(minH, pixels_of(std::min(maxHeight, 32766.0f)));
+        // The window system holds the window inside its limits at once and reports
+        // that size, maybe only after the window's next resize was asked for. The
+        // window keeps to its limits itself, so that report is not the user's.
+        record->requestedWidth = std::clamp(record->requestedWidth, minW, maxW);
+        record->requestedHeight = std::clamp(record->requestedHeight, minH, maxH);
+        record->state.frame.right = record->state.frame.left + record->requestedWidth - 1;
+        record->state.frame.bottom = record->state.frame.top + record->requestedHeight - 1;
+        fBackend->SetSizeLimits(record->handle, minW, minH, maxW, maxH);
     });
 }
 

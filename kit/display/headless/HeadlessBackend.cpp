@@ -131,12 +131,21 @@ void HeadlessBackend::SetTitle(uint32 window, const char* title) {
 
 void HeadlessBackend::SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth,
                                     int32 maxHeight) {
-    if (Window* w = Find(window)) {
-        w->minWidth = minWidth;
-        w->minHeight = minHeight;
-        w->maxWidth = std::max(minWidth, maxWidth);
-        w->maxHeight = std::max(minHeight, maxHeight);
-    }
+    Window* w = Find(window);
+    if (!w)
+        return;
+    w->minWidth = minWidth;
+    w->minHeight = minHeight;
+    w->maxWidth = std::max(minWidth, maxWidth);
+    w->maxHeight = std::max(minHeight, maxHeight);
+    // Like a real window system: a window outside its new limits is brought inside
+    // them, and the new size is reported.
+    int32 width = std::clamp(w->width, w->minWidth, w->maxWidth);
+    int32 height = std::clamp(w->height, w->minHeight, w->maxHeight);
+    if (width == w->width && height == w->height)
+        return;
+    ResizeWindow(window, width, height);
+    fEvents->WindowResized(window, w->width, w->height);
 }
 
 void HeadlessBackend::Raise(uint32 window) {

@@ -310,6 +310,24 @@ TEST_F(Windows, SizeLimitsAreHeldByTheRealWindow) {
     EXPECT_EQ(info.frame, BRect(100, 100, 160, 160));
 }
 
+// The real window is brought into new limits at once and reports that size; the
+// report may come after the window asked for its next size, as when a window
+// opens small and grows to fit its contents.
+TEST_F(Windows, AWindowGrownRightAfterItsLimitsKeepsTheGrownSize) {
+    WindowHolder<HookWindow> window(new HookWindow(BRect(0, 0, 0, 0)));
+    ASSERT_TRUE(window->Lock());
+    window->SetSizeLimits(100, 300, 65, 200);
+    window->ResizeTo(300, 200);
+    window->Unlock();
+    ShowAndWait(window.get());
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(window->Frame(), BRect(0, 0, 300, 200)) << "the report of the size within the limits came back";
+    window->Unlock();
+    HeadlessWindowInfo info;
+    ASSERT_EQ(HeadlessDisplay::GetInfo(window.get(), &info), B_OK);
+    EXPECT_EQ(info.frame, BRect(0, 0, 300, 200));
+}
+
 TEST_F(Windows, QuickMovesAndResizesEndWhereTheLastOneSaid) {
     WindowHolder<HookWindow> window(new HookWindow(BRect(100, 100, 199, 199)));
     ShowAndWait(window.get());
