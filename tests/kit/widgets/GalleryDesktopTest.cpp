@@ -5,114 +5,21 @@
 // that only those widgets draw.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "OS.h"
+#include "XvfbSupport.h"
 
 namespace {
 
-bool on_path(const char* program) {
-    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return system(command.c_str()) == 0;
-}
-
-// A child process, killed when the holder goes.
-class Child {
-public:
-    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
-        fPid = fork();
-        if (fPid == 0) {
-            for (const std::string& setting : environment)
-                putenv(strdup(setting.c_str()));
-            std::vector<char*> argv;
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~Child() {
-        if (fPid > 0) {
-            kill(fPid, SIGKILL);
-            waitpid(fPid, nullptr, 0);
-        }
-    }
-    bool Running() const { return fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t fPid = -1;
-};
-
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-
-    // Pixels of exactly this colour.
-    int Count(unsigned char r, unsigned char g, unsigned char b) const {
-        int count = 0;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-            count += rgb[i] == r && rgb[i + 1] == g && rgb[i + 2] == b;
-        return count;
-    }
-    int CountIf(const std::function<bool(const unsigned char*)>& test) const {
-        int count = 0;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-            count += test(&rgb[i]);
-        return count;
-    }
-};
-
-bool read_ppm(const std::string& path, Screenshot* shot) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    int maxval = 0;
-    bool ok = fscanf(file, "P6 %d %d %d", &shot->width, &shot->height, &maxval) == 3 && maxval == 255 &&
-              fgetc(file) != EOF && shot->width > 0 && shot->height > 0;
-    if (ok) {
-        shot->rgb.resize((size_t)shot->width * shot->height * 3);
-        ok = fread(shot->rgb.data(), 1, shot->rgb.size(), file) == shot->rgb.size();
-    }
-    fclose(file);
-    return ok;
-}
-
-// Starts Xvfb on a display number it picks itself (-displayfd), so that tests
-// running side by side never share one; the number, or -1.
-int start_xvfb(std::unique_ptr<Child>* server) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    server->reset(new Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"},
-                            {}));
-    close(fds[1]);
-    std::string number;
-    bigtime_t deadline = system_time() + 10000000;
-    while (system_time() < deadline) {
-        struct pollfd ready = {fds[0], POLLIN, 0};
-        if (poll(&ready, 1, 100) <= 0)
-            continue;
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
-    close(fds[0]);
-    return number.empty() ? -1 : atoi(number.c_str());
-}
+using namespace xvfb;
 
 class GalleryOnXvfb : public ::testing::Test {
 protected:
