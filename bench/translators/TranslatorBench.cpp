@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchRoster.h"
 #include "BitmapStream.h"
 #include "Bitmap.h"
 #include "ByteOrder.h"
@@ -33,43 +34,15 @@
 
 namespace {
 
+using bench::Clock;
+using bench::roster;
+using bench::seconds_since;
+using bench::translator_named;
+
 const uint32 kWidth = 6000, kHeight = 4000;
 const double kLoadGoal = 1.15;
 const double kMemoryAllowance = 16.0 * 1024 * 1024;
 const int kRounds = 5;
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-BTranslatorRoster* roster()
-{
-    static BTranslatorRoster* shared = [] {
-        BTranslatorRoster* r = new BTranslatorRoster;
-        r->AddTranslators((std::string(VISTREL_BUILD_DIR) + "/translators").c_str());
-        return r;
-    }();
-    return shared;
-}
-
-translator_id translator_named(const char* name)
-{
-    translator_id* ids;
-    int32 count;
-    translator_id found = 0;
-    roster()->GetAllTranslators(&ids, &count);
-    for (int32 i = 0; i < count; i++) {
-        const char* translatorName;
-        roster()->GetTranslatorInfo(ids[i], &translatorName, NULL, NULL);
-        if (strcmp(translatorName, name) == 0)
-            found = ids[i];
-    }
-    delete[] ids;
-    return found;
-}
 
 // A photograph's worth of detail: smooth gradients, a few hard shapes and noise.
 std::vector<uint8> picture_stream()
