@@ -175,46 +175,8 @@ TEST_F(LoadTest, TwentyWindowsLoadAndRunAddOnsAtOnce)
 
 namespace {
 
-// The application running its own loop, as the program does.
-class SlideshowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        PrepareEnvironment();
-        ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_RGB32));
-        MyWindow::WindowCount = 0;
-    }
-
-    void TearDown() override
-    {
-        if (app == NULL)
-            return;
-        if (!ended) {
-            for (MyWindow* window : ImageWindows())
-                WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); });
-            app->Quit();
-        }
-        loop.join();
-        delete app;
-    }
-
-    void Start(const std::vector<std::string>& args)
-    {
-        std::vector<const char*> argv = {"vistrel"};
-        for (const std::string& arg : args)
-            argv.push_back(arg.c_str());
-        BApplication::SetArgs(int(argv.size()), argv.data());
-        app = new MyApplication;
-        loop = std::thread([this] {
-            app->Run();
-            ended = true;
-        });
-    }
-
-    MyApplication* app = NULL;
-    std::thread loop;
-    std::atomic<bool> ended{false};
-};
+// The application running its own loop, as the program does, on a slideshow.
+class SlideshowTest : public RunningApplicationTest {};
 
 }  // namespace
 

@@ -22,47 +22,8 @@ using namespace wintest;
 
 namespace {
 
-class ApplicationTest : public ::testing::Test {
+class ApplicationTest : public RunningApplicationTest {
 protected:
-    void SetUp() override
-    {
-        PrepareEnvironment();
-        ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_RGB32));
-        MyWindow::WindowCount = 0;
-    }
-
-    void TearDown() override
-    {
-        if (app == NULL)
-            return;
-        if (!ended) {
-            for (MyWindow* window : ImageWindows())
-                WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); });
-            app->Quit();
-        }
-        loop.join();
-        delete app;
-    }
-
-    void Start(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "vistrel");
-        std::vector<const char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(arg.c_str());
-        BApplication::SetArgs(int(argv.size()), argv.data());
-        app = new MyApplication;
-        loop = std::thread([this] {
-            app->Run();
-            ended = true;
-        });
-    }
-
-    bool WaitForEnd(bigtime_t timeout = kDeadline)
-    {
-        return WaitUntil([this] { return ended.load(); }, timeout);
-    }
-
     // The image window with this title once it shows, or NULL.
     MyWindow* WaitForTitled(const std::string& title)
     {
@@ -86,10 +47,6 @@ protected:
     {
         return WritePNG(name, std::unique_ptr<BBitmap>(MakePicture(30, 20)).get());
     }
-
-    MyApplication* app = NULL;
-    std::thread loop;
-    std::atomic<bool> ended{false};
 };
 
 std::string RunProgram(const std::string& arguments, int* exitStatus)

@@ -273,4 +273,42 @@ void ImageWindowTest::TearDown()
     app = NULL;
 }
 
+void RunningApplicationTest::SetUp()
+{
+    PrepareEnvironment();
+    ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_RGB32));
+    MyWindow::WindowCount = 0;
+}
+
+void RunningApplicationTest::TearDown()
+{
+    if (app == NULL)
+        return;
+    if (!ended) {
+        for (MyWindow* window : ImageWindows())
+            WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); });
+        app->Quit();
+    }
+    loop.join();
+    delete app;
+}
+
+void RunningApplicationTest::Start(const std::vector<std::string>& args)
+{
+    std::vector<const char*> argv = {"vistrel"};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    BApplication::SetArgs(int(argv.size()), argv.data());
+    app = new MyApplication;
+    loop = std::thread([this] {
+        app->Run();
+        ended = true;
+    });
+}
+
+bool RunningApplicationTest::WaitForEnd(bigtime_t timeout)
+{
+    return WaitUntil([this] { return ended.load(); }, timeout);
+}
+
 }  // namespace wintest

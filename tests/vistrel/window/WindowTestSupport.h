@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Bitmap.h"
@@ -74,6 +76,22 @@ protected:
     void TearDown() override;
 
     MyApplication* app = NULL;
+};
+
+// The application running its own loop, as the program does: Start gives it the
+// arguments of a command line; TearDown quits it (once the windows' workers have
+// finished) unless it ended by itself.
+class RunningApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void Start(const std::vector<std::string>& args);
+    bool WaitForEnd(bigtime_t timeout = kDeadline);
+
+    MyApplication* app = NULL;
+    std::thread loop;
+    std::atomic<bool> ended{false};
 };
 
 }  // namespace wintest
