@@ -28,25 +28,6 @@ namespace {
 
 const char* const kSaveAlert = "Error while saving bitmap.";
 
-translator_id TranslatorNamed(const char* name)
-{
-    BTranslatorRoster* roster = GetDefaultTranslatorRoster();
-    translator_id* ids = NULL;
-    int32 count = 0;
-    translator_id found = 0;
-    roster->GetAllTranslators(&ids, &count);
-    for (int32 i = 0; i < count && found == 0; i++) {
-        const char* translatorName = NULL;
-        const char* info = NULL;
-        int32 version = 0;
-        if (roster->GetTranslatorInfo(ids[i], &translatorName, &info, &version) == B_OK
-            && strcmp(translatorName, name) == 0)
-            found = ids[i];
-    }
-    delete[] ids;
-    return found;
-}
-
 // A folder of its own: a small tmpfs, mounted read-only or of a given size, where
 // the test may mount (as root); else a plain folder.
 class Folder {
@@ -96,17 +77,7 @@ protected:
     // begins so: a save ends Save As.
     void Choose(const char* translatorName, uint32 type)
     {
-        window->PostMessage(MSG_SAVE_IMAGE);
-        BWindow* formats = NULL;
-        ASSERT_TRUE(WaitUntil([&] { return (formats = HeadlessDisplay::FindWindow("Select Format")) != NULL; }));
-        ASSERT_TRUE(WaitForShown(formats));
-        translator_id translator = TranslatorNamed(translatorName);
-        ASSERT_NE(0u, translator) << translatorName;
-        BMessage chosen(MSG_OUTPUT_FORMAT_SELECTED);
-        chosen.AddInt32("translator", int32(translator));
-        chosen.AddInt32("type", int32(type));
-        window->PostMessage(&chosen);
-        ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
+        ChooseOutputFormat(window, translatorName, type);
     }
 
     // The save panel's answer: save as `name` in `folder`; then the alert it gave.

@@ -31,26 +31,6 @@ using namespace wintest;
 
 namespace {
 
-translator_id TranslatorNamed(const char* name)
-{
-    BTranslatorRoster* roster = GetDefaultTranslatorRoster();
-    translator_id* ids = NULL;
-    int32 count = 0;
-    translator_id found = 0;
-    if (roster->GetAllTranslators(&ids, &count) == B_OK) {
-        for (int32 i = 0; i < count && found == 0; i++) {
-            const char* translatorName = NULL;
-            const char* info = NULL;
-            int32 version = 0;
-            if (roster->GetTranslatorInfo(ids[i], &translatorName, &info, &version) == B_OK
-                && strcmp(translatorName, name) == 0)
-                found = ids[i];
-        }
-    }
-    delete[] ids;
-    return found;
-}
-
 std::string FileBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -76,19 +56,7 @@ protected:
         picture.reset(MakePicture(width, height));
         window = new MyWindow(MakePicture(width, height), "Clip");
         ASSERT_TRUE(WaitForShown(window));
-        // Save As opens the Select Format window over the picture's stream; the test
-        // chooses in its place once it has read the stream.
-        window->PostMessage(MSG_SAVE_IMAGE);
-        BWindow* formats = NULL;
-        ASSERT_TRUE(WaitUntil([&] { return (formats = HeadlessDisplay::FindWindow("Select Format")) != NULL; }));
-        ASSERT_TRUE(WaitForShown(formats));
-        translator_id translator = TranslatorNamed(translatorName);
-        ASSERT_NE(0u, translator) << translatorName;
-        BMessage chosen(MSG_OUTPUT_FORMAT_SELECTED);
-        chosen.AddInt32("translator", int32(translator));
-        chosen.AddInt32("type", int32(type));
-        window->PostMessage(&chosen);
-        ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
+        ChooseOutputFormat(window, translatorName, type);
     }
 
     // What pressing Save in the save panel does when the user confirms `name` in the

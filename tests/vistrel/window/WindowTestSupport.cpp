@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <unistd.h>
@@ -10,10 +11,12 @@
 #include "BitmapStream.h"
 #include "File.h"
 #include "Message.h"
+#include "MessageCodes.h"
 #include "MessageQueue.h"
 #include "MyApplication.h"
 #include "MyWindow.h"
 #include "StorageDefs.h"
+#include "TranslatorRoster.h"
 #include "TranslatorRosterAccess.h"
 
 namespace wintest {
@@ -271,6 +274,41 @@ void ImageWindowTest::TearDown()
     EndAllWindows();
     delete app;
     app = NULL;
+}
+
+translator_id TranslatorNamed(const char* name)
+{
+    BTranslatorRoster* roster = GetDefaultTranslatorRoster();
+    translator_id* ids = NULL;
+    int32 count = 0;
+    translator_id found = 0;
+    if (roster->GetAllTranslators(&ids, &count) == B_OK) {
+        for (int32 i = 0; i < count && found == 0; i++) {
+            const char* translatorName = NULL;
+            const char* info = NULL;
+            int32 version = 0;
+            if (roster->GetTranslatorInfo(ids[i], &translatorName, &info, &version) == B_OK
+                && strcmp(translatorName, name) == 0)
+                found = ids[i];
+        }
+    }
+    delete[] ids;
+    return found;
+}
+
+void ChooseOutputFormat(MyWindow* window, const char* translatorName, uint32 type)
+{
+    window->PostMessage(MSG_SAVE_IMAGE);
+    BWindow* formats = NULL;
+    ASSERT_TRUE(WaitUntil([&] { return (formats = HeadlessDisplay::FindWindow("Select Format")) != NULL; }));
+    ASSERT_TRUE(WaitForShown(formats));
+    translator_id translator = TranslatorNamed(translatorName);
+    ASSERT_NE(0u, translator) << translatorName;
+    BMessage chosen(MSG_OUTPUT_FORMAT_SELECTED);
+    chosen.AddInt32("translator", int32(translator));
+    chosen.AddInt32("type", int32(type));
+    window->PostMessage(&chosen);
+    ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
 }
 
 void RunningApplicationTest::SetUp()

@@ -18,6 +18,7 @@
 #include "GraphicsDefs.h"
 #include "HeadlessDisplay.h"
 #include "OS.h"
+#include "TranslationDefs.h"
 
 class BAlert;
 class BWindow;
@@ -69,6 +70,12 @@ int32 CountAppMessages(uint32 what);
 
 // Ends every window without asking it (after its workers finished).
 void EndAllWindows();
+
+// The id of the default roster's translator of that name, or 0.
+translator_id TranslatorNamed(const char* name);
+// Save As in the window, and `type` of the translator of that name chosen in Select
+// Format once it shows (the test chooses in the user's place): the save panel comes next.
+void ChooseOutputFormat(MyWindow* window, const char* translatorName, uint32 type);
 
 class ImageWindowTest : public ::testing::Test {
 protected:
