@@ -11,7 +11,7 @@ packages=(
   libavif-dev libheif-dev libjxl-dev libraw-dev liblcms2-dev
   libavif-bin libheif-examples libjxl-tools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick openbox
   attr desktop-file-utils librsvg2-bin libglib2.0-bin libx11-dev
   valgrind
 )

@@ -81,7 +81,21 @@ bool ToolsPresent(std::string* missing)
     return true;
 }
 
-DesktopSession::DesktopSession() : fServer(-1), fProgram(-1), fProgramStatus(-1), fProgramEnded(false)
+const char* DesktopName(Desktop desktop)
+{
+    return desktop == Desktop::kOpenbox ? "openbox" : "bare";
+}
+
+::testing::AssertionResult StartDesktop(DesktopSession& session, Desktop desktop, int width, int height)
+{
+    if (!session.StartServer(width, height))
+        return ::testing::AssertionFailure() << "Xvfb did not start";
+    if (desktop == Desktop::kOpenbox && !session.StartWindowManager())
+        return ::testing::AssertionFailure() << "openbox did not start (is it installed?)";
+    return ::testing::AssertionSuccess();
+}
+
+DesktopSession::DesktopSession() : fServer(-1), fWindowManager(-1), fProgram(-1), fProgramStatus(-1), fProgramEnded(false)
 {
     char pattern[] = "/tmp/vistrel-desktop-XXXXXX";
     const char* made = mkdtemp(pattern);
@@ -92,6 +106,7 @@ DesktopSession::~DesktopSession()
 {
     if (!fProgramEnded)
         Stop(fProgram);
+    Stop(fWindowManager);
     Stop(fServer);
 }
 
@@ -138,6 +153,35 @@ bool DesktopSession::StartServer(int width, int height)
         return false;
     fDisplay = ":" + number;
     return true;
+}
+
+bool DesktopSession::StartWindowManager()
+{
+    if (!OnPath("openbox"))
+        return false;
+    std::string config = fFolder + "/openbox-config";
+    fWindowManager = fork();
+    if (fWindowManager == 0) {
+        setenv("DISPLAY", fDisplay.c_str(), 1);
+        // A private configuration home keeps the user's own openbox settings out.
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execlp("openbox", "openbox", "--sm-disable", (char*)NULL);
+        _exit(127);
+    }
+    if (fWindowManager < 0)
+        return false;
+    for (bigtime_t end = system_time() + 10000000; system_time() < end; snooze(kPoll)) {
+        if (Reap(fWindowManager, NULL, 0)) {
+            fWindowManager = -1;
+            return false;
+        }
+        if (Run("xprop -root _NET_SUPPORTING_WM_CHECK", NULL).find("window id") != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 bool DesktopSession::StartProgram(const std::vector<std::string>& arguments)

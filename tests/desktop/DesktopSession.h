@@ -19,6 +19,11 @@ namespace desktop {
 // Whether Xvfb, xdotool and ImageMagick's import are installed.
 bool ToolsPresent(std::string* missing);
 
+// The two desktops every scenario that a window manager changes runs on: a bare X
+// server, and the same server with openbox framing and placing the windows.
+enum class Desktop { kBare, kOpenbox };
+const char* DesktopName(Desktop desktop);
+
 struct XWindow {
     std::string id;
     BRect frame;  // screen coordinates, inclusive
@@ -31,6 +36,11 @@ public:
 
     // Starts Xvfb on a free display with a 24-bit screen of this size.
     bool StartServer(int width = 1024, int height = 768);
+    // Starts openbox on the server and waits until it manages the screen (it
+    // announces itself through _NET_SUPPORTING_WM_CHECK); false if it is missing
+    // or does not come up.
+    bool StartWindowManager();
+    bool WindowManagerRunning() const { return fWindowManager > 0; }
     // Starts build/bin/vistrel with the arguments on the SDL backend.
     bool StartProgram(const std::vector<std::string>& arguments);
     // Waits until the program has ended; its exit status, or -1 after the deadline.
@@ -57,10 +67,15 @@ private:
     std::string fDisplay;
     std::string fFolder;
     pid_t fServer;
+    pid_t fWindowManager;
     pid_t fProgram;
     int fProgramStatus;
     bool fProgramEnded;
 };
+
+// Starts the server (and openbox for kOpenbox); a failure says what did not start.
+::testing::AssertionResult StartDesktop(DesktopSession& session, Desktop desktop, int width = 1024,
+                                        int height = 768);
 
 // Decodes a picture file through the built translators into a B_RGB32 bitmap.
 BBitmap* DecodePicture(const std::string& path);
