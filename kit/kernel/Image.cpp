@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "AddOnFile.h"
 #include "ImageTable.h"
 #include "OS.h"
 #include "image.h"
@@ -29,30 +31,78 @@ status_t load_failure(const char* message)
     return B_NOT_AN_EXECUTABLE;
 }
 
-// The folders the loader searches for the executable's own libraries: its
-// LD_LIBRARY_PATH, RUNPATH and the system folders, $ORIGIN already expanded.
-std::vector<std::string> executable_search_path()
+// The folders the loader searches for an object's libraries: LD_LIBRARY_PATH, the
+// object's RUNPATH and the system folders, $ORIGIN already expanded.
+std::vector<std::string> search_path_of(void* object)
 {
     std::vector<std::string> folders;
-    void* executable = dlopen(nullptr, RTLD_NOW);
-    if (executable == nullptr)
-        return folders;
     Dl_serinfo sizes;
-    if (dlinfo(executable, RTLD_DI_SERINFOSIZE, &sizes) == 0 && sizes.dls_size >= sizeof(Dl_serinfo)) {
+    if (dlinfo(object, RTLD_DI_SERINFOSIZE, &sizes) == 0 && sizes.dls_size >= sizeof(Dl_serinfo)) {
         std::unique_ptr<char[]> storage(new char[sizes.dls_size]);
         auto* info = reinterpret_cast<Dl_serinfo*>(storage.get());
         memcpy(info, &sizes, sizeof(sizes));
-        if (dlinfo(executable, RTLD_DI_SERINFO, info) == 0) {
+        if (dlinfo(object, RTLD_DI_SERINFO, info) == 0) {
             for (unsigned int i = 0; i < info->dls_cnt; i++)
                 folders.emplace_back(info->dls_serpath[i].dls_name);
         }
     }
+    return folders;
+}
+
+std::vector<std::string> executable_search_path()
+{
+    void* executable = dlopen(nullptr, RTLD_NOW);
+    if (executable == nullptr)
+        return std::vector<std::string>();
+    std::vector<std::string> folders = search_path_of(executable);
     dlclose(executable);
     return folders;
 }
 
+// The search path of this library itself: the one dlopen follows for a bare name.
+std::vector<std::string> own_search_path()
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&load_add_on), &info) == 0 || info.dli_fname == nullptr)
+        return std::vector<std::string>();
+    void* self = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (self == nullptr)
+        return std::vector<std::string>();
+    std::vector<std::string> folders = search_path_of(self);
+    dlclose(self);
+    return folders;
+}
+
+// The first file of that name in these folders; empty when there is none.
+std::string first_file_named(const char* name, const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders) {
+        // An empty entry would mean the working folder, which the loader never searches.
+        if (folder.empty())
+            continue;
+        const std::string path = folder + "/" + name;
+        if (file_exists(path))
+            return path;
+    }
+    return std::string();
+}
+
+// A file that would bring the loader down (or that it would refuse) is skipped and
+// named, so that whoever sees a translator or the add-on library missing learns why.
+bool file_is_loadable(const std::string& path, status_t* status)
+{
+    std::string why;
+    if (add_on_file::is_sound(path, &why))
+        return true;
+    fprintf(stderr, "Vistrel: skipped the add-on %s: %s\n", path.c_str(), why.c_str());
+    *status = B_NOT_AN_EXECUTABLE;
+    return false;
+}
+
 void* open_file(const std::string& path, status_t* status)
 {
+    if (!file_is_loadable(path, status))
+        return nullptr;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         *status = load_failure(dlerror());
@@ -63,18 +113,16 @@ void* open_file(const std::string& path, status_t* status)
 // executable's own search path, so that the executable's RUNPATH applies.
 void* open_bare_name(const char* name, status_t* status)
 {
+    const std::string found = first_file_named(name, own_search_path());
+    if (!found.empty() && !file_is_loadable(found, status))
+        return nullptr;
     if (void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL))
         return handle;
     const char* message = dlerror();
     const std::string firstError = message ? message : "";
-    for (const std::string& folder : executable_search_path()) {
-        // An empty entry would mean the working folder, which the loader never searches.
-        if (folder.empty())
-            continue;
-        const std::string path = folder + "/" + name;
-        if (file_exists(path))
-            return open_file(path, status);
-    }
+    const std::string path = first_file_named(name, executable_search_path());
+    if (!path.empty())
+        return open_file(path, status);
     // The loader names the file it could not open first: the add-on itself
     // when it is nowhere, else the library it needs.
     const bool addOnMissing = firstError.compare(0, strlen(name) + 1, std::string(name) + ":") == 0
