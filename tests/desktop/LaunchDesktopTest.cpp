@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "Bitmap.h"
 #include "DesktopScenario.h"
@@ -39,6 +40,29 @@ protected:
     DesktopSession session;
     std::string pictures;
 };
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The lines of the program's output that name this file.
+int32 LinesNaming(const std::string& output, const std::string& path)
+{
+    std::istringstream lines(output);
+    int32 count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(path) != std::string::npos;
+    return count;
+}
 
 }  // namespace
 
@@ -135,4 +159,48 @@ TEST_F(LaunchDesktopTest, PictureThatFailsToLoadShowsTheAlertAndNoWindow)
     // OK closes the alert, the window goes with it, and nothing is left open.
     KeyTo(session, alert, "Return");
     EXPECT_EQ(0, session.WaitForProgramEnd()) << "the program stayed after the failed picture";
+}
+
+// An interrupted copy left a translator and the add-on library cut short, and a
+// translator built for another machine lies beside them: the viewer starts anyway,
+// shows the picture through the good translators, and names each skipped file once.
+TEST_F(LaunchDesktopTest, CutShortAddOnsAreSkippedAndNamed)
+{
+    const std::string build = VISTREL_BUILD_DIR;
+    const std::string broken = session.Folder() + "/broken-translators";
+    const std::string brokenLibrary = session.Folder() + "/broken-lib";
+    mkdir(broken.c_str(), 0755);
+    mkdir(brokenLibrary.c_str(), 0755);
+    // 32 KiB of these files end inside their code: the loader's read of the rest faults.
+    const std::string cut = broken + "/BMPTranslator.so";
+    WriteBytes(cut, FileBytes(build + "/translators/BMPTranslator.so").substr(0, 32768));
+    const std::string library = brokenLibrary + "/libimagemanip.so";
+    WriteBytes(library, FileBytes(build + "/lib/libimagemanip.so").substr(0, 32768));
+    const std::string foreign = broken + "/JPEGTranslator.so";
+    std::string jpeg = FileBytes(build + "/translators/JPEGTranslator.so");
+    ASSERT_GT(jpeg.size(), 20u);
+    jpeg[18] = char(jpeg[18] + 1);  // e_machine
+    WriteBytes(foreign, jpeg);
+
+    std::unique_ptr<BBitmap> picture(WriteGradientPng(pictures + "/shown.png", 160, 100, 20));
+    ASSERT_NE(nullptr, picture);
+    setenv("TRANSLATORS", (broken + ":" + build + "/translators").c_str(), 1);
+    // The bare name of the add-on library finds the cut-short copy first; the search
+    // along LIBRARY_PATH then finds the good one.
+    setenv("LD_LIBRARY_PATH", brokenLibrary.c_str(), 1);
+    setenv("LIBRARY_PATH", (build + "/lib").c_str(), 1);
+    const bool started = session.StartProgram({pictures + "/shown.png"});
+    unsetenv("LD_LIBRARY_PATH");
+    unsetenv("LIBRARY_PATH");
+    unsetenv("TRANSLATORS");
+    ASSERT_TRUE(started);
+
+    XWindow window;
+    ASSERT_TRUE(session.WaitForWindow("shown.png", &window)) << "the viewer did not start";
+    EXPECT_TRUE(WaitUntilShown(session, picture.get(), window.frame.LeftTop()));
+    const std::string output = FileBytes(session.Folder() + "/vistrel.log");
+    for (const std::string& skipped : {cut, foreign, library})
+        EXPECT_EQ(1, LinesNaming(output, skipped)) << skipped << " in:\n" << output;
+    KeyTo(session, window, "Escape");
+    EXPECT_EQ(0, session.WaitForProgramEnd()) << "the program did not end with its window";
 }
