@@ -38,6 +38,11 @@ public:
     virtual status_t SetSize(off_t size);
     virtual status_t GetSize(off_t* size) const;
 
+protected:
+    // Takes over fd, a file already open as openMode says, named by path (for a
+    // file made without a name: its folder).
+    void AdoptOpenFile(int fd, const std::string& path, uint32 openMode);
+
 private:
     status_t OpenFile(const std::string& path, uint32 openMode);
 

@@ -127,9 +127,15 @@ status_t BFile::OpenFile(const std::string& path, uint32 openMode)
         return fStatus = status;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    AdoptOpenFile(fd, path, openMode);
+    return B_OK;
+}
+
+void BFile::AdoptOpenFile(int fd, const std::string& path, uint32 openMode)
+{
+    Unset();
     Adopt(fd, path);
     fOpenMode = openMode;
-    return B_OK;
 }
 
 void BFile::Unset()
