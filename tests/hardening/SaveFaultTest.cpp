@@ -158,3 +158,29 @@ TEST_F(SaveFaultTest, ATranslatorThatFailsHalfwayKeepsTheOldFile)
     EXPECT_EQ(kSaveAlert, SaveAs(TempFolder(), "kept.vtfl"));
     EXPECT_EQ(old, FileBytes(kept)) << "the old file was lost";
 }
+
+// "Replace" over what is no regular file: writing into a FIFO would block the save
+// for good, a device would swallow the picture. Each ends with the save alert within
+// the deadline, leaves the thing as it was, and the window still closes.
+TEST_F(SaveFaultTest, ANameThatIsNoRegularFileGivesTheSaveAlert)
+{
+    Folder folder("special");
+    ASSERT_EQ(0, symlink("/dev/null", (folder.path + "/null.png").c_str()));
+    ASSERT_EQ(0, mkdir((folder.path + "/folder.png").c_str(), 0755));
+    ASSERT_EQ(0, mkfifo((folder.path + "/pipe.png").c_str(), 0644));
+    // 512 x 512 pixels of noise: far more than a pipe holds.
+    Open(512);
+    for (const char* name : {"null.png", "folder.png", "pipe.png"}) {
+        Choose("PNG images", 'PNG ');
+        EXPECT_EQ(kSaveAlert, SaveAs(folder.path, name)) << name;
+    }
+    struct stat st;
+    EXPECT_EQ(0, lstat((folder.path + "/null.png").c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(0, lstat((folder.path + "/pipe.png").c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    window->PostMessage(B_QUIT_REQUESTED);
+    EXPECT_TRUE(WaitUntil([] { return MyWindow::WindowCount == 0; })) << "the window did not close";
+    window = NULL;
+}
