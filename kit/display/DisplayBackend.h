@@ -31,6 +31,14 @@ struct BackendWindowSettings {
     bool resizable = true;
 };
 
+// What a window manager's frame adds around a window's content area, in pixels.
+struct FrameExtents {
+    int32 left = 0;
+    int32 top = 0;
+    int32 right = 0;
+    int32 bottom = 0;
+};
+
 struct Framebuffer {
     uint8* pixels = nullptr;
     int32 width = 0;
@@ -65,6 +73,10 @@ public:
     virtual void FilesDropped(uint32 window, const std::vector<std::string>& paths) = 0;
     // The backend lost what was shown in the window (exposed, or its surface was made anew).
     virtual void WindowExposed(uint32 window) = 0;
+    // The window manager has framed and placed the shown window: where its content area
+    // is now and what its frame adds. Reported when the window is shown and whenever
+    // the frame changes; without a window manager the extents are zero.
+    virtual void WindowPlaced(uint32 window, int32 x, int32 y, const FrameExtents& extents) = 0;
 };
 
 class DisplayBackend {
@@ -75,11 +87,17 @@ public:
     virtual const char* Name() const = 0;
     // The screen in pixels, inclusive edges.
     virtual BRect ScreenFrame() = 0;
+    // The part of the screen that windows may cover, frames included: the screen less
+    // the panels along its edges (the work area). Read anew each time.
+    virtual BRect UsableFrame() { return ScreenFrame(); }
 
     // 0 when the window cannot be made.
     virtual uint32 CreateWindow(const BackendWindowSettings& settings) = 0;
     virtual void DestroyWindow(uint32 window) = 0;
     virtual void ShowWindow(uint32 window, bool show) = 0;
+    // Shows a hidden window without giving it the focus, directly below `above`: shown
+    // windows, bottom first, which stay on top of it in that order.
+    virtual void ShowWindowBelow(uint32 window, const std::vector<uint32>& above) = 0;
     virtual void MoveWindow(uint32 window, int32 x, int32 y) = 0;
     virtual void ResizeWindow(uint32 window, int32 width, int32 height) = 0;
     virtual void SetTitle(uint32 window, const char* title) = 0;

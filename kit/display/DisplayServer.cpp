@@ -188,6 +188,12 @@ BRect DisplayServer::ScreenFrame() {
     return fScreenFrame;
 }
 
+BRect DisplayServer::UsableFrame() {
+    BRect frame;
+    Call([&] { frame = fBackend->UsableFrame(); });
+    return frame;
+}
+
 color_space DisplayServer::ScreenSpace() {
     std::lock_guard<std::mutex> lock(fStateLock);
     return fScreenSpace;
@@ -298,6 +304,17 @@ void DisplayServer::ShowWindow(int32 id, bool show) {
             return;
         }
         if (show) {
+            Record* above = record->shownBefore ? nullptr : ShownMadeAfter(id);
+            record->shownBefore = true;
+            if (above != nullptr) {
+                auto place = std::find(fFrontOrder.begin(), fFrontOrder.end(), above->id);
+                std::vector<uint32> handles;
+                for (auto other = place; other != fFrontOrder.end(); ++other)
+                    handles.push_back(HandleOf(*other));
+                fFrontOrder.insert(place, id);
+                fBackend->ShowWindowBelow(record->handle, handles);
+                return;
+            }
             BringToFront(id);
             fPendingFocus = id;
             fBackend->ShowWindow(record->handle, true);
@@ -311,6 +328,14 @@ void DisplayServer::ShowWindow(int32 id, bool show) {
 void DisplayServer::BringToFront(int32 id) {
     fFrontOrder.erase(std::remove(fFrontOrder.begin(), fFrontOrder.end(), id), fFrontOrder.end());
     fFrontOrder.push_back(id);
+}
+
+// The lowest shown normal window that was made after window `id`.
+DisplayServer::Record* DisplayServer::ShownMadeAfter(int32 id) {
+    for (int32 shown : fFrontOrder)
+        if (shown > id)
+            return Find(shown);
+    return nullptr;
 }
 
 // Called once the window is hidden or gone: when it held the focus, or a window of
@@ -869,6 +894,20 @@ void DisplayServer::WindowExposed(uint32 window) {
     Record* record = FindByHandle(window);
     if (record)
         Deliver(record, new BMessage(kMessagePresentAll));
+}
+
+void DisplayServer::WindowPlaced(uint32 window, int32 x, int32 y, const FrameExtents& extents) {
+    Record* record = FindByHandle(window);
+    if (!record)
+        return;
+    WindowMoved(window, x, y);
+    record->state.extents = extents;
+    BMessage* message = new BMessage(kMessageWindowPlaced);
+    message->AddInt32("left", extents.left);
+    message->AddInt32("top", extents.top);
+    message->AddInt32("right", extents.right);
+    message->AddInt32("bottom", extents.bottom);
+    Deliver(record, message);
 }
 
 void DisplayServer::FilesDropped(uint32 window, const std::vector<std::string>& paths) {

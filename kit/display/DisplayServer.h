@@ -64,10 +64,15 @@ struct WindowSnapshot {
     float minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;  // frame units
     uint32 workspaces = 1;
     WindowKind kind = WindowKind::Normal;
+    FrameExtents extents;  // what the window manager's frame adds, as last reported
 };
 
 // Posted to a window whose real window lost its pixels: it presents all of them again.
 constexpr uint32 kMessagePresentAll = '_PRA';
+// Posted to a window once the window manager has framed and placed it (after it is
+// shown, and when its frame changes), with the frame's extents as int32 "left",
+// "top", "right" and "bottom". Any move it made came before, as B_WINDOW_MOVED.
+constexpr uint32 kMessageWindowPlaced = '_PLC';
 
 class DisplayServer : private DisplayEvents {
 public:
@@ -75,6 +80,9 @@ public:
 
     const char* BackendName();
     BRect ScreenFrame();
+    // The part of the screen windows may cover, frames included (the screen less its
+    // panels), read from the display now; waits.
+    BRect UsableFrame();
     color_space ScreenSpace();
     // Switches the screen (B_RGB32 or B_CMAP8); every window is told with B_SCREEN_CHANGED.
     void SetScreenSpace(color_space space);
@@ -83,6 +91,9 @@ public:
     // Returns the new window's id (> 0) or an error.
     int32 CreateWindow(DisplayClient* client, const ServerWindowSettings& settings);
     void DestroyWindow(int32 id);
+    // Windows stack in the order they were made: one shown for the first time goes
+    // below the windows made after it that are already shown (pictures opened together
+    // load in any order), else on top.
     void ShowWindow(int32 id, bool show);
     void MoveWindow(int32 id, BPoint leftTop);
     void ResizeWindow(int32 id, float width, float height);  // frame units: pixels - 1
@@ -158,6 +169,7 @@ private:
         uint32 handle = 0;
         DisplayClient* client = nullptr;
         bool listed = false;
+        bool shownBefore = false;
         WindowSnapshot state;
         // What the server asked of the backend last, to tell its echoes from the user's moves.
         int32 requestedX = 0, requestedY = 0, requestedWidth = 0, requestedHeight = 0;
@@ -182,6 +194,7 @@ private:
     Record* TopPopup();
     void PostMouse(Record* target, uint32 what, BPoint screenWhere, int32 clicks);
     void BringToFront(int32 id);
+    Record* ShownMadeAfter(int32 id);
     void LeaveFront(int32 id);
     void SwitchScreenSpace(color_space space);
 
@@ -197,6 +210,7 @@ private:
     void FocusChanged(uint32 window, bool focused) override;
     void FilesDropped(uint32 window, const std::vector<std::string>& paths) override;
     void WindowExposed(uint32 window) override;
+    void WindowPlaced(uint32 window, int32 x, int32 y, const FrameExtents& extents) override;
 
     std::unique_ptr<DisplayBackend> fBackend;
     HeadlessBackend* fHeadless = nullptr;

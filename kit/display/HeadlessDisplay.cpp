@@ -95,6 +95,15 @@ status_t HeadlessDisplay::SetScreen(int32 width, int32 height, color_space space
     return B_OK;
 }
 
+status_t HeadlessDisplay::SetWindowManagerFrame(int32 left, int32 top, int32 right, int32 bottom, BRect workArea) {
+    kit::FrameExtents extents;
+    extents.left = left;
+    extents.top = top;
+    extents.right = right;
+    extents.bottom = bottom;
+    return with_headless([&](kit::HeadlessBackend& backend) { backend.SetWindowManager(extents, workArea); });
+}
+
 status_t HeadlessDisplay::PressScreenDepthChord() {
     return with_headless([&](kit::HeadlessBackend&) {
         kit::KeyEvent event;

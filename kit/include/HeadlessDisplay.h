@@ -35,6 +35,12 @@ public:
     // The screen's size in pixels and its colour space (B_RGB32 or B_CMAP8). A change
     // of colour space is a screen switch: every window gets ScreenChanged.
     static status_t SetScreen(int32 width, int32 height, color_space space);
+    // Acts as a window manager that frames every normal window shown from now on with
+    // borders of these sizes (its frame put where the window was asked to be) and
+    // leaves windows the work area, panels aside (an invalid rectangle: the whole
+    // screen). All zero, the default, is a screen without a window manager.
+    static status_t SetWindowManagerFrame(int32 left, int32 top, int32 right, int32 bottom,
+                                          BRect workArea = BRect());
     // Presses Ctrl+Alt+8, the display's 8-bit switch, through the key path.
     static status_t PressScreenDepthChord();
 

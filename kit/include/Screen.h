@@ -27,6 +27,9 @@ public:
     screen_id ID();
 
     BRect Frame();
+    // The part of the frame that windows may cover with their title bars and borders:
+    // the screen less the desktop's panels (the frame itself when there are none).
+    BRect UsableFrame();
     color_space ColorSpace();
     const color_map* ColorMap();
     uint8 IndexForColor(rgb_color color);

@@ -108,6 +108,9 @@ public:
     virtual void WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces);
     virtual void WorkspaceActivated(int32 workspace, bool active);
     virtual void ScreenChanged(BRect screenFrame, color_space mode);
+    // The window manager has framed and placed the window: after the window is shown,
+    // and again when its frame changes. DecoratorFrame tells what the frame covers.
+    virtual void WindowPlaced();
     virtual void WindowActivated(bool active);
     virtual void MenusBeginning();
     virtual void MenusEnded();
@@ -121,6 +124,9 @@ public:
 
     // The frame is the content area in screen coordinates; the bounds are (0, 0, w, h).
     BRect Frame() const;
+    // The frame with the window manager's title bar and borders around it, as the
+    // window manager last said; the frame itself while nothing frames the window.
+    BRect DecoratorFrame() const;
     BRect Bounds() const;
     void MoveTo(BPoint where);
     void MoveTo(float x, float y);
@@ -201,6 +207,7 @@ private:
     void HandleResized(BMessage* message);
     void HandleMoved(BMessage* message);
     void HandleScreenChanged(BMessage* message);
+    void HandlePlaced(BMessage* message);
     void HandleSync(BMessage* message);
     void ApplySize(float width, float height);
     BView* ViewAt(BPoint windowPoint) const;
@@ -222,6 +229,7 @@ private:
     BView* fDefaultButtonView;
     BButton* fDefaultButton;
     BRect fFrame;
+    BRect fDecoratorExtents;  // what the window manager's frame adds on each side
     std::string fTitle;
     window_look fLook;
     window_feel fFeel;

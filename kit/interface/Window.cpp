@@ -75,6 +75,7 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
     fFocus = fMouseView = fCaptureView = fDefaultButtonView = NULL;
     fDefaultButton = NULL;
     fFrame = frame;
+    fDecoratorExtents = BRect(0, 0, 0, 0);
     fTitle = title ? title : "";
     fLook = look;
     fFeel = feel;
@@ -201,6 +202,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
             }
             return;
         }
+        case kit::kMessageWindowPlaced:
+            HandlePlaced(message);
+            return;
         case kit::kMessagePresentAll:
             fDirty.Include(Bounds());
             return;  // presented after this message
@@ -262,6 +266,7 @@ void BWindow::FrameResized(float, float) {}
 void BWindow::WorkspacesChanged(uint32, uint32) {}
 void BWindow::WorkspaceActivated(int32, bool) {}
 void BWindow::ScreenChanged(BRect, color_space) {}
+void BWindow::WindowPlaced() {}
 void BWindow::WindowActivated(bool) {}
 void BWindow::MenusBeginning() {}
 void BWindow::MenusEnded() {}
@@ -303,6 +308,11 @@ bool BWindow::IsActive() const { return fActive; }
 // --- geometry ---------------------------------------------------------------
 
 BRect BWindow::Frame() const { return fFrame; }
+BRect BWindow::DecoratorFrame() const {
+    return BRect(fFrame.left - fDecoratorExtents.left, fFrame.top - fDecoratorExtents.top,
+                 fFrame.right + fDecoratorExtents.right, fFrame.bottom + fDecoratorExtents.bottom);
+}
+
 BRect BWindow::Bounds() const { return BRect(0, 0, fFrame.Width(), fFrame.Height()); }
 
 void BWindow::MoveTo(BPoint where) {
@@ -371,6 +381,12 @@ void BWindow::HandleScreenChanged(BMessage* message) {
     ScreenChanged(frame, mode);
     // What is on the screen was reduced for the old mode: show everything again.
     InvalidateWindowArea(BRegion(Bounds()));
+}
+
+void BWindow::HandlePlaced(BMessage* message) {
+    fDecoratorExtents = BRect(message->FindInt32("left"), message->FindInt32("top"), message->FindInt32("right"),
+                              message->FindInt32("bottom"));
+    WindowPlaced();
 }
 
 void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {

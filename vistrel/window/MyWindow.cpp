@@ -433,6 +433,11 @@ void MyWindow::ScreenChanged(BRect /*screenFrame*/, color_space mode)
     ResizeToFit();
 }
 
+void MyWindow::WindowPlaced()
+{
+    ResizeToFit();
+}
+
 void MyWindow::WorkspacesChanged(uint32 /*oldWorkspaces*/, uint32 /*newWorkspaces*/)
 {
     BScreen screen(this);

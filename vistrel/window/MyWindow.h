@@ -51,6 +51,8 @@ public:
     virtual bool QuitRequested();
     virtual void WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces);
     virtual void ScreenChanged(BRect screenFrame, color_space mode);
+    // The window manager framed and placed the window: fit it again, frame included.
+    virtual void WindowPlaced();
 
     // The undithered bitmap when there is one, else the dithered one.
     BBitmap* RealBitmap() const;

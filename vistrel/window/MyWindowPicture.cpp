@@ -21,7 +21,7 @@ namespace {
 // The smallest a window may be made, unless the picture itself is smaller.
 const float kMinimumWidth = 100;
 const float kMinimumHeight = 65;
-// How far inside the screen's right and bottom edges a window that does not fit ends.
+// How far inside the usable screen's right and bottom edges a window that does not fit ends.
 const float kScreenMargin = 7;
 
 struct ColorSpaceDepth {
@@ -86,16 +86,27 @@ void MyWindow::CreateBitmapView(BBitmap* bitmap)
     Unlock();
 }
 
+// The whole window, the window manager's frame included, is kept inside the part of
+// the screen that windows may cover; one that runs past its right or bottom edge is
+// cut to end kScreenMargin inside it. Without a frame or panels this is the screen.
 void MyWindow::ResizeToFit()
 {
-    BRect screen = BScreen().Frame();
+    BRect usable = BScreen().UsableFrame();
     BRect frame = Frame();
+    BRect decorated = DecoratorFrame();
+    float dx = std::max(0.0f, usable.left - decorated.left);
+    float dy = std::max(0.0f, usable.top - decorated.top);
+    if (dx > 0 || dy > 0) {
+        MoveBy(dx, dy);
+        frame.OffsetBy(dx, dy);
+        decorated.OffsetBy(dx, dy);
+    }
     float width = frame.Width();
     float height = frame.Height();
-    if (frame.left + width > screen.Width())
-        width = screen.Width() - frame.left - kScreenMargin;
-    if (frame.top + height > screen.Height())
-        height = screen.Height() - frame.top - kScreenMargin;
+    if (decorated.right > usable.right)
+        width = usable.right - kScreenMargin - (decorated.right - frame.right) - frame.left;
+    if (decorated.bottom > usable.bottom)
+        height = usable.bottom - kScreenMargin - (decorated.bottom - frame.bottom) - frame.top;
     ResizeTo(width, height);
     // The bars are set for the visible part at once, without waiting for the frame
     // event (which does not come when the window kept its size).

@@ -27,6 +27,13 @@ status_t HeadlessBackend::Init(DisplayEvents* events) {
 
 BRect HeadlessBackend::ScreenFrame() { return BRect(0, 0, fScreenWidth - 1, fScreenHeight - 1); }
 
+BRect HeadlessBackend::UsableFrame() { return fWorkArea.IsValid() ? fWorkArea : ScreenFrame(); }
+
+void HeadlessBackend::SetWindowManager(const FrameExtents& extents, BRect workArea) {
+    fExtents = extents;
+    fWorkArea = workArea;
+}
+
 void HeadlessBackend::SetScreenSize(int32 width, int32 height) {
     fScreenWidth = std::max<int32>(1, width);
     fScreenHeight = std::max<int32>(1, height);
@@ -87,8 +94,10 @@ void HeadlessBackend::ShowWindow(uint32 window, bool show) {
     w->visible = show;
     if (show) {
         Restack(window);
-        if (!w->popup)
+        if (!w->popup) {
             SetFocus(window);
+            Place(window);
+        }
         return;
     }
     if (fFocus == window) {
@@ -102,6 +111,29 @@ void HeadlessBackend::ShowWindow(uint32 window, bool show) {
         }
         SetFocus(next);
     }
+}
+
+void HeadlessBackend::ShowWindowBelow(uint32 window, const std::vector<uint32>& above) {
+    Window* w = Find(window);
+    if (!w || w->visible)
+        return;
+    w->visible = true;
+    fStack.erase(std::remove(fStack.begin(), fStack.end(), window), fStack.end());
+    fStack.push_back(window);
+    for (uint32 other : above)
+        if (Find(other))
+            Restack(other);
+    Place(window);
+}
+
+void HeadlessBackend::Place(uint32 window) {
+    Window* w = Find(window);
+    if (!w->placed) {
+        w->placed = true;
+        w->x += fExtents.left;
+        w->y += fExtents.top;
+    }
+    fEvents->WindowPlaced(window, w->x, w->y, fExtents);
 }
 
 void HeadlessBackend::MoveWindow(uint32 window, int32 x, int32 y) {

@@ -6,6 +6,9 @@
 // HeadlessDisplay (the Inject calls, on the display server's thread).
 //
 // The screen is 1024 x 768 unless VISTREL_HEADLESS_SCREEN says otherwise ("WxH").
+// Nothing frames its windows and the whole screen is theirs, unless a test sets a
+// window manager's frame and work area: then a normal window, when first shown, has
+// its frame put where its content was asked to be, as a framing window manager does.
 #pragma once
 
 #include <condition_variable>
@@ -24,10 +27,12 @@ public:
     status_t Init(DisplayEvents* events) override;
     const char* Name() const override { return "headless"; }
     BRect ScreenFrame() override;
+    BRect UsableFrame() override;
 
     uint32 CreateWindow(const BackendWindowSettings& settings) override;
     void DestroyWindow(uint32 window) override;
     void ShowWindow(uint32 window, bool show) override;
+    void ShowWindowBelow(uint32 window, const std::vector<uint32>& above) override;
     void MoveWindow(uint32 window, int32 x, int32 y) override;
     void ResizeWindow(uint32 window, int32 width, int32 height) override;
     void SetTitle(uint32 window, const char* title) override;
@@ -39,6 +44,11 @@ public:
     void Wake() override;
 
     void SetScreenSize(int32 width, int32 height);
+    // The frame every normal window shown from now on gets, and the work area (an
+    // invalid rectangle for the whole screen).
+    void SetWindowManager(const FrameExtents& extents, BRect workArea);
+    // The bottom-most window first.
+    const std::vector<uint32>& Stacking() const { return fStack; }
     // The top visible window at a screen point, 0 for the desktop.
     uint32 WindowAt(int32 x, int32 y) const;
     uint32 FocusedWindow() const { return fFocus; }
@@ -61,6 +71,7 @@ private:
         bool visible = false;
         bool popup = false;
         bool resizable = true;
+        bool placed = false;
         std::vector<uint32> pixels;
         std::string title;
     };
@@ -69,10 +80,13 @@ private:
     const Window* Find(uint32 window) const;
     void SetFocus(uint32 window);
     void Restack(uint32 window);
+    void Place(uint32 window);
 
     DisplayEvents* fEvents = nullptr;
     int32 fScreenWidth = 1024;
     int32 fScreenHeight = 768;
+    FrameExtents fExtents;
+    BRect fWorkArea;
     std::map<uint32, Window> fWindows;
     std::vector<uint32> fStack;  // bottom first
     uint32 fNextHandle = 1;

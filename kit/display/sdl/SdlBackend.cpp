@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "InterfaceDefs.h"
+#include "X11Desktop.h"
 #include "X11ErrorGuard.h"
 
 namespace kit {
@@ -126,6 +127,8 @@ status_t SdlBackend::Init(DisplayEvents* events) {
     install_x11_error_guard();
     fWakeEvent = SDL_RegisterEvents(1);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    // X's own events, for the window manager's changes of a window's frame.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_StartTextInput();
     return B_OK;
 }
@@ -134,6 +137,13 @@ BRect SdlBackend::ScreenFrame() {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) != 0)
         return BRect(0, 0, 1023, 767);
+    return BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1);
+}
+
+BRect SdlBackend::UsableFrame() {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        return ScreenFrame();
     return BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1);
 }
 
@@ -152,13 +162,18 @@ uint32 SdlBackend::CreateWindow(const BackendWindowSettings& settings) {
         fprintf(stderr, "Vistrel: SDL: %s\n", SDL_GetError());
         return 0;
     }
-    return SDL_GetWindowID(window);
+    uint32 id = SDL_GetWindowID(window);
+    if (unsigned long x11Window = x11_window_id(window))
+        fX11Windows[x11Window] = id;
+    return id;
 }
 
 void SdlBackend::DestroyWindow(uint32 window) {
     fShadows.erase(window);
-    if (SDL_Window* w = Find(window))
+    if (SDL_Window* w = Find(window)) {
+        fX11Windows.erase(x11_window_id(w));
         SDL_DestroyWindow(w);
+    }
 }
 
 void SdlBackend::ShowWindow(uint32 window, bool show) {
@@ -167,11 +182,50 @@ void SdlBackend::ShowWindow(uint32 window, bool show) {
         return;
     if (show) {
         SDL_ShowWindow(w);
-        if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_POPUP_MENU))
+        if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_POPUP_MENU)) {
             SDL_RaiseWindow(w);
+            ReportPlacement(window);
+        }
     } else {
         SDL_HideWindow(w);
     }
+}
+
+void SdlBackend::ShowWindowBelow(uint32 window, const std::vector<uint32>& above) {
+    SDL_Window* w = Find(window);
+    if (!w)
+        return;
+    unsigned long focus = x11_input_focus(w);
+    x11_ask_not_to_focus(w);
+    SDL_ShowWindow(w);
+    // Raising the others in turn puts each where it belongs, whatever the window
+    // manager made of the new window.
+    for (uint32 other : above)
+        if (SDL_Window* o = Find(other))
+            x11_raise_without_focus(o);
+    x11_restore_focus(w, focus);
+    ReportPlacement(window);
+}
+
+// SDL_ShowWindow returns once the window is mapped: by then the window manager has
+// framed and placed it, and set its frame extents.
+void SdlBackend::ReportPlacement(uint32 window) {
+    SDL_Window* w = Find(window);
+    if (!w)
+        return;
+    int32 x, y;
+    if (!x11_content_origin(w, &x, &y))
+        SDL_GetWindowPosition(w, &x, &y);
+    fEvents->WindowPlaced(window, x, y, x11_frame_extents(w));
+}
+
+void SdlBackend::FrameExtentsChanged(const SDL_Event& event) {
+    auto found = fX11Windows.find(x11_frame_extents_changed(event));
+    if (found == fX11Windows.end())
+        return;
+    SDL_Window* w = Find(found->second);
+    if (w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
+        ReportPlacement(found->second);
 }
 
 void SdlBackend::MoveWindow(uint32 window, int32 x, int32 y) {
@@ -301,6 +355,9 @@ void SdlBackend::Dispatch(const SDL_Event& event) {
             break;
         case SDL_KEYUP:
             KeyUp(event.key);
+            break;
+        case SDL_SYSWMEVENT:
+            FrameExtentsChanged(event);
             break;
         case SDL_DROPBEGIN:
             fDropWindow = event.drop.windowID;

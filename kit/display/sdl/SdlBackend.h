@@ -24,10 +24,12 @@ public:
     status_t Init(DisplayEvents* events) override;
     const char* Name() const override { return "sdl"; }
     BRect ScreenFrame() override;
+    BRect UsableFrame() override;
 
     uint32 CreateWindow(const BackendWindowSettings& settings) override;
     void DestroyWindow(uint32 window) override;
     void ShowWindow(uint32 window, bool show) override;
+    void ShowWindowBelow(uint32 window, const std::vector<uint32>& above) override;
     void MoveWindow(uint32 window, int32 x, int32 y) override;
     void ResizeWindow(uint32 window, int32 width, int32 height) override;
     void SetTitle(uint32 window, const char* title) override;
@@ -51,6 +53,9 @@ private:
     void KeyDown(const SDL_KeyboardEvent& event);
     void KeyUp(const SDL_KeyboardEvent& event);
     SDL_Window* Find(uint32 window) const;
+    // Tells where the window manager put a window just shown, and what its frame adds.
+    void ReportPlacement(uint32 window);
+    void FrameExtentsChanged(const SDL_Event& event);
 
     DisplayEvents* fEvents = nullptr;
     uint32 fWakeEvent = 0;
@@ -58,6 +63,7 @@ private:
     std::map<uint32, Shadow> fShadows;
     uint32 fDropWindow = 0;
     std::vector<std::string> fDropped;
+    std::map<unsigned long, uint32> fX11Windows;  // X window to SDL window id
 };
 
 // Translation of SDL's keys and modifiers into the kit's, shared with the tests.

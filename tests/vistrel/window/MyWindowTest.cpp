@@ -419,6 +419,24 @@ TEST_F(MyWindowTest, FitsTheWindowToThePictureAndTheScreen)
     }
 }
 
+// A window manager frames the window once it is shown (1-pixel sides, a 20-pixel
+// title bar, a 5-pixel bottom edge) and panels take 30 pixels at the top and 40 at the
+// bottom: the window is refitted so that all of it, frame included, stays in between.
+TEST_F(MyWindowTest, UnderAWindowManagerTheFramedWindowIsKeptInsideTheWorkArea)
+{
+    ASSERT_EQ(B_OK, HeadlessDisplay::SetWindowManagerFrame(1, 20, 1, 5, BRect(0, 30, 1023, 727)));
+    MyWindow* window = new MyWindow(MakePicture(2000, 1500), "Clip");
+    ASSERT_TRUE(WaitForShown(window));
+    ASSERT_TRUE(WaitUntilIdle(window));
+    HeadlessDisplay::SetWindowManagerFrame(0, 0, 0, 0);
+    // Framed at the cascade's (80, 26), moved below the top panel, cut 7 pixels above
+    // the bottom one; its right edge, cut before it was framed, still fits.
+    EXPECT_EQ(BRect(81, 50, 1017, 715), InfoOf(window).frame);
+    Locked lock(window);
+    EXPECT_EQ(BRect(80, 30, 1018, 720), window->DecoratorFrame());
+    EXPECT_EQ(715 - 50 - B_H_SCROLL_BAR_HEIGHT - 1, window->View()->Bounds().Height());
+}
+
 TEST_F(MyWindowTest, AWindowTooLargeForTheScreenGetsItsScrollBarsSetAtOnce)
 {
     MyWindow* window = new MyWindow(MakePicture(2000, 1500), "Clip");
