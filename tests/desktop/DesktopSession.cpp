@@ -267,10 +267,12 @@ bool DesktopSession::WaitForWindow(const std::string& title, XWindow* window, in
         if (ids.empty())
             continue;
         window->id = ids.substr(0, ids.find('\n'));
-        std::string shell = XDoTool("getwindowgeometry --shell " + window->id);
+        // xwininfo, not xdotool's geometry: under a window manager xdotool adds the
+        // frame's offset to a position that already holds it.
+        std::string info = Run("xwininfo -id " + window->id, NULL);
         int x, y, width, height;
-        const char* text = shell.c_str();
-        const char* fields[] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
+        const char* text = info.c_str();
+        const char* fields[] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
         int* values[] = {&x, &y, &width, &height};
         bool complete = true;
         for (int i = 0; i < 4; i++) {
