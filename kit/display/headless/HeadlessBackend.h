@@ -37,6 +37,7 @@ public:
     void UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count) override;
     void WaitEvents(bigtime_t timeout) override;
     void Wake() override;
+    bool QueryPointer(int32* x, int32* y) override;
 
     void SetScreenSize(int32 width, int32 height);
     // The top visible window at a screen point, 0 for the desktop.
