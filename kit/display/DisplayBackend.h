@@ -115,6 +115,9 @@ public:
     virtual void WaitEvents(bigtime_t timeout) = 0;
     virtual void Wake() = 0;
     virtual void Beep() {}
+    // Where the pointer is on the screen now, asked of the display itself; false
+    // when the backend cannot tell.
+    virtual bool QueryPointer(int32* x, int32* y) { (void)x; (void)y; return false; }
 };
 
 std::unique_ptr<DisplayBackend> make_sdl_backend();

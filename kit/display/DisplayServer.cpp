@@ -621,6 +621,17 @@ void DisplayServer::GetPointer(BPoint* screenWhere, uint32* buttons) {
         *buttons = fButtons;
 }
 
+void DisplayServer::QueryPointer(BPoint* screenWhere, uint32* buttons) {
+    Call([this] {
+        int32 x = 0, y = 0;
+        if (!fBackend || !fBackend->QueryPointer(&x, &y))
+            return;
+        std::lock_guard<std::mutex> lock(fStateLock);
+        fPointer = BPoint(x, y);
+    });
+    GetPointer(screenWhere, buttons);
+}
+
 bool DisplayServer::PressBeganOnPopup() {
     std::lock_guard<std::mutex> lock(fStateLock);
     return fButtons != 0 && fPressOnPopup;

@@ -112,6 +112,10 @@ public:
 
     // The pointer on the screen and the buttons held, as last seen; no waiting.
     void GetPointer(BPoint* screenWhere, uint32* buttons);
+    // The same with the position asked of the display now: over windows that are
+    // not ours the pointer moves unseen, and where it leaves one of ours the toolkit
+    // reports it held at that window's edge. Waits for the server's thread.
+    void QueryPointer(BPoint* screenWhere, uint32* buttons);
     // Whether the buttons held now were pressed on a pop-up (a menu): that press and
     // its release belong to that pop-up, even after it has closed.
     bool PressBeganOnPopup();

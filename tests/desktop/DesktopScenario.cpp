@@ -149,17 +149,6 @@ bool WaitUntilBarsShown(DesktopSession& session, const XWindow& window, int seco
 
 namespace {
 
-bool ReadGeometry(DesktopSession& session, const std::string& id, XWindow* window)
-{
-    std::string geometry = session.XDoTool("getwindowgeometry --shell " + id);
-    int x, y, width, height;
-    if (sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &width, &height) != 4)
-        return false;
-    window->id = id;
-    window->frame = BRect(x, y, x + width - 1, y + height - 1);
-    return true;
-}
-
 std::string RunOnDisplay(DesktopSession& session, const std::string& command, int* status)
 {
     std::string line = "DISPLAY=" + session.Display() + " " + command + " 2>/dev/null";
@@ -255,7 +244,7 @@ bool WaitForUtf8Window(DesktopSession& session, const std::string& title, XWindo
         for (const std::string& id : Lines(session.XDoTool("search --onlyvisible --name '^" + pattern + "$'"))) {
             int status = -1;
             std::string name = RunOnDisplay(session, "xprop -id " + id + " _NET_WM_NAME", &status);
-            if (status == 0 && name == expected && ReadGeometry(session, id, window))
+            if (status == 0 && name == expected && session.ReadGeometry(id, window))
                 return true;
         }
     }
@@ -267,7 +256,7 @@ bool WaitForUntitledWindow(DesktopSession& session, XWindow* window, int seconds
     for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(50000)) {
         for (const std::string& id : Lines(session.XDoTool("search --onlyvisible --classname '^vistrel$'"))) {
             std::string name = session.XDoTool("getwindowname " + id);
-            if ((name.empty() || name == "\n") && ReadGeometry(session, id, window))
+            if ((name.empty() || name == "\n") && session.ReadGeometry(id, window))
                 return true;
         }
     }

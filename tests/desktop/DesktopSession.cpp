@@ -260,28 +260,31 @@ std::string DesktopSession::XDoTool(const std::string& arguments, int* status)
     return Run("xdotool " + arguments, status);
 }
 
+// xwininfo, not xdotool: under a window manager that reparents, xdotool's
+// geometry adds the window's offset in its frame to the frame's position twice.
+bool DesktopSession::ReadGeometry(const std::string& id, XWindow* window)
+{
+    std::string info = Run("xwininfo -id " + id, NULL);
+    const char* fields[] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
+    int values[4];
+    for (int i = 0; i < 4; i++) {
+        const char* found = strstr(info.c_str(), fields[i]);
+        if (found == NULL || sscanf(found + strlen(fields[i]), "%d", &values[i]) != 1)
+            return false;
+    }
+    window->id = id;
+    window->frame = BRect(values[0], values[1], values[0] + values[2] - 1, values[1] + values[3] - 1);
+    return true;
+}
+
 bool DesktopSession::WaitForWindow(const std::string& title, XWindow* window, int seconds)
 {
     for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(50000)) {
         std::string ids = XDoTool("search --onlyvisible --name '^" + title + "$'");
         if (ids.empty())
             continue;
-        window->id = ids.substr(0, ids.find('\n'));
-        // xwininfo, not xdotool's geometry: under a window manager xdotool adds the
-        // frame's offset to a position that already holds it.
-        std::string info = Run("xwininfo -id " + window->id, NULL);
-        int x, y, width, height;
-        const char* text = info.c_str();
-        const char* fields[] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
-        int* values[] = {&x, &y, &width, &height};
-        bool complete = true;
-        for (int i = 0; i < 4; i++) {
-            const char* found = strstr(text, fields[i]);
-            complete = complete && found != NULL && sscanf(found + strlen(fields[i]), "%d", values[i]) == 1;
-        }
-        if (!complete)
+        if (!ReadGeometry(ids.substr(0, ids.find('\n')), window))
             continue;
-        window->frame = BRect(x, y, x + width - 1, y + height - 1);
         return true;
     }
     return false;

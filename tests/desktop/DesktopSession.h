@@ -50,6 +50,8 @@ public:
     // The mapped window titled exactly `title`, once it is there.
     bool WaitForWindow(const std::string& title, XWindow* window, int seconds = 10);
     bool WaitForWindowGone(const std::string& title, int seconds = 10);
+    // The window's place on the screen (its content, without a frame) and size.
+    bool ReadGeometry(const std::string& id, XWindow* window);
     // xdotool with these arguments on the session's display; its output.
     std::string XDoTool(const std::string& arguments, int* status = NULL);
     // The whole screen as a new B_RGB32 bitmap (the caller owns it), or NULL.

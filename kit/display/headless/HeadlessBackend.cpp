@@ -232,6 +232,12 @@ uint32 HeadlessBackend::WindowAt(int32 x, int32 y) const {
     return 0;
 }
 
+bool HeadlessBackend::QueryPointer(int32* x, int32* y) {
+    *x = fPointerX;
+    *y = fPointerY;
+    return true;
+}
+
 void HeadlessBackend::InjectMouseMove(int32 x, int32 y) {
     fPointerX = x;
     fPointerY = y;

@@ -42,6 +42,7 @@ public:
     void UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count) override;
     void WaitEvents(bigtime_t timeout) override;
     void Wake() override;
+    bool QueryPointer(int32* x, int32* y) override;
 
     void SetScreenSize(int32 width, int32 height);
     // The frame every normal window shown from now on gets, and the work area (an

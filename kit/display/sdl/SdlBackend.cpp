@@ -7,6 +7,7 @@
 #include "InterfaceDefs.h"
 #include "X11Desktop.h"
 #include "X11ErrorGuard.h"
+#include "X11Pointer.h"
 
 namespace kit {
 
@@ -326,6 +327,15 @@ void SdlBackend::Wake() {
 
 void SdlBackend::Beep() {
     fputc('\a', stderr);
+}
+
+// Any window of ours gives the connection to ask; one has the keyboard or the
+// pointer whenever the user works a menu.
+bool SdlBackend::QueryPointer(int32* x, int32* y) {
+    SDL_Window* window = SDL_GetKeyboardFocus();
+    if (window == nullptr)
+        window = SDL_GetMouseFocus();
+    return query_x11_pointer(window, x, y);
 }
 
 void SdlBackend::Dispatch(const SDL_Event& event) {

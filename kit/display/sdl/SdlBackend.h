@@ -40,6 +40,7 @@ public:
     void WaitEvents(bigtime_t timeout) override;
     void Wake() override;
     void Beep() override;
+    bool QueryPointer(int32* x, int32* y) override;
 
 private:
     struct Shadow {

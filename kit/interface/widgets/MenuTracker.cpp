@@ -20,6 +20,9 @@ const bigtime_t kPollInterval = 50000;
 // A release that never reached the menu (it came before the menu's window was on
 // the screen) is taken from the pointer once this long has passed without input.
 const bigtime_t kLostReleaseDelay = 150000;
+// How long the pointer may rest on another item, on its way to an open submenu,
+// before that item takes over.
+const bigtime_t kSubmenuGrace = 500000;
 
 }  // namespace
 
@@ -32,9 +35,8 @@ MenuTracker::~MenuTracker() { CloseLevelsFrom(0); }
 bool MenuTracker::Open() {
     if (!fRoot->IsEnabled() || fRoot->fTracker != NULL)
         return false;
-    BPoint pointer;
     uint32 buttons = 0;
-    DisplayServer::Default().GetPointer(&pointer, &buttons);
+    DisplayServer::Default().QueryPointer(&fPointer, &buttons);
     // A press that an earlier menu took (one that closed it, say) did not open this one.
     fEarlierPress = buttons != 0 && DisplayServer::Default().PressBeganOnPopup();
     fOpenedWithButton = buttons != 0 && !fEarlierPress;
@@ -151,10 +153,12 @@ BMenuItem* MenuTracker::Run() {
         std::unique_ptr<BMessage> message = NextMessage(kPollInterval);
         if (fCancelled)
             break;
-        if (message)
+        if (message) {
             Handle(message.get());
-        else
-            Poll();
+        } else {
+            ExpireSubmenuGrace();
+            CatchLostRelease();
+        }
     }
     if (fCancelled)
         fChosen = NULL;
@@ -170,7 +174,7 @@ void MenuTracker::Deliver(BMenuItem* item) {
         item->Invoke();
 }
 
-void MenuTracker::Poll() {
+void MenuTracker::CatchLostRelease() {
     if (!fOpenedWithButton || !fFirstRelease || system_time() - fLastEvent < kLostReleaseDelay)
         return;
     BPoint pointer;
@@ -190,7 +194,7 @@ void MenuTracker::Handle(BMessage* message) {
             if (fOpenedWithButton && fFirstRelease && buttons == 0)
                 Release(screen);
             else
-                Track(screen);
+                Moved(screen);
             break;
         case B_MOUSE_DOWN:
             fLastEvent = system_time();
@@ -238,7 +242,19 @@ void MenuTracker::Highlight(int32 level, int32 index) {
     }
 }
 
-void MenuTracker::Track(BPoint screen) {
+// The toolkit also reports the pointer where it has not moved (a window opening
+// under it), and those reports highlight nothing.
+void MenuTracker::Moved(BPoint screen) {
+    if (screen == fPointer)
+        return;
+    BPoint from = fPointer;
+    fPointer = screen;
+    Track(screen, from, true);
+}
+
+// `patient` lets a submenu stay open while the pointer crosses another item toward it.
+void MenuTracker::Track(BPoint screen, BPoint from, bool patient) {
+    fGraceEnd = 0;
     Hit hit = HitTest(screen);
     if (hit.level < 0) {
         // Away from every menu: the deepest one shows nothing highlighted.
@@ -248,21 +264,59 @@ void MenuTracker::Track(BPoint screen) {
     BMenu* menu = fLevels[hit.level].menu;
     int32 index = menu->IsItemSelectable(hit.index) ? hit.index : -1;
     BMenuItem* item = menu->ItemAt(index);
-    if ((int32)fLevels.size() > hit.level + 1 && (!item || item->Submenu() != fLevels[hit.level + 1].menu))
+    bool submenuOpen = (int32)fLevels.size() > hit.level + 1;
+    if (submenuOpen && (!item || item->Submenu() != fLevels[hit.level + 1].menu)) {
+        // A border, a separator or a disabled item on the way leaves the submenu open.
+        if (!item)
+            return;
+        if (patient && HeadsForSubmenu(hit.level, from, screen)) {
+            fGraceEnd = system_time() + kSubmenuGrace;
+            return;
+        }
         CloseLevelsFrom(hit.level + 1);
+    }
     Highlight(hit.level, index);
     if (item && item->Submenu() && (int32)fLevels.size() == hit.level + 1)
         OpenSubmenu(hit.level, index);
 }
 
+// Whether a move from `from` to `to` on a level goes toward the submenu open beside
+// it: `to` lies in the triangle between `from` and the submenu's near edge.
+bool MenuTracker::HeadsForSubmenu(int32 level, BPoint from, BPoint to) const {
+    const BRect& submenu = fLevels[level + 1].frame;
+    float edge;
+    if (from.x < submenu.left)
+        edge = submenu.left;
+    else if (from.x > submenu.right)
+        edge = submenu.right;
+    else
+        return false;
+    BPoint corners[3] = {from, BPoint(edge, submenu.top), BPoint(edge, submenu.bottom)};
+    bool negative = false, positive = false;
+    for (int32 i = 0; i < 3; i++) {
+        BPoint a = corners[i], b = corners[(i + 1) % 3];
+        float cross = (b.x - a.x) * (to.y - a.y) - (b.y - a.y) * (to.x - a.x);
+        negative |= cross < 0;
+        positive |= cross > 0;
+    }
+    return !(negative && positive);
+}
+
+void MenuTracker::ExpireSubmenuGrace() {
+    if (fGraceEnd == 0 || system_time() < fGraceEnd)
+        return;
+    Track(fPointer, fPointer, false);
+}
+
 void MenuTracker::Press(BPoint screen) {
     fFirstRelease = false;
     fEarlierPress = false;
+    fPointer = screen;
     if (HitTest(screen).level < 0) {
         fDone = true;
         return;
     }
-    Track(screen);
+    Track(screen, screen, false);
 }
 
 void MenuTracker::Release(BPoint screen) {
@@ -276,9 +330,10 @@ void MenuTracker::Release(BPoint screen) {
     // over an item.
     if (first && fOptions.hasClickToOpen && fOptions.clickToOpen.Contains(screen))
         return;
+    fPointer = screen;
     Hit hit = HitTest(screen);
     if (hit.level >= 0) {
-        Track(screen);
+        Track(screen, screen, false);
         BMenu* menu = fLevels[hit.level].menu;
         BMenuItem* item = menu->IsItemSelectable(hit.index) ? menu->ItemAt(hit.index) : NULL;
         if (item && !item->Submenu())
@@ -298,6 +353,8 @@ void MenuTracker::EnterSubmenu() {
     BMenuItem* item = menu->ItemAt(index);
     if (!item || !item->Submenu() || !item->IsEnabled())
         return;
+    // The submenu may open under the resting pointer; where it rests is no choice.
+    DisplayServer::Default().QueryPointer(&fPointer, NULL);
     OpenSubmenu(level, index);
     if ((int32)fLevels.size() > level + 1)
         Highlight(level + 1, fLevels[level + 1].menu->NextSelectable(-1, 1));
@@ -305,6 +362,7 @@ void MenuTracker::EnterSubmenu() {
 
 void MenuTracker::Key(const char* bytes, uint32 modifiers) {
     fFirstRelease = false;
+    fGraceEnd = 0;
     fLastEvent = system_time();
     int32 level = (int32)fLevels.size() - 1;
     BMenu* menu = fLevels[level].menu;

@@ -12,6 +12,13 @@
 // one opened while a press on an earlier menu is held: that press's release is not
 // this menu's.
 //
+// The pointer highlights only when it moves: a menu that opens under a resting
+// pointer is told of the pointer there, and that must not undo a choice made with
+// the keys. An open submenu stays open while the pointer travels from its item
+// into it: over borders, separators and disabled items, and over other items as
+// long as it heads for the submenu (inside the triangle from where it was to the
+// submenu's near edge) and does not rest there for kSubmenuGrace.
+//
 // Threads: Open and Run on the thread that tracks (the caller of a synchronous Go,
 // or the thread of an asynchronous one); Post from the menu windows' threads;
 // Cancel from any other thread, waiting until the menu has closed.
@@ -83,12 +90,15 @@ private:
     Hit HitTest(BPoint screen) const;
     void Highlight(int32 level, int32 index);
     void Handle(BMessage* message);
-    void Track(BPoint screen);
+    void Moved(BPoint screen);
+    void Track(BPoint screen, BPoint from, bool patient);
+    bool HeadsForSubmenu(int32 level, BPoint from, BPoint to) const;
+    void ExpireSubmenuGrace();
+    void CatchLostRelease();
     void Press(BPoint screen);
     void Release(BPoint screen);
     void Key(const char* bytes, uint32 modifiers);
     void EnterSubmenu();
-    void Poll();
     void Choose(BMenuItem* item);
     std::unique_ptr<BMessage> NextMessage(bigtime_t timeout);
     void Finish();
@@ -113,6 +123,8 @@ private:
     bool fFirstRelease = false;
     bool fEarlierPress = false;  // the buttons held belong to a press on an earlier menu
     bigtime_t fLastEvent = 0;
+    BPoint fPointer;  // screen: where the tracker last knew the pointer
+    bigtime_t fGraceEnd = 0;  // while the pointer crosses another item toward a submenu
     BMenuItem* fChosen = NULL;
 };
 

@@ -2,8 +2,9 @@
 // item's message to its target, a synchronous Go returning the item (also when
 // opened again as soon as the last opening closed), the click-to-open rectangle
 // keeping the menu open, a release elsewhere closing it,
-// marks, disabled items and shortcuts as drawn, submenus by hover and by keys, and
-// a menu deleted while open closing first.
+// marks, disabled items and shortcuts as drawn, submenus by hover and by keys, the
+// pointer's way into a submenu, a pointer that does not move highlighting nothing,
+// and a menu deleted while open closing first.
 #include <future>
 
 #include "InterfaceDefs.h"
@@ -73,6 +74,19 @@ protected:
     BPoint ItemOnScreen(BMenu* which, int32 index, BRect frame) {
         BRect itemFrame = which->ItemAt(index)->Frame();
         return frame.LeftTop() + BPoint(itemFrame.left + 30, std::floor((itemFrame.top + itemFrame.bottom) / 2));
+    }
+
+    // Moves the pointer along the line from `from` to `to`, a few pixels at a time.
+    static void Glide(BPoint from, BPoint to) {
+        for (int32 i = 1; i <= 10; i++)
+            HeadlessDisplay::MoveMouse(from + BPoint((to.x - from.x) * i / 10, (to.y - from.y) * i / 10));
+    }
+
+    static bool Eventually(const std::function<bool()>& condition) {
+        for (bigtime_t deadline = system_time() + kDeadline; !condition(); snooze(5000))
+            if (system_time() > deadline)
+                return false;
+        return true;
     }
 
     rgb_color MenuPixel(BMenu* which, BPoint where) {
@@ -260,6 +274,74 @@ TEST_F(Menus, SubmenusOpenByHoverAndByTheKeys) {
     HeadlessDisplay::TypeKey("\n");
     ASSERT_TRUE(catcher->WaitFor(kChosen, 2));
     EXPECT_STREQ(catcher->Messages(kChosen)[1].FindString("label"), "Greyscale");
+}
+
+// The pointer crosses the menu's border, and another item on a slightly diagonal
+// way down to the submenu's second item: the submenu stays open all along.
+TEST_F(Menus, TheWayIntoASubmenuKeepsItOpen) {
+    menu->Go(BPoint(300, 200), true, true, true);
+    BRect frame = WaitOpen(menu.get());
+    BPoint manipulate = ItemOnScreen(menu.get(), 3, frame);
+    HeadlessDisplay::MoveMouse(manipulate);
+    BMenu* sub = menu->SubmenuAt(3);
+    BRect subFrame = WaitOpen(sub);
+    HeadlessDisplay::MoveMouse(BPoint(frame.right, manipulate.y));
+    HeadlessDisplay::MoveMouse(manipulate);
+    BPoint grey = ItemOnScreen(sub, 1, subFrame);
+    BPoint overNext(frame.right - 10, ItemOnScreen(menu.get(), 4, frame).y);
+    Glide(manipulate, overNext);
+    Glide(overNext, grey);
+    ASSERT_TRUE(Eventually([&] { return sub->HighlightedIndex() == 1; })) << "the pointer never reached the submenu";
+    EXPECT_EQ(menu->HighlightedIndex(), 3) << "the submenu's item stays highlighted";
+    HeadlessDisplay::Click(grey);
+    ASSERT_TRUE(catcher->WaitFor(kChosen));
+    EXPECT_STREQ(catcher->Messages(kChosen)[0].FindString("label"), "Greyscale");
+}
+
+// Away from the submenu's way, or resting on the way, another item takes over.
+TEST_F(Menus, AnotherItemTakesOverFromAnOpenSubmenu) {
+    menu->Go(BPoint(300, 200), true, true, true);
+    BRect frame = WaitOpen(menu.get());
+    BPoint manipulate = ItemOnScreen(menu.get(), 3, frame);
+    BPoint next = ItemOnScreen(menu.get(), 4, frame);
+    BMenu* sub = menu->SubmenuAt(3);
+    for (bool headingForIt : {false, true}) {
+        SCOPED_TRACE(headingForIt ? "resting on the way" : "straight down");
+        HeadlessDisplay::MoveMouse(manipulate);
+        WaitOpen(sub);
+        HeadlessDisplay::MoveMouse(headingForIt ? BPoint(frame.right - 10, next.y) : next);
+        EXPECT_TRUE(WaitClosed(sub));
+        EXPECT_TRUE(Eventually([&] { return menu->HighlightedIndex() == 4; }));
+    }
+}
+
+// A menu opening under a still pointer is told of the pointer there; that is not
+// a hover, and Enter chooses the item the keys highlighted. A real move is.
+TEST_F(Menus, APointerThatDoesNotMoveHighlightsNothing) {
+    BMenu* sub = menu->SubmenuAt(3);
+    auto openWithKeys = [&] {
+        menu->Go(BPoint(300, 200), true, true, true);
+        WaitOpen(menu.get());
+        for (const char* key : {"\x1f", "\x1f", "\x1f", "\x1d"})
+            HeadlessDisplay::TypeKey(key);
+        return WaitOpen(sub);
+    };
+    BRect subFrame = openWithKeys();
+    HeadlessDisplay::TypeKey("\x1b");
+    ASSERT_TRUE(WaitClosed(menu.get()));
+    BPoint grey = ItemOnScreen(sub, 1, subFrame);
+    HeadlessDisplay::MoveMouse(grey);
+
+    openWithKeys();
+    HeadlessDisplay::MoveMouse(grey);
+    snooze(100000);
+    EXPECT_EQ(sub->HighlightedIndex(), 0) << "the pointer did not move";
+    HeadlessDisplay::MoveMouse(grey + BPoint(1, 0));
+    EXPECT_TRUE(Eventually([&] { return sub->HighlightedIndex() == 1; })) << "the pointer moved";
+    HeadlessDisplay::TypeKey("\x1e");
+    HeadlessDisplay::TypeKey("\n");
+    ASSERT_TRUE(catcher->WaitFor(kChosen));
+    EXPECT_STREQ(catcher->Messages(kChosen)[0].FindString("label"), "Invert");
 }
 
 TEST_F(Menus, AMenuDeletedWhileOpenClosesFirst) {
