@@ -20,8 +20,10 @@ function(vistrel_translator name)
 endfunction()
 
 # vistrel_test(<name> SOURCES ... LIBS ...)
-# A GoogleTest executable registered with ctest. Tests run on the headless display
-# unless they set VISTREL_DISPLAY themselves; every test has a deadline.
+# A GoogleTest executable registered with ctest. It chooses the headless display for
+# itself when it starts (tests/HeadlessScreenChoice.cpp), and ctest sets it for the
+# programs it starts; a test that starts one on a real display says so. Every test
+# has a deadline.
 function(vistrel_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -29,7 +31,8 @@ function(vistrel_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vistrel_test_headless GTest::gtest GTest::gtest_main
+    Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     VISTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VISTREL_BUILD_DIR="${CMAKE_BINARY_DIR}"

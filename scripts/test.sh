@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite.
+# Installs what is missing, builds everything with the tests and runs the whole test
+# suite, in build/ (unless VISTREL_BUILD_DIR says otherwise).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VISTREL_BUILD_DIR:-$top/build}"

@@ -39,20 +39,33 @@ inline uint32 reduce(uint32 p) {
     return reduced_colors()[key];
 }
 
+// The headless screen shows nothing to anybody: only tests ask for it, by name.
 bool wants_headless() {
     const char* setting = getenv("VISTREL_DISPLAY");
     if (setting && strcmp(setting, "headless") == 0)
         return true;
-    if (setting && strcmp(setting, "sdl") == 0)
-        return false;
-    if (setting && *setting)
+    if (setting && *setting && strcmp(setting, "sdl") != 0)
         fprintf(stderr, "Vistrel: VISTREL_DISPLAY=%s is neither \"sdl\" nor \"headless\"\n", setting);
-    const char* x11 = getenv("DISPLAY");
-    const char* wayland = getenv("WAYLAND_DISPLAY");
-    if ((x11 && *x11) || (wayland && *wayland))
-        return false;
-    fprintf(stderr, "Vistrel: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); windows are not shown\n");
-    return true;
+    return false;
+}
+
+const char* setting_of(const char* name) {
+    const char* value = getenv(name);
+    return value && *value ? value : NULL;
+}
+
+// One line that names what could not be opened, as a user set it.
+void report_no_display() {
+    const char* x11 = setting_of("DISPLAY");
+    const char* wayland = setting_of("WAYLAND_DISPLAY");
+    if (!x11 && !wayland)
+        fprintf(stderr, "Vistrel: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+    else if (x11 && wayland)
+        fprintf(stderr, "Vistrel: cannot open the display \"%s\" nor the Wayland display \"%s\"\n", x11, wayland);
+    else if (x11)
+        fprintf(stderr, "Vistrel: cannot open the display \"%s\"\n", x11);
+    else
+        fprintf(stderr, "Vistrel: cannot open the Wayland display \"%s\"\n", wayland);
 }
 
 int32 pixels_of(float frameUnits) { return std::max<int32>(1, (int32)std::lround(frameUnits) + 1); }
@@ -83,8 +96,7 @@ void DisplayServer::Start() {
             fBackend = make_sdl_backend();
             if (fBackend->Init(this) != B_OK) {
                 // A program whose windows cannot be shown ends here rather than run unseen.
-                fprintf(stderr, "Vistrel: cannot open the display (set VISTREL_DISPLAY=headless to run "
-                                "without one)\n");
+                report_no_display();
                 _exit(1);
             }
         }

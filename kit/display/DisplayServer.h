@@ -3,10 +3,10 @@
 // present a part of the backing store, track a rubber band) and it posts input and
 // window changes back to them as messages through their DisplayClient.
 //
-// The server starts on first use and picks its backend from VISTREL_DISPLAY
-// ("headless" or "sdl"; by default sdl when DISPLAY or WAYLAND_DISPLAY is set, and
-// headless, with a notice, when neither is). A display that cannot be opened ends
-// the program with a message: windows nobody can see are no use to a user. The
+// The server starts on first use and picks its backend from VISTREL_DISPLAY:
+// "headless" for tests, else sdl on the display DISPLAY or WAYLAND_DISPLAY names.
+// A display that cannot be opened, or none named, ends the program with one line
+// and a failure status: windows nobody can see are no use to a user. The
 // screen starts 8-bit when VISTREL_SCREEN_DEPTH is 8, and Ctrl+Alt+8 switches it
 // between 32-bit and 8-bit while running, as a screen preference would. On the
 // 8-bit screen every presented pixel is reduced to the system palette.

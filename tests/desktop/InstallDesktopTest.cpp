@@ -123,6 +123,32 @@ TEST_F(InstallDesktopTest, InstallsTheDesktopEntryIconsAndManPage)
     EXPECT_EQ("", warnings);
 }
 
+// The install leaves the desktop's caches up to date, so xdg-mime and xdg-open know
+// Vistrel for pictures in the prefix at once and a user can make it the default.
+TEST_F(InstallDesktopTest, TheDesktopKnowsVistrelForPicturesAfterTheInstall)
+{
+    int status = -1;
+    Output("command -v xdg-mime", &status);
+    if (status != 0)
+        GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
+    std::string cache = Contents(sPrefix + "/share/applications/mimeinfo.cache");
+    EXPECT_NE(std::string::npos, cache.find("\nimage/png=vistrel.desktop;")) << "no MIME cache lists Vistrel:\n"
+                                                                              << cache;
+    EXPECT_TRUE(Exists(sPrefix + "/share/icons/hicolor/icon-theme.cache")) << "the icon cache was not made";
+
+    // Only the prefix's data and a configuration of this test's own.
+    std::string config = sFolder + "/config";
+    std::filesystem::create_directories(config);
+    std::string environment = "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION XDG_DATA_HOME='" + sPrefix +
+                              "/share' XDG_DATA_DIRS='" + sFolder + "/none' XDG_CONFIG_HOME='" + config + "' ";
+    EXPECT_EQ("vistrel.desktop\n", Output(environment + "xdg-mime query default image/png", &status))
+        << "xdg-mime does not find Vistrel from the installed entry";
+    Output(environment + "xdg-mime default vistrel.desktop image/png", &status);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("vistrel.desktop\n", Output(environment + "xdg-mime query default image/png", &status));
+    EXPECT_EQ(0, status);
+}
+
 TEST_F(InstallDesktopTest, OpenWithLaunchesTheInstalledProgramOnTheFiles)
 {
     std::string missing;

@@ -204,3 +204,44 @@ TEST_F(LaunchDesktopTest, CutShortAddOnsAreSkippedAndNamed)
     KeyTo(session, window, "Escape");
     EXPECT_EQ(0, session.WaitForProgramEnd()) << "the program did not end with its window";
 }
+
+// Started by a user where no display can be opened, the viewer says so in one line and
+// ends with a failure status instead of running unseen; the headless screen is only
+// for those who ask for it by name.
+TEST(LaunchWithoutADisplay, SaysSoInOneLineAndFails)
+{
+    char pattern[] = "/tmp/vistrel-no-display-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string path = std::string(pattern) + "/photo.png";
+    std::unique_ptr<BBitmap> picture(WriteGradientPng(path, 40, 30, 1));
+    ASSERT_NE(nullptr, picture);
+    struct Case {
+        const char* environment;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"-u DISPLAY -u WAYLAND_DISPLAY -u VISTREL_DISPLAY",
+         "Vistrel: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+        {"-u DISPLAY -u WAYLAND_DISPLAY VISTREL_DISPLAY=sdl",
+         "Vistrel: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+        {"-u WAYLAND_DISPLAY -u VISTREL_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:987",
+         "Vistrel: cannot open the display \":987\"\n"},
+    };
+    for (const Case& c : cases) {
+        std::string command = std::string("env ") + c.environment + " timeout 10 " VISTREL_BUILD_DIR "/bin/vistrel '" +
+                              path + "' 2>&1 >/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(nullptr, pipe);
+        std::string said;
+        char buffer[256];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            said.append(buffer, got);
+        int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << c.environment;
+        EXPECT_EQ(1, WEXITSTATUS(status)) << c.environment << ": 124 means it ran until killed";
+        EXPECT_EQ(c.expected, said) << c.environment;
+    }
+    std::remove(path.c_str());
+    rmdir(pattern);
+}

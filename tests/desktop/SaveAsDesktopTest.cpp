@@ -37,13 +37,14 @@ const int32 kQualitySteps = 8;  // arrow presses that lower the quality
 
 // Where things are in the Select Format window for a true-colour picture, learnt
 // from the same views and translators as the program uses: the JPEG item, how many
-// Tabs lead from the list to the JPEG quality slider, and the Use button.
+// Tabs lead from the list to the JPEG quality slider, and the Use button (from the
+// window's right edge, which it follows when the window widens to its information).
 struct SelectFormatLayout {
     int32 jpegIndex = -1;
     int32 tabsToQuality = -1;
     int32 quality = 0;
     int32 qualityStep = 0;
-    BPoint useCenter;
+    BPoint useFromTopRight;
 };
 
 void CollectNavigable(BView* view, std::vector<BView*>* order)
@@ -109,7 +110,7 @@ SelectFormatLayout LearnLayout()
         }
     }
     BRect use = view.FindView("use")->Frame();
-    layout.useCenter = BPoint((use.left + use.right) / 2, (use.top + use.bottom) / 2);
+    layout.useFromTopRight = BPoint(view.Bounds().right - (use.left + use.right) / 2, (use.top + use.bottom) / 2);
     BView* settings = NULL;
     BRect extent(0, 0, -1, -1);
     if (layout.jpegIndex < 0
@@ -234,7 +235,8 @@ TEST_F(SaveAsDesktopTest, SavesAPNGAsAJPEGOfTheChosenQuality)
     KeyTo(session, formats, "--delay 40" + Repeated("Tab", layout.tabsToQuality) + Repeated("Left", kQualitySteps));
     std::unique_ptr<BBitmap> shot = KeepScreenshot(session, "save-as-select-format");
     ASSERT_NE(nullptr, shot) << "no screenshot";
-    MoveInto(formats, layout.useCenter);
+    ASSERT_TRUE(session.WaitForWindow("Select Format", &formats));
+    MoveInto(formats, BPoint(formats.frame.Width() - layout.useFromTopRight.x, layout.useFromTopRight.y));
     session.XDoTool("click 1");
     ASSERT_TRUE(session.WaitForWindowGone("Select Format")) << "Use did not close Select Format";
 

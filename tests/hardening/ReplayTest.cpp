@@ -176,8 +176,9 @@ TEST_P(ReplayTest, EveryInputRunsCleanly)
         ASSERT_NE(translator, nullptr) << "cannot load " << target.translatorPath;
     }
     std::vector<fs::path> inputs = InputsOf(target);
-    if (IsReader(target))
+    if (IsReader(target)) {
         ASSERT_FALSE(inputs.empty()) << "no test pictures found";
+    }
     signal(SIGALRM, ReportHang);
     for (const fs::path& input : inputs) {
         // Printed first, so a sanitizer's report that ends the process names the case.

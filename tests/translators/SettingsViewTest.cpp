@@ -60,8 +60,7 @@ bool png_is_interlaced()
 
 TEST(SettingsViews, ClickingACheckBoxSavesTheSetting)
 {
-    if (!HeadlessDisplay::IsActive())
-        GTEST_SKIP() << "needs the headless display (VISTREL_DISPLAY=headless)";
+    ASSERT_TRUE(HeadlessDisplay::IsActive()) << "the tests run on the headless display";
     ASSERT_EQ(HeadlessDisplay::SetScreen(1024, 768, B_RGB32), B_OK);
     unlink((settings_folder() + "/PNG.settings").c_str());
     ASSERT_FALSE(png_is_interlaced());

@@ -91,8 +91,7 @@ class BarWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HeadlessDisplay::IsActive())
-            GTEST_SKIP() << "needs the headless display (VISTREL_DISPLAY=headless)";
+        ASSERT_TRUE(HeadlessDisplay::IsActive()) << "the tests run on the headless display";
         ASSERT_EQ(HeadlessDisplay::SetScreen(1024, 768, B_RGB32), B_OK);
     }
 

@@ -53,7 +53,8 @@ private:
 // A fixed number of lines of text that belong to somebody else. Only the pointers are
 // kept: the owner keeps the texts alive while the view may draw them, and the view
 // draws whatever they hold when it draws. A NULL pointer is a blank line. Only the
-// frame's left, top and right are used: the view is lineCount lines high.
+// frame's left, top and right are used: the view is lineCount lines high until
+// WrapLines breaks a line that is too wide for it into rows of whole words.
 class InfoLinesView : public BView {
 public:
     InfoLinesView(BRect frame, int32 lineCount);
@@ -66,11 +67,23 @@ public:
     int32 CountInfoLines() const;
     const char* InfoLine(int32 index) const;  // NULL for a blank line or outside the view
 
+    // The width that shows the widest line whole, with the margin on its right.
+    float PreferredWidth() const;
+    // Breaks the lines at the view's present width, keeps that layout and makes the
+    // view as high as its rows; a line that fits stays one row.
+    void WrapLines();
+    int32 CountRows() const;
+
 private:
+    float TextWidth() const;
+    int32 RowLength(const char* text, float width) const;
+    int32 RowsOf(const char* text, float width) const;
+
     int32 lineCount;
     const char** lines;  // the array owned, the texts not
     float lineHeight;
     float descent;
+    float wrapWidth;  // 0 until WrapLines: every line is one row
 };
 
 class OutputFormatWindow : public BWindow {

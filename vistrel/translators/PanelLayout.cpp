@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "OutputFormatWindow.h"
+#include "Screen.h"
 #include "TranslatorRoster.h"
 #include "View.h"
 #include "Window.h"
@@ -20,6 +21,8 @@ const float kCaptionInset = 8;
 const float kMinimumWidth = 200;
 const float kMinimumListHeight = 50;
 const float kLargestSize = 32767;
+// How close to the screen's right edge a widened panel may come.
+const float kScreenMargin = 7;
 
 void RemoveCaption(BView* panel, CaptionView** caption)
 {
@@ -53,6 +56,19 @@ void PlaceSettingsView(BView* panel, BView* view, CaptionView* caption)
     panel->Window()->ResizeTo(width + std::max(overhang, 0.0f), view->Frame().bottom + kBottomMargin);
 }
 
+// A panel opens narrower than most translators' descriptions: it widens to show them
+// whole, as far as the screen allows, and the lines wrap beyond that.
+void FitInfoLines(BView* panel, InfoLinesView* lines)
+{
+    BWindow* window = panel->Window();
+    float wanted = lines->Frame().left + lines->PreferredWidth();
+    float room = BScreen(window).Frame().right - kScreenMargin - window->Frame().left;
+    float width = std::min(wanted, room);
+    if (width > panel->Bounds().Width())
+        window->ResizeTo(width, window->Bounds().Height());
+    lines->WrapLines();
+}
+
 }  // namespace
 
 void FormatVersionText(char* text, size_t size, int32 version)
@@ -62,8 +78,9 @@ void FormatVersionText(char* text, size_t size, int32 version)
 }
 
 void ReplaceSettingsView(BView* panel, BTranslatorRoster* roster, translator_id translator, const char* captionText,
-                         BView* above, CaptionView** caption, BView** settingsView)
+                         InfoLinesView* above, CaptionView** caption, BView** settingsView)
 {
+    FitInfoLines(panel, above);
     if (*settingsView != NULL) {
         panel->RemoveChild(*settingsView);
         delete *settingsView;
@@ -80,6 +97,8 @@ void ReplaceSettingsView(BView* panel, BTranslatorRoster* roster, translator_id 
     }
     if (*caption == NULL)
         *caption = CaptionBelow(panel, above, captionText);
+    else
+        (*caption)->MoveTo(kCaptionInset, above->Frame().bottom + 1);
     PlaceSettingsView(panel, view, *caption);
     panel->AddChild(view);
     *settingsView = view;

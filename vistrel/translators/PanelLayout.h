@@ -13,6 +13,7 @@ class BTranslatorRoster;
 class BView;
 class BWindow;
 class CaptionView;
+class InfoLinesView;
 
 namespace panel_layout {
 
@@ -22,14 +23,16 @@ extern const rgb_color kPanelGrey;
 // zero as integer division does.
 void FormatVersionText(char* text, size_t size, int32 version);
 
-// Replaces the settings section of `panel`: removes and deletes *settingsView, asks
-// the roster for the translator's own settings view and, when there is one, shows it
-// under a caption titled `captionText` below `above` (making that caption once and
-// reusing it after) and resizes the window to fit it; without one, removes the
-// caption and fits the window to `above`. The window never narrows here. The caller
-// then sets the settings view's resizing modes.
+// Replaces the settings section of `panel`: first widens the window, within the
+// screen, until every information line of `above` shows whole, and wraps what still
+// does not fit; then removes and deletes *settingsView, asks the roster for the
+// translator's own settings view and, when there is one, shows it under a caption
+// titled `captionText` below `above` (making that caption once and reusing it after)
+// and resizes the window to fit it; without one, removes the caption and fits the
+// window to `above`. The window never narrows here. The caller then sets the
+// settings view's resizing modes.
 void ReplaceSettingsView(BView* panel, BTranslatorRoster* roster, translator_id translator, const char* captionText,
-                         BView* above, CaptionView** caption, BView** settingsView);
+                         InfoLinesView* above, CaptionView** caption, BView** settingsView);
 
 // The list may shrink to 50 pixels and no further; the window may not be narrower
 // than 200 pixels, nor than the settings view's right edge.

@@ -101,6 +101,26 @@ bool is_b_rgb32(const SDL_Surface* surface) {
 
 }  // namespace
 
+namespace {
+
+bool is_set(const char* name) {
+    const char* value = getenv(name);
+    return value && *value;
+}
+
+// The video drivers for the displays the environment names, X11 first; NULL for none.
+const char* video_drivers() {
+    bool x11 = is_set("DISPLAY");
+    bool wayland = is_set("WAYLAND_DISPLAY");
+    if (x11 && wayland)
+        return "x11,wayland";
+    if (x11)
+        return "x11";
+    return wayland ? "wayland" : NULL;
+}
+
+}  // namespace
+
 SdlBackend::SdlBackend() {}
 
 SdlBackend::~SdlBackend() {
@@ -117,13 +137,17 @@ status_t SdlBackend::Init(DisplayEvents* events) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Only a display a user can see; SDL would otherwise fall back to drawing offscreen.
-    if (!getenv("SDL_VIDEODRIVER"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "Vistrel: SDL: %s\n", SDL_GetError());
-        return B_ERROR;
+    // Only a display a user can see, and only one the environment names: SDL would
+    // otherwise fall back to drawing offscreen, and probing Wayland where none is set
+    // makes its library complain about XDG_RUNTIME_DIR.
+    const char* drivers = video_drivers();
+    if (!getenv("SDL_VIDEODRIVER")) {
+        if (drivers == NULL)
+            return B_ERROR;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return B_ERROR;
     fStarted = true;
     install_x11_error_guard();
     fWakeEvent = SDL_RegisterEvents(1);

@@ -61,8 +61,7 @@ inline void expect_pixel(BWindow* window, BPoint where, rgb_color expected, cons
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HeadlessDisplay::IsActive())
-            GTEST_SKIP() << "needs the headless display (VISTREL_DISPLAY=headless)";
+        ASSERT_TRUE(HeadlessDisplay::IsActive()) << "the tests run on the headless display";
         ASSERT_EQ(HeadlessDisplay::SetScreen(1024, 768, B_RGB32), B_OK);
     }
 

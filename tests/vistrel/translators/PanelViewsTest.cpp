@@ -191,4 +191,40 @@ TEST_F(PanelViewsTest, InfoLinesDrawEachLineInItsSlotAndFollowTheirTexts)
     EXPECT_EQ(baseline(2) - 1, shot.LowestDarkRow(slot(2)));
 }
 
+// A line too wide for the view breaks between words into rows that stay clear of the
+// right margin; the view grows to hold them and the next line moves down with it. A
+// word wider than a row alone is broken between characters.
+TEST_F(PanelViewsTest, WrappedInfoLinesBreakBetweenWordsAndGrowTheView)
+{
+    const float lineHeight = LineHeightOf(be_plain_font);
+    const char* texts[2] = {"HHH HHH HHH HHH HHH HHH HHH HHH HHH HHH", "HHHH"};
+    InfoLinesView* lines = new InfoLinesView(BRect(16, 6, 180, 0), 2);
+    lines->SetInfoLines(texts);
+    AddAndShow(lines);
+    ASSERT_TRUE(window->Lock());
+    ASSERT_GT(lines->StringWidth(texts[0]), 164 - 16) << "the line must be too wide for the view";
+    lines->WrapLines();
+    const int32 rows = lines->CountRows();
+    const float height = lines->Frame().Height();
+    window->Unlock();
+    Settle(window);
+
+    ASSERT_GE(rows, 3) << "the long line wraps, the short one does not";
+    EXPECT_FLOAT_EQ(rows * lineHeight, height);
+    Shot shot(window);
+    auto slot = [&](int32 i) {
+        return BRect(16, 6 + std::ceil(i * lineHeight), 180, 6 + std::floor((i + 1) * lineHeight) - 1);
+    };
+    for (int32 row = 0; row < rows; row++)
+        EXPECT_NE(-1, shot.LowestDarkRow(slot(row))) << "row " << row << " is drawn";
+    EXPECT_EQ(-1, shot.LowestDarkRow(BRect(180 - 16 + 1, 6, 180, 6 + height - 1))) << "the right margin stays clear";
+
+    ASSERT_TRUE(window->Lock());
+    const char* oneWord[2] = {"HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH", NULL};
+    lines->SetInfoLines(oneWord);
+    lines->WrapLines();
+    EXPECT_GE(lines->CountRows(), 3) << "an over-long word is broken, and the blank line keeps its row";
+    window->Unlock();
+}
+
 }  // namespace

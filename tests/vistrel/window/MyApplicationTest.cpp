@@ -51,7 +51,7 @@ protected:
 
 std::string RunProgram(const std::string& arguments, int* exitStatus)
 {
-    std::string command = std::string(VISTREL_BUILD_DIR) + "/bin/vistrel " + arguments;
+    std::string command = "VISTREL_DISPLAY=headless " + std::string(VISTREL_BUILD_DIR) + "/bin/vistrel " + arguments;
     FILE* output = popen(command.c_str(), "r");
     std::string text;
     char buffer[256];
