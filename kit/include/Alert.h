@@ -66,6 +66,7 @@ private:
     void Build(const char* text, const char* const labels[3], button_width width,
                button_spacing spacing, alert_type type);
     void Finish(int32 index);
+    void ShowOverOwner();
     bool Report(int32 index);
     int32 EscapeButton() const;
 

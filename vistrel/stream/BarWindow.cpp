@@ -1,13 +1,33 @@
 #include "BarWindow.h"
 
+#include <cstring>
+#include <vector>
+
 #include "Button.h"
+#include "Font.h"
 #include "MessageCodes.h"
 #include "MessageQueue.h"
 #include "StatusBar.h"
 #include "View.h"
 
-BarWindow::BarWindow(BRect frame, const char* title, float maxValue)
-    : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE,
+namespace {
+
+// What a title bar keeps for the window manager's icon, buttons and padding.
+const float kTitleBarReserve = 60;
+
+}  // namespace
+
+std::string FitTitleToFrame(const char* title, float frameWidth)
+{
+    if (title == NULL)
+        return "";
+    std::vector<char> fitted(strlen(title) + 4);
+    be_bold_font->TruncateString(title, B_TRUNCATE_END, frameWidth - kTitleBarReserve, fitted.data());
+    return fitted.data();
+}
+
+BarWindow::BarWindow(BRect frame, const char* title, float maxValue, BWindow* owner)
+    : BWindow(frame, FitTitleToFrame(title, frame.Width()).c_str(), B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE,
               B_CURRENT_WORKSPACE),
       statusBar(NULL),
       stopped(false)
@@ -25,6 +45,7 @@ BarWindow::BarWindow(BRect frame, const char* title, float maxValue)
     background->AddChild(stop);
     stop->SetTarget(this);
 
+    SetParentWindow(owner);
     Show();
 }
 
