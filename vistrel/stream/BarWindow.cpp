@@ -12,8 +12,8 @@
 
 namespace {
 
-// What a title bar keeps for the window manager's icon, buttons and padding.
-const float kTitleBarReserve = 60;
+// What a title bar keeps for the window manager's icon, its three buttons and padding.
+const float kTitleBarReserve = 110;
 
 }  // namespace
 
