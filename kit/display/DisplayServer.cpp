@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ColorConversion.h"
+#include "Font.h"
 #include "Entry.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
@@ -78,6 +79,17 @@ std::string manager_title(const std::string& title, WindowKind kind) {
     if (title.empty() && kind == WindowKind::Normal)
         return program_name();
     return valid_utf8(title);
+}
+
+// What a title bar keeps for the window manager's icon, three buttons and padding.
+constexpr float kTitleBarReserve = 110;
+
+// The title cut at a character with a trailing '…' to what a title bar `width`
+// wide shows; measured in the kit's bold face, about as wide as window managers' own.
+std::string title_fitting(const std::string& title, float width) {
+    std::vector<char> fitted(title.size() + 4);
+    be_bold_font->TruncateString(title.c_str(), B_TRUNCATE_END, width - kTitleBarReserve, fitted.data());
+    return fitted.data();
 }
 
 }  // namespace
@@ -393,9 +405,28 @@ void DisplayServer::SetTitle(int32 id, const char* title) {
         if (!record)
             return;
         record->state.title = copy;
-        record->state.managerTitle = manager_title(copy, record->state.kind);
-        fBackend->SetTitle(record->handle, record->state.managerTitle.c_str());
+        UpdateManagerTitle(record);
     });
+}
+
+void DisplayServer::SetTitleFitsFrame(int32 id, bool fits) {
+    Post([=] {
+        Record* record = Find(id);
+        if (!record || record->state.titleFitsFrame == fits)
+            return;
+        record->state.titleFitsFrame = fits;
+        UpdateManagerTitle(record);
+    });
+}
+
+void DisplayServer::UpdateManagerTitle(Record* record) {
+    std::string title = manager_title(record->state.title, record->state.kind);
+    if (record->state.titleFitsFrame)
+        title = title_fitting(title, record->state.frame.Width() + 1);
+    if (title == record->state.managerTitle)
+        return;
+    record->state.managerTitle = title;
+    fBackend->SetTitle(record->handle, title.c_str());
 }
 
 void DisplayServer::SetParent(int32 id, int32 parentId) {

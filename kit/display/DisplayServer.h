@@ -74,6 +74,7 @@ struct WindowSnapshot {
     bool closable = true, zoomable = true, minimizable = true, resizable = true;
     int32 parent = 0;       // the window it belongs to, as asked
     int32 shownParent = 0;  // the one it was shown over: the parent when that was visible
+    bool titleFitsFrame = false;
 };
 
 // Posted to a window whose real window lost its pixels: it presents all of them again.
@@ -100,6 +101,8 @@ public:
     // Makes the window a dialog of another (0 for none); it takes effect when the
     // window is next shown, and only while that window is visible then.
     void SetParent(int32 id, int32 parentId);
+    // Whether the window manager gets the title cut to the window's width (BWindow::SetTitleFitsFrame).
+    void SetTitleFitsFrame(int32 id, bool fits);
     // The visible framed window shown or activated last, 0 for none.
     int32 FrontWindow();
     void SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight);
@@ -200,6 +203,7 @@ private:
     void LeaveFront(int32 id);
     void SwitchScreenSpace(color_space space);
     void ApplyRole(Record* record);
+    void UpdateManagerTitle(Record* record);
 
     // DisplayEvents
     void MouseMoved(uint32 window, int32 x, int32 y) override;

@@ -77,4 +77,5 @@ private:
     BInvoker* fInvoker;
     std::shared_ptr<Waiter> fWaiter;
     bool fFinished;
+    BPoint fOwnPosition;  // where Build placed it; moved elsewhere, it stays where moved
 };

@@ -152,6 +152,10 @@ public:
     // progress windows are: the window manager keeps it over that window while that
     // one is on the screen. Call before Show; the parent need not outlive it.
     void SetParentWindow(BWindow* parent);
+    // When on, the window manager is given the title cut at a character, with a
+    // trailing '…', to what a title bar as wide as the window shows beside its
+    // buttons; Title() stays whole. For narrow windows with long titles.
+    void SetTitleFitsFrame(bool fits);
 
     // Shortcuts: the command key (Ctrl) with `key`, plus the modifiers given; the
     // window takes the message over and posts a copy to the target (the window when

@@ -419,6 +419,10 @@ void BWindow::SetParentWindow(BWindow* parent) {
     SetParentServerId(parent != NULL && parent != this ? parent->fServerId : 0);
 }
 
+void BWindow::SetTitleFitsFrame(bool fits) {
+    kit::DisplayServer::Default().SetTitleFitsFrame(fServerId, fits);
+}
+
 void BWindow::SetParentServerId(int32 parentId) {
     fParentSet = true;
     fParentId = parentId;

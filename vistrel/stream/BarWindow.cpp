@@ -1,33 +1,13 @@
 #include "BarWindow.h"
 
-#include <cstring>
-#include <vector>
-
 #include "Button.h"
-#include "Font.h"
 #include "MessageCodes.h"
 #include "MessageQueue.h"
 #include "StatusBar.h"
 #include "View.h"
 
-namespace {
-
-// What a title bar keeps for the window manager's icon, its three buttons and padding.
-const float kTitleBarReserve = 110;
-
-}  // namespace
-
-std::string FitTitleToFrame(const char* title, float frameWidth)
-{
-    if (title == NULL)
-        return "";
-    std::vector<char> fitted(strlen(title) + 4);
-    be_bold_font->TruncateString(title, B_TRUNCATE_END, frameWidth - kTitleBarReserve, fitted.data());
-    return fitted.data();
-}
-
 BarWindow::BarWindow(BRect frame, const char* title, float maxValue, BWindow* owner)
-    : BWindow(frame, FitTitleToFrame(title, frame.Width()).c_str(), B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE,
+    : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE,
               B_CURRENT_WORKSPACE),
       statusBar(NULL),
       stopped(false)
@@ -46,6 +26,8 @@ BarWindow::BarWindow(BRect frame, const char* title, float maxValue, BWindow* ow
     stop->SetTarget(this);
 
     SetParentWindow(owner);
+    // The window is narrow: the title bar shows the title cut, never cut by the window manager.
+    SetTitleFitsFrame(true);
     Show();
 }
 

@@ -6,22 +6,18 @@
 // write ("delta": the pixel bytes moved) and asks StopPressed right after each post.
 // The window has no close box: the stream posts it a quit request when it is
 // destroyed, and the window frees itself. It is a dialog of the window whose picture
-// moves, and its title is cut to what its narrow title bar can show, with a '…'.
+// moves, and the window manager is given its title cut to what its narrow title bar
+// can show, with a '…'.
 //
 // Threads: MessageReceived runs on the window's own thread; StopPressed may be asked
 // from any thread.
 #pragma once
 
 #include <atomic>
-#include <string>
 
 #include "Window.h"
 
 class BStatusBar;
-
-// `title` cut at a character with a trailing '…' so that a title bar `frameWidth`
-// wide shows it whole beside the window manager's icon and buttons.
-std::string FitTitleToFrame(const char* title, float frameWidth);
 
 class BarWindow : public BWindow {
 public:

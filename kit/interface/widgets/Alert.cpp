@@ -213,6 +213,7 @@ void BAlert::Build(const char* text, const char* const labels[3], button_width w
     ResizeTo(total - 1, height);
     BRect screen = BScreen().Frame();
     MoveTo(std::floor(screen.left + (screen.Width() - total) / 2), std::floor(screen.top + screen.Height() / 4));
+    fOwnPosition = Frame().LeftTop();
 
     AlertView* view = new AlertView(Bounds(), type, std::move(laidOut));
     AddChild(view);
@@ -288,7 +289,8 @@ status_t BAlert::Go(BInvoker* invoker) {
 
 // An alert belongs to the window it was asked for, else to the window whose thread
 // shows it, else to the window the user worked in last; it opens centred over that
-// window (a third of the way down), or on the screen when that one is not shown.
+// window (a third of the way down), or on the screen when that one is not shown;
+// an alert its caller has moved stays where it was put.
 void BAlert::ShowOverOwner() {
     kit::DisplayServer& server = kit::DisplayServer::Default();
     if (!ParentWindowSet()) {
@@ -302,7 +304,8 @@ void BAlert::ShowOverOwner() {
         }
     }
     kit::WindowSnapshot owner;
-    if (ParentServerId() != 0 && server.GetSnapshot(ParentServerId(), &owner) == B_OK && owner.visible) {
+    bool movedByCaller = Frame().LeftTop() != fOwnPosition;
+    if (!movedByCaller && ParentServerId() != 0 && server.GetSnapshot(ParentServerId(), &owner) == B_OK && owner.visible) {
         BRect screen = BScreen().Frame();
         BRect frame = Frame();
         float x = std::floor(owner.frame.left + (owner.frame.Width() - frame.Width()) / 2);
