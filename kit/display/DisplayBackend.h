@@ -39,6 +39,17 @@ struct FrameExtents {
     int32 bottom = 0;
 };
 
+// How the window manager is to treat a framed window beyond its size: the window it
+// belongs to (kept over it), whether it is a dialog, and what its frame offers.
+struct WindowRole {
+    uint32 parent = 0;  // the backend handle of that window; 0 for none
+    bool dialog = false;
+    bool closable = true;
+    bool zoomable = true;
+    bool minimizable = true;
+    bool resizable = true;
+};
+
 struct Framebuffer {
     uint8* pixels = nullptr;
     int32 width = 0;
@@ -105,6 +116,8 @@ public:
     virtual void SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth,
                                int32 maxHeight) = 0;
     virtual void Raise(uint32 window) = 0;
+    // Given before the window is first shown, and again before each later showing.
+    virtual void SetWindowRole(uint32 window, const WindowRole& role) = 0;
 
     // The window's pixels now; they may move after the window changes size.
     virtual status_t GetFramebuffer(uint32 window, Framebuffer* framebuffer) = 0;

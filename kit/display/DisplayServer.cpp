@@ -9,10 +9,12 @@
 #include <cstring>
 
 #include "ColorConversion.h"
+#include "Font.h"
 #include "Entry.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "OS.h"
+#include "ValidUTF8.h"
 #include "View.h"
 #include "headless/HeadlessBackend.h"
 
@@ -69,6 +71,39 @@ void report_no_display() {
 }
 
 int32 pixels_of(float frameUnits) { return std::max<int32>(1, (int32)std::lround(frameUnits) + 1); }
+
+// The program's name as a desktop shows it: its file's name, first letter in capitals.
+const std::string& program_name() {
+    static const std::string name = [] {
+        char path[4096];
+        ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+        std::string file = length > 0 ? std::string(path, (size_t)length) : std::string("program");
+        file = valid_utf8(file.substr(file.find_last_of('/') + 1));
+        if (!file.empty() && file[0] >= 'a' && file[0] <= 'z')
+            file[0] = (char)(file[0] - 'a' + 'A');
+        return file;
+    }();
+    return name;
+}
+
+// A window manager shows an empty title as a placeholder of its own ("Unnamed
+// Window"), and may refuse text that is not UTF-8.
+std::string manager_title(const std::string& title, WindowKind kind) {
+    if (title.empty() && kind == WindowKind::Normal)
+        return program_name();
+    return valid_utf8(title);
+}
+
+// What a title bar keeps for the window manager's icon, three buttons and padding.
+constexpr float kTitleBarReserve = 110;
+
+// The title cut at a character with a trailing '…' to what a title bar `width`
+// wide shows; measured in the kit's bold face, about as wide as window managers' own.
+std::string title_fitting(const std::string& title, float width) {
+    std::vector<char> fitted(title.size() + 4);
+    be_bold_font->TruncateString(title.c_str(), B_TRUNCATE_END, width - kTitleBarReserve, fitted.data());
+    return fitted.data();
+}
 
 }  // namespace
 
@@ -261,7 +296,7 @@ int32 DisplayServer::CreateWindow(DisplayClient* client, const ServerWindowSetti
         backendSettings.y = (int32)std::lround(settings.frame.top);
         backendSettings.width = pixels_of(settings.frame.Width());
         backendSettings.height = pixels_of(settings.frame.Height());
-        backendSettings.title = settings.title;
+        backendSettings.title = manager_title(settings.title, settings.kind);
         backendSettings.kind = settings.kind;
         backendSettings.resizable = settings.resizable;
         record->handle = fBackend->CreateWindow(backendSettings);
@@ -271,7 +306,13 @@ int32 DisplayServer::CreateWindow(DisplayClient* client, const ServerWindowSetti
         record->client = client;
         record->state.frame = settings.frame;
         record->state.title = settings.title;
+        record->state.managerTitle = backendSettings.title;
         record->state.kind = settings.kind;
+        record->state.dialog = settings.dialog;
+        record->state.closable = settings.closable;
+        record->state.zoomable = settings.zoomable;
+        record->state.minimizable = settings.minimizable;
+        record->state.resizable = settings.resizable;
         record->state.workspaces = settings.workspaces;
         record->state.minWidth = 0;
         record->state.minHeight = 0;
@@ -316,6 +357,7 @@ void DisplayServer::ShowWindow(int32 id, bool show) {
             return;
         }
         if (show) {
+            ApplyRole(record);
             Record* above = record->shownBefore ? nullptr : ShownMadeAfter(id);
             record->shownBefore = true;
             if (above != nullptr) {
@@ -400,8 +442,61 @@ void DisplayServer::SetTitle(int32 id, const char* title) {
         if (!record)
             return;
         record->state.title = copy;
-        fBackend->SetTitle(record->handle, copy.c_str());
+        UpdateManagerTitle(record);
     });
+}
+
+void DisplayServer::SetTitleFitsFrame(int32 id, bool fits) {
+    Post([=] {
+        Record* record = Find(id);
+        if (!record || record->state.titleFitsFrame == fits)
+            return;
+        record->state.titleFitsFrame = fits;
+        UpdateManagerTitle(record);
+    });
+}
+
+void DisplayServer::UpdateManagerTitle(Record* record) {
+    std::string title = manager_title(record->state.title, record->state.kind);
+    if (record->state.titleFitsFrame)
+        title = title_fitting(title, record->state.frame.Width() + 1);
+    if (title == record->state.managerTitle)
+        return;
+    record->state.managerTitle = title;
+    fBackend->SetTitle(record->handle, title.c_str());
+}
+
+void DisplayServer::SetParent(int32 id, int32 parentId) {
+    Post([=] {
+        Record* record = Find(id);
+        if (!record)
+            return;
+        record->state.parent = parentId == id ? 0 : parentId;
+        if (record->state.parent != 0)
+            record->state.dialog = true;
+    });
+}
+
+int32 DisplayServer::FrontWindow() {
+    int32 front = 0;
+    Call([&] { front = fFrontOrder.empty() ? 0 : fFrontOrder.back(); });
+    return front;
+}
+
+// A dialog is kept over the window it belongs to only while that one is on the
+// screen: a window manager would keep it hidden with a hidden owner.
+void DisplayServer::ApplyRole(Record* record) {
+    Record* parent = record->state.parent ? Find(record->state.parent) : nullptr;
+    bool parentShown = parent && parent->state.visible && parent->state.kind == WindowKind::Normal;
+    record->state.shownParent = parentShown ? parent->id : 0;
+    WindowRole role;
+    role.parent = parentShown ? parent->handle : 0;
+    role.dialog = record->state.dialog;
+    role.closable = record->state.closable;
+    role.zoomable = record->state.zoomable;
+    role.minimizable = record->state.minimizable;
+    role.resizable = record->state.resizable;
+    fBackend->SetWindowRole(record->handle, role);
 }
 
 void DisplayServer::SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight) {

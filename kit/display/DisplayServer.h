@@ -53,6 +53,9 @@ struct ServerWindowSettings {
     WindowKind kind = WindowKind::Normal;
     bool resizable = true;
     bool closable = true;
+    bool zoomable = true;
+    bool minimizable = true;
+    bool dialog = false;  // a dialog window (an alert, a progress window)
     uint32 workspaces = 1;
 };
 
@@ -65,6 +68,14 @@ struct WindowSnapshot {
     uint32 workspaces = 1;
     WindowKind kind = WindowKind::Normal;
     FrameExtents extents;  // what the window manager's frame adds, as last reported
+    // What the window manager is told: the title as valid UTF-8, or the program's
+    // name for a framed window whose own title is empty.
+    std::string managerTitle;
+    bool dialog = false;
+    bool closable = true, zoomable = true, minimizable = true, resizable = true;
+    int32 parent = 0;       // the window it belongs to, as asked
+    int32 shownParent = 0;  // the one it was shown over: the parent when that was visible
+    bool titleFitsFrame = false;
 };
 
 // Posted to a window whose real window lost its pixels: it presents all of them again.
@@ -98,6 +109,13 @@ public:
     void MoveWindow(int32 id, BPoint leftTop);
     void ResizeWindow(int32 id, float width, float height);  // frame units: pixels - 1
     void SetTitle(int32 id, const char* title);
+    // Makes the window a dialog of another (0 for none); it takes effect when the
+    // window is next shown, and only while that window is visible then.
+    void SetParent(int32 id, int32 parentId);
+    // Whether the window manager gets the title cut to the window's width (BWindow::SetTitleFitsFrame).
+    void SetTitleFitsFrame(int32 id, bool fits);
+    // The visible framed window shown or activated last, 0 for none.
+    int32 FrontWindow();
     void SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight);
     void Activate(int32 id);
     void SetWorkspaces(int32 id, uint32 workspaces);
@@ -201,6 +219,8 @@ private:
     Record* ShownMadeAfter(int32 id);
     void LeaveFront(int32 id);
     void SwitchScreenSpace(color_space space);
+    void ApplyRole(Record* record);
+    void UpdateManagerTitle(Record* record);
 
     // DisplayEvents
     void MouseMoved(uint32 window, int32 x, int32 y) override;

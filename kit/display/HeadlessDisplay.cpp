@@ -239,6 +239,12 @@ status_t HeadlessDisplay::GetInfo(BWindow* window, HeadlessWindowInfo* info) {
     info->minHeight = snapshot.minHeight;
     info->maxHeight = snapshot.maxHeight;
     info->workspaces = snapshot.workspaces;
+    info->managerTitle = snapshot.managerTitle;
+    info->dialog = snapshot.dialog;
+    info->closable = snapshot.closable;
+    info->zoomable = snapshot.zoomable;
+    info->resizable = snapshot.resizable;
+    info->shownParent = snapshot.shownParent;
     return B_OK;
 }
 

@@ -66,6 +66,7 @@ private:
     void Build(const char* text, const char* const labels[3], button_width width,
                button_spacing spacing, alert_type type);
     void Finish(int32 index);
+    void ShowOverOwner();
     bool Report(int32 index);
     int32 EscapeButton() const;
 
@@ -76,4 +77,5 @@ private:
     BInvoker* fInvoker;
     std::shared_ptr<Waiter> fWaiter;
     bool fFinished;
+    BPoint fOwnPosition;  // where Build placed it; moved elsewhere, it stays where moved
 };

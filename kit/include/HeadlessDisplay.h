@@ -26,6 +26,13 @@ struct HeadlessWindowInfo {
     bool visible = false;
     float minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
     uint32 workspaces = 0;
+    // What a window manager is told: the title it shows, whether the window is a
+    // dialog and what its frame offers, and the window it is kept over (the
+    // display's id of it, see ServerIdOf; 0 for none).
+    std::string managerTitle;
+    bool dialog = false;
+    bool closable = true, zoomable = true, resizable = true;
+    int32 shownParent = 0;
 };
 
 class HeadlessDisplay {

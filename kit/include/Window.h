@@ -154,6 +154,14 @@ public:
     uint32 Flags() const;
     uint32 Workspaces() const;
     void SetWorkspaces(uint32 workspaces);
+    // Makes this window a dialog of `parent` (NULL: of no window), as alerts and
+    // progress windows are: the window manager keeps it over that window while that
+    // one is on the screen. Call before Show; the parent need not outlive it.
+    void SetParentWindow(BWindow* parent);
+    // When on, the window manager is given the title cut at a character, with a
+    // trailing '…', to what a title bar as wide as the window shows beside its
+    // buttons; Title() stays whole. For narrow windows with long titles.
+    void SetTitleFitsFrame(bool fits);
 
     // Shortcuts: the command key (Ctrl) with `key`, plus the modifiers given; the
     // window takes the message over and posts a copy to the target (the window when
@@ -188,6 +196,11 @@ public:
     void EnableUpdates();
 
 protected:
+    // Whether SetParentWindow was called, and the display's id of that parent (0 for none).
+    bool ParentWindowSet() const { return fParentSet; }
+    int32 ParentServerId() const { return fParentId; }
+    int32 ServerId() const { return fServerId; }
+    void SetParentServerId(int32 parentId);
     // Draws what was invalidated and presents what was drawn, after every message.
     virtual void DispatchFinished();
     virtual void LoopEnded();
@@ -222,6 +235,8 @@ private:
 
     std::unique_ptr<kit::WindowLink> fLink;
     int32 fServerId;
+    int32 fParentId;
+    bool fParentSet;
     BView* fTopView;
     BView* fFocus;
     BView* fMouseView;     // the view under the pointer, for MouseMoved's transit

@@ -72,6 +72,8 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
                          uint32 workspace) {
     fLink.reset(new kit::WindowLink(this));
     fServerId = 0;
+    fParentId = 0;
+    fParentSet = false;
     fFocus = fMouseView = fCaptureView = fDefaultButtonView = NULL;
     fDefaultButton = NULL;
     fFrame = frame;
@@ -103,6 +105,9 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
                                                                            : kit::WindowKind::Normal;
     settings.resizable = !(flags & B_NOT_RESIZABLE);
     settings.closable = !(flags & B_NOT_CLOSABLE);
+    settings.zoomable = !(flags & B_NOT_ZOOMABLE);
+    settings.minimizable = !(flags & B_NOT_MINIMIZABLE);
+    settings.dialog = look == B_MODAL_WINDOW_LOOK;
     settings.workspaces = fWorkspaces;
     fServerId = kit::DisplayServer::Default().CreateWindow(fLink.get(), settings);
 
@@ -425,6 +430,20 @@ void BWindow::SetTitle(const char* title) {
 }
 
 const char* BWindow::Title() const { return fTitle.c_str(); }
+
+void BWindow::SetParentWindow(BWindow* parent) {
+    SetParentServerId(parent != NULL && parent != this ? parent->fServerId : 0);
+}
+
+void BWindow::SetTitleFitsFrame(bool fits) {
+    kit::DisplayServer::Default().SetTitleFitsFrame(fServerId, fits);
+}
+
+void BWindow::SetParentServerId(int32 parentId) {
+    fParentSet = true;
+    fParentId = parentId;
+    kit::DisplayServer::Default().SetParent(fServerId, fParentId);
+}
 
 window_type BWindow::Type() const {
     switch (fLook) {

@@ -251,16 +251,25 @@ bool WaitForUtf8Window(DesktopSession& session, const std::string& title, XWindo
     return false;
 }
 
-bool WaitForUntitledWindow(DesktopSession& session, XWindow* window, int seconds)
+bool WaitForDialogWindow(DesktopSession& session, XWindow* window, int seconds)
 {
     for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(50000)) {
         for (const std::string& id : Lines(session.XDoTool("search --onlyvisible --classname '^vistrel$'"))) {
-            std::string name = session.XDoTool("getwindowname " + id);
-            if ((name.empty() || name == "\n") && session.ReadGeometry(id, window))
+            std::string type = WindowProperty(session, id, "_NET_WM_WINDOW_TYPE");
+            if (type.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos && session.ReadGeometry(id, window))
                 return true;
         }
     }
     return false;
+}
+
+std::string WindowProperty(DesktopSession& session, const std::string& id, const std::string& property)
+{
+    int status = -1;
+    std::string line = RunOnDisplay(session, "xprop -id " + id + " " + property, &status);
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    return status == 0 ? line : std::string();
 }
 
 LaunchedProgram::~LaunchedProgram()

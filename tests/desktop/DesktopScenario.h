@@ -80,8 +80,10 @@ bool WaitForUtf8Window(DesktopSession& session, const std::string& title, XWindo
 // until there are at least `count` of them.
 int32 CountProgramWindows(DesktopSession& session);
 bool WaitForProgramWindows(DesktopSession& session, int32 count);
-// A mapped window of the program that has no title (an alert), once it is there.
-bool WaitForUntitledWindow(DesktopSession& session, XWindow* window, int seconds = 10);
+// A mapped dialog window of the program (an alert, a progress window), once it is there.
+bool WaitForDialogWindow(DesktopSession& session, XWindow* window, int seconds = 10);
+// xprop's line for one property of a window ("NAME(TYPE) = value"), without the newline.
+std::string WindowProperty(DesktopSession& session, const std::string& id, const std::string& property);
 
 // A program started from any path on the session's display, with extra
 // environment settings ("NAME=value"); stopped by its id when this goes.

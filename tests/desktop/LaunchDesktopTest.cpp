@@ -147,9 +147,9 @@ TEST_F(LaunchDesktopTest, PictureThatFailsToLoadShowsTheAlertAndNoWindow)
     std::ofstream(broken) << "\x89PNG\r\n\x1a\n but nothing a decoder can read";
     ASSERT_TRUE(session.StartProgram({broken}));
 
-    // The alert has no title; it is the only window the program shows.
+    // The alert is the only window the program shows.
     XWindow alert;
-    ASSERT_TRUE(WaitForUntitledWindow(session, &alert)) << "no alert for a picture that cannot be loaded";
+    ASSERT_TRUE(WaitForDialogWindow(session, &alert)) << "no alert for a picture that cannot be loaded";
     snooze(300000);
     KeepScreenshot(session, "load-failure-alert");
     EXPECT_EQ(0, CountWindows(session, "broken.png"));

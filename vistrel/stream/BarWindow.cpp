@@ -6,7 +6,7 @@
 #include "StatusBar.h"
 #include "View.h"
 
-BarWindow::BarWindow(BRect frame, const char* title, float maxValue)
+BarWindow::BarWindow(BRect frame, const char* title, float maxValue, BWindow* owner)
     : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE,
               B_CURRENT_WORKSPACE),
       statusBar(NULL),
@@ -25,6 +25,9 @@ BarWindow::BarWindow(BRect frame, const char* title, float maxValue)
     background->AddChild(stop);
     stop->SetTarget(this);
 
+    SetParentWindow(owner);
+    // The window is narrow: the title bar shows the title cut, never cut by the window manager.
+    SetTitleFitsFrame(true);
     Show();
 }
 

@@ -5,7 +5,9 @@
 // constructor shows it at once. The stream then posts one 'updb' message per read or
 // write ("delta": the pixel bytes moved) and asks StopPressed right after each post.
 // The window has no close box: the stream posts it a quit request when it is
-// destroyed, and the window frees itself.
+// destroyed, and the window frees itself. It is a dialog of the window whose picture
+// moves, and the window manager is given its title cut to what its narrow title bar
+// can show, with a '…'.
 //
 // Threads: MessageReceived runs on the window's own thread; StopPressed may be asked
 // from any thread.
@@ -19,8 +21,9 @@ class BStatusBar;
 
 class BarWindow : public BWindow {
 public:
-    // Shows a window at `frame` whose bar is full after `maxValue` bytes.
-    BarWindow(BRect frame, const char* title, float maxValue);
+    // Shows a window at `frame` whose bar is full after `maxValue` bytes, as a dialog
+    // of `owner` (none when NULL).
+    BarWindow(BRect frame, const char* title, float maxValue, BWindow* owner = NULL);
     virtual ~BarWindow();
 
     virtual void MessageReceived(BMessage* message);

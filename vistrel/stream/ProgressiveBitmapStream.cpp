@@ -95,6 +95,7 @@ ProgressiveBitmapStream::ProgressiveBitmapStream(BInvoker* createdInvoker, BInvo
       barWhere(0, 0),
       barTitle(),
       barWindow(NULL),
+      barOwner(NULL),
       jumped(false),
       errorRow(NULL),
       ditherColumns(0),
@@ -125,6 +126,7 @@ ProgressiveBitmapStream::ProgressiveBitmapStream(BBitmap* bitmap)
       barWhere(0, 0),
       barTitle(),
       barWindow(NULL),
+      barOwner(NULL),
       jumped(false),
       errorRow(NULL),
       ditherColumns(0),
@@ -341,7 +343,7 @@ void ProgressiveBitmapStream::ReportProgress(uint64 length, uint32 total)
 {
     if (barWindow == NULL) {
         BRect frame(barWhere.x, barWhere.y, barWhere.x + 250, barWhere.y + 82);
-        barWindow = new BarWindow(frame, barTitle, float(total));
+        barWindow = new BarWindow(frame, barTitle, float(total), barOwner);
     }
     BMessage update(MSG_UPDATE_BAR);
     update.AddFloat("delta", float(length));
@@ -472,10 +474,11 @@ void ProgressiveBitmapStream::SetDispose(bool disposeBitmap, bool disposeOrgBitm
     this->disposeOrgBitmap = disposeOrgBitmap;
 }
 
-void ProgressiveBitmapStream::DisplayProgressBar(BPoint where, const char* title)
+void ProgressiveBitmapStream::DisplayProgressBar(BPoint where, const char* title, BWindow* owner)
 {
     showProgress = true;
     barWhere = where;
+    barOwner = owner;
     if (title == NULL)
         title = "";
     size_t length = Utf8PrefixLength(title, sizeof(barTitle) - 1);

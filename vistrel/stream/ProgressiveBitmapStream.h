@@ -71,8 +71,9 @@ public:
     void SetDispose(bool disposeBitmap, bool disposeOrgBitmap);
 
     // Shows a progress window at `where`, titled with the first 80 bytes of
-    // `title`, as soon as the first pixel bytes move.
-    void DisplayProgressBar(BPoint where, const char* title);
+    // `title`, as soon as the first pixel bytes move; a dialog of `owner` (when not
+    // NULL), which must outlive the stream.
+    void DisplayProgressBar(BPoint where, const char* title, BWindow* owner = NULL);
 
     // From now on every ReadAt and WriteAt still does its work but fails.
     void ForceErrors();
@@ -111,6 +112,7 @@ private:
     BPoint barWhere;
     char barTitle[81];
     BarWindow* barWindow;
+    BWindow* barOwner;
     bool jumped;
     DitherErrorRow* errorRow;
     int64 ditherColumns;  // pixels dithered in each row: the picture's width, at most rowBytes / 4

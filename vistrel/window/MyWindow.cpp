@@ -21,6 +21,7 @@
 #include "Screen.h"
 #include "TextCut.h"
 #include "TranslatorRosterAccess.h"
+#include "ValidUTF8.h"
 
 #if __has_include("OutputFormatWindow.h")
 #include "OutputFormatWindow.h"
@@ -85,7 +86,8 @@ MyWindow::MyWindow(const entry_ref* ref)
 {
     InitMyWindow();
     pictureFile = new BFile(ref, B_READ_ONLY);
-    CopyTextCut(pictureName, sizeof(pictureName), ref->name != NULL ? ref->name : "");
+    // A name that is not UTF-8 is shown with its stray bytes replaced.
+    CopyTextCut(pictureName, sizeof(pictureName), valid_utf8(ref->name != NULL ? ref->name : "").c_str());
     Run();
     PostMessage(MSG_LOAD_NOW);
 }

@@ -22,6 +22,7 @@
 #include "TextCut.h"
 #include "TranslationDefs.h"
 #include "TranslatorRosterAccess.h"
+#include "ValidUTF8.h"
 
 namespace {
 
@@ -30,9 +31,11 @@ const char* const kSavingTitle = "Saving\xE2\x80\xA6";
 // The texts of titles built from a name: at most 80 bytes.
 const size_t kTitleSize = 81;
 
-void ShowWarning(const char* text, bool waitForIt)
+// Shown by a worker, which is no window's thread: the alert is told whose it is.
+void ShowWarning(BWindow* owner, const char* text, bool waitForIt)
 {
     BAlert* alert = new BAlert("", text, "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    alert->SetParentWindow(owner);
     if (waitForIt)
         alert->Go();
     else
@@ -149,7 +152,7 @@ void MyWindow::LoadBitmap()
     // From here on the window may close at any time.
     loading = false;
     if (failed) {
-        ShowWarning(alertText.c_str(), true);
+        ShowWarning(this, alertText.c_str(), true);
         self.SendMessage(B_QUIT_REQUESTED);
     }
 }
@@ -166,8 +169,9 @@ void MyWindow::SaveBitmap()
     Unlock();
 
     char barTitle[kTitleSize];
-    CopyTextCut(barTitle, sizeof(barTitle), Formatted("Saving as '%s'\xE2\x80\xA6", saveName).c_str());
-    stream->DisplayProgressBar(barCorner, barTitle);
+    CopyTextCut(barTitle, sizeof(barTitle),
+                Formatted("Saving as '%s'\xE2\x80\xA6", valid_utf8(saveName).c_str()).c_str());
+    stream->DisplayProgressBar(barCorner, barTitle, this);
 
     BMessage ioExtension;
     ioExtension.AddString(B_TRANSLATOR_EXT_COMMENT, saveName);
@@ -177,7 +181,7 @@ void MyWindow::SaveBitmap()
     else
         file->Abandon();
     if (status != B_OK && !stream->ErrorsForced())
-        ShowWarning("Error while saving bitmap.", false);
+        ShowWarning(this, "Error while saving bitmap.", false);
 
     Lock();
     saveStream = NULL;

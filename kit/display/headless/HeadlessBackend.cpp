@@ -63,6 +63,11 @@ uint32 HeadlessBackend::CreateWindow(const BackendWindowSettings& settings) {
     return handle;
 }
 
+void HeadlessBackend::SetWindowRole(uint32 window, const WindowRole& role) {
+    if (Window* w = Find(window))
+        w->role = role;
+}
+
 void HeadlessBackend::DestroyWindow(uint32 window) {
     ShowWindow(window, false);
     fWindows.erase(window);

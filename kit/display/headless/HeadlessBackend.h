@@ -38,6 +38,7 @@ public:
     void SetTitle(uint32 window, const char* title) override;
     void SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight) override;
     void Raise(uint32 window) override;
+    void SetWindowRole(uint32 window, const WindowRole& role) override;
     status_t GetFramebuffer(uint32 window, Framebuffer* framebuffer) override;
     void UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count) override;
     void WaitEvents(bigtime_t timeout) override;
@@ -75,6 +76,7 @@ private:
         bool placed = false;
         std::vector<uint32> pixels;
         std::string title;
+        WindowRole role;
     };
 
     Window* Find(uint32 window);

@@ -8,6 +8,7 @@
 #include "X11Desktop.h"
 #include "X11ErrorGuard.h"
 #include "X11Pointer.h"
+#include "X11WindowProperties.h"
 
 namespace kit {
 
@@ -187,6 +188,7 @@ uint32 SdlBackend::CreateWindow(const BackendWindowSettings& settings) {
         fprintf(stderr, "Vistrel: SDL: %s\n", SDL_GetError());
         return 0;
     }
+    set_x11_title(window, settings.title);
     uint32 id = SDL_GetWindowID(window);
     if (unsigned long x11Window = x11_window_id(window))
         fX11Windows[x11Window] = id;
@@ -263,9 +265,14 @@ void SdlBackend::ResizeWindow(uint32 window, int32 width, int32 height) {
         SDL_SetWindowSize(w, std::max(1, width), std::max(1, height));
 }
 
+// SDL keeps its own copy of the title; the window manager's properties are then set
+// exactly, as SDL's own call fails for some UTF-8 texts.
 void SdlBackend::SetTitle(uint32 window, const char* title) {
-    if (SDL_Window* w = Find(window))
-        SDL_SetWindowTitle(w, title ? title : "");
+    SDL_Window* w = Find(window);
+    if (!w)
+        return;
+    SDL_SetWindowTitle(w, title ? title : "");
+    set_x11_title(w, title ? title : "");
 }
 
 void SdlBackend::SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth,
@@ -280,6 +287,20 @@ void SdlBackend::SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, i
 void SdlBackend::Raise(uint32 window) {
     if (SDL_Window* w = Find(window))
         SDL_RaiseWindow(w);
+}
+
+void SdlBackend::SetWindowRole(uint32 window, const WindowRole& role) {
+    SDL_Window* w = Find(window);
+    if (!w || (SDL_GetWindowFlags(w) & SDL_WINDOW_POPUP_MENU))
+        return;
+    X11DialogRole x11Role;
+    x11Role.parent = role.parent ? Find(role.parent) : nullptr;
+    x11Role.dialog = role.dialog;
+    x11Role.closable = role.closable;
+    x11Role.zoomable = role.zoomable && role.resizable;
+    x11Role.minimizable = role.minimizable;
+    x11Role.resizable = role.resizable;
+    set_x11_dialog_role(w, x11Role);
 }
 
 status_t SdlBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer) {

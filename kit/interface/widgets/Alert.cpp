@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "Button.h"
+#include "DisplayServer.h"
 #include "Invoker.h"
 #include "Message.h"
 #include "Screen.h"
@@ -212,6 +213,7 @@ void BAlert::Build(const char* text, const char* const labels[3], button_width w
     ResizeTo(total - 1, height);
     BRect screen = BScreen().Frame();
     MoveTo(std::floor(screen.left + (screen.Width() - total) / 2), std::floor(screen.top + screen.Height() / 4));
+    fOwnPosition = Frame().LeftTop();
 
     AlertView* view = new AlertView(Bounds(), type, std::move(laidOut));
     AddChild(view);
@@ -266,7 +268,7 @@ int32 BAlert::Go() {
     fWaiter = waiter;
     // A window that waits for the alert on its own thread keeps drawing meanwhile.
     BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(NULL)));
-    Show();
+    ShowOverOwner();
     std::unique_lock<std::mutex> lock(waiter->lock);
     while (!waiter->finished) {
         waiter->done.wait_for(lock, std::chrono::microseconds(kCallerUpdateInterval));
@@ -281,8 +283,38 @@ int32 BAlert::Go() {
 
 status_t BAlert::Go(BInvoker* invoker) {
     fInvoker = invoker;
-    Show();
+    ShowOverOwner();
     return B_OK;
+}
+
+// An alert belongs to the window it was asked for, else to the window whose thread
+// shows it, else to the window the user worked in last; it opens centred over that
+// window (a third of the way down), or on the screen when that one is not shown;
+// an alert its caller has moved stays where it was put.
+void BAlert::ShowOverOwner() {
+    kit::DisplayServer& server = kit::DisplayServer::Default();
+    if (!ParentWindowSet()) {
+        BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(NULL)));
+        if (caller != NULL && caller != this && !caller->IsHidden()) {
+            SetParentWindow(caller);
+        } else {
+            int32 front = server.FrontWindow();
+            if (front != 0 && front != ServerId())
+                SetParentServerId(front);
+        }
+    }
+    kit::WindowSnapshot owner;
+    bool movedByCaller = Frame().LeftTop() != fOwnPosition;
+    if (!movedByCaller && ParentServerId() != 0 && server.GetSnapshot(ParentServerId(), &owner) == B_OK && owner.visible) {
+        BRect screen = BScreen().Frame();
+        BRect frame = Frame();
+        float x = std::floor(owner.frame.left + (owner.frame.Width() - frame.Width()) / 2);
+        float y = std::floor(owner.frame.top + (owner.frame.Height() - frame.Height()) / 3);
+        x = std::fmax(screen.left, std::fmin(x, screen.right - frame.Width()));
+        y = std::fmax(screen.top, std::fmin(y, screen.bottom - frame.Height()));
+        MoveTo(x, y);
+    }
+    Show();
 }
 
 void BAlert::Finish(int32 index) {
