@@ -171,6 +171,20 @@ TEST_F(BarWindowTest, TheUserCannotCloseOrResizeIt)
     CloseWindow(window);
 }
 
+TEST_F(BarWindowTest, AWindowManagersCloseButtonActsAsStop)
+{
+    BarWindow* window = new BarWindow(BRect(40, 50, 290, 132), "Progress", 100);
+    Settle(window);
+    ASSERT_FALSE(window->StopPressed());
+    ASSERT_EQ(HeadlessDisplay::PressCloseBox(window), B_OK);
+    Settle(window);
+    EXPECT_TRUE(window->StopPressed());
+    HeadlessWindowInfo info;
+    ASSERT_EQ(HeadlessDisplay::GetInfo(window, &info), B_OK);
+    EXPECT_TRUE(info.visible) << "the window stays until its stream ends";
+    CloseWindow(window);
+}
+
 TEST_F(BarWindowTest, SavingStreamShowsProgressAndStopsOnStop)
 {
     BBitmap bitmap(BRect(0, 0, 99, 9), B_RGB32);  // 4000 pixel bytes

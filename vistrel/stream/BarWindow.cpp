@@ -50,6 +50,16 @@ void BarWindow::MessageReceived(BMessage* message)
     }
 }
 
+void BarWindow::DispatchMessage(BMessage* message, BHandler* target)
+{
+    // The close button's quit request carries "be:close_box"; the stream's own does not.
+    if (message->what == B_QUIT_REQUESTED && message->HasBool("be:close_box")) {
+        stopped = true;
+        return;
+    }
+    BWindow::DispatchMessage(message, target);
+}
+
 bool BarWindow::StopPressed() const
 {
     return stopped;

@@ -5,7 +5,8 @@
 // constructor shows it at once. The stream then posts one 'updb' message per read or
 // write ("delta": the pixel bytes moved) and asks StopPressed right after each post.
 // The window has no close box: the stream posts it a quit request when it is
-// destroyed, and the window frees itself. It is a dialog of the window whose picture
+// destroyed, and the window frees itself. A window manager that draws a close button
+// all the same gets Stop from it. It is a dialog of the window whose picture
 // moves, and the window manager is given its title cut to what its narrow title bar
 // can show, with a '…'.
 //
@@ -27,6 +28,7 @@ public:
     virtual ~BarWindow();
 
     virtual void MessageReceived(BMessage* message);
+    virtual void DispatchMessage(BMessage* message, BHandler* target);
 
     bool StopPressed() const;
 
