@@ -31,6 +31,9 @@ public:
     virtual void GetPreferredSize(float* width, float* height);
     virtual status_t Invoke(BMessage* message = NULL);
 
+protected:
+    virtual void PressCompleted();
+
 private:
     friend class BWindow;
 
@@ -38,5 +41,4 @@ private:
     void PressFromKeyboard();
 
     bool fDefault;
-    bool fPressed;
 };

@@ -22,7 +22,9 @@ public:
     // The box in view coordinates.
     BRect BoxFrame() const;
 
+protected:
+    virtual void PressCompleted();
+
 private:
     void Toggle();
-    bool fPressed;
 };

@@ -54,11 +54,25 @@ protected:
     bool IsTracking() const;
     void SetTracking(bool tracking);
 
+    // Press tracking for a control that acts on a click: MouseDown, MouseMoved and
+    // MouseUp hand their points on to these. While the button is held the control
+    // is pressed whenever the pointer is inside it, and redraws as that changes; a
+    // release inside completes the press (PressCompleted). A disabled control
+    // takes no press.
+    void StartPress();
+    void FollowPress(BPoint where);
+    void FinishPress(BPoint where);
+    virtual void PressCompleted();
+    bool IsPressed() const;
+    // Without redrawing, for a press that does not come from the pointer.
+    void SetPressed(bool pressed);
+
 private:
     std::string fLabel;
     bool fHasLabel;
     int32 fValue;
     bool fEnabled;
     bool fTracking;
+    bool fPressed;
     bool fWasNavigable;
 };

@@ -32,7 +32,7 @@ void BWindow::SetDefaultButton(BButton* button) {
 
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
                  uint32 resizingMode, uint32 flags)
-    : BControl(frame, name, label, message, resizingMode, flags), fDefault(false), fPressed(false) {}
+    : BControl(frame, name, label, message, resizingMode, flags), fDefault(false) {}
 
 BButton::~BButton() {}
 
@@ -91,11 +91,11 @@ void BButton::Draw(BRect) {
     }
     if (!face.IsValid())
         return;
-    kit::look::DrawButtonFace(this, face, fPressed, IsEnabled());
+    kit::look::DrawButtonFace(this, face, IsPressed(), IsEnabled());
     if (!Label())
         return;
     float labelWidth = StringWidth(Label());
-    float shift = fPressed ? 1 : 0;
+    float shift = IsPressed() ? 1 : 0;
     float x = std::floor(face.left + (face.Width() + 1 - labelWidth) / 2) + shift;
     float baseline = kit::look::CenteredBaseline(this, face) + shift;
     SetHighColor(IsEnabled() ? kit::look::Text() : kit::look::DisabledText());
@@ -104,33 +104,13 @@ void BButton::Draw(BRect) {
         kit::look::DrawFocusLine(this, x, x + std::ceil(labelWidth) - 1, baseline + 2);
 }
 
-void BButton::MouseDown(BPoint) {
-    if (!IsEnabled())
-        return;
-    SetTracking(true);
-    fPressed = true;
-    Invalidate();
-}
+void BButton::MouseDown(BPoint) { StartPress(); }
 
-void BButton::MouseMoved(BPoint where, uint32, const BMessage*) {
-    if (!IsTracking())
-        return;
-    bool inside = Bounds().Contains(where);
-    if (inside != fPressed) {
-        fPressed = inside;
-        Invalidate();
-    }
-}
+void BButton::MouseMoved(BPoint where, uint32, const BMessage*) { FollowPress(where); }
 
-void BButton::MouseUp(BPoint where) {
-    if (!IsTracking())
-        return;
-    SetTracking(false);
-    fPressed = false;
-    Invalidate();
-    if (Bounds().Contains(where))
-        Invoke();
-}
+void BButton::MouseUp(BPoint where) { FinishPress(where); }
+
+void BButton::PressCompleted() { Invoke(); }
 
 void BButton::KeyDown(const char* bytes, int32 numBytes) {
     if (numBytes > 0 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER) && IsEnabled()) {
@@ -141,11 +121,11 @@ void BButton::KeyDown(const char* bytes, int32 numBytes) {
 }
 
 void BButton::PressFromKeyboard() {
-    fPressed = true;
+    SetPressed(true);
     Draw(Bounds());
     Flush();
     snooze(kKeyPressShown);
-    fPressed = false;
+    SetPressed(false);
     Invalidate();
     Invoke();
 }

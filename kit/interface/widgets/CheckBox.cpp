@@ -13,7 +13,7 @@ const float kLabelGap = 6;
 
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
                      uint32 flags)
-    : BControl(frame, name, label, message, resizingMode, flags), fPressed(false) {}
+    : BControl(frame, name, label, message, resizingMode, flags) {}
 
 BCheckBox::~BCheckBox() {}
 
@@ -34,7 +34,7 @@ void BCheckBox::GetPreferredSize(float* width, float* height) {
 void BCheckBox::Draw(BRect) {
     BRect box = BoxFrame();
     bool enabled = IsEnabled();
-    kit::look::DrawSunkenField(this, box, fPressed ? kit::look::PressedFace() : kit::look::FieldBackground(),
+    kit::look::DrawSunkenField(this, box, IsPressed() ? kit::look::PressedFace() : kit::look::FieldBackground(),
                                enabled, false);
     if (Value() == B_CONTROL_ON)
         kit::look::DrawCheckMark(this, box.InsetByCopy(2, 2), enabled ? kit::look::Text() : kit::look::DisabledText());
@@ -53,33 +53,13 @@ void BCheckBox::Toggle() {
     Invoke();
 }
 
-void BCheckBox::MouseDown(BPoint) {
-    if (!IsEnabled())
-        return;
-    SetTracking(true);
-    fPressed = true;
-    Invalidate();
-}
+void BCheckBox::MouseDown(BPoint) { StartPress(); }
 
-void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*) {
-    if (!IsTracking())
-        return;
-    bool inside = Bounds().Contains(where);
-    if (inside != fPressed) {
-        fPressed = inside;
-        Invalidate();
-    }
-}
+void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*) { FollowPress(where); }
 
-void BCheckBox::MouseUp(BPoint where) {
-    if (!IsTracking())
-        return;
-    SetTracking(false);
-    fPressed = false;
-    Invalidate();
-    if (Bounds().Contains(where))
-        Toggle();
-}
+void BCheckBox::MouseUp(BPoint where) { FinishPress(where); }
+
+void BCheckBox::PressCompleted() { Toggle(); }
 
 void BCheckBox::KeyDown(const char* bytes, int32 numBytes) {
     if (numBytes > 0 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER) && IsEnabled()) {

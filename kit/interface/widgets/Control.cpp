@@ -14,6 +14,7 @@ BControl::BControl(BRect frame, const char* name, const char* label, BMessage* m
       fValue(B_CONTROL_OFF),
       fEnabled(true),
       fTracking(false),
+      fPressed(false),
       fWasNavigable(false) {
     SetViewColor(kit::look::Panel());
     SetLowColor(kit::look::Panel());
@@ -108,3 +109,36 @@ status_t BControl::Invoke(BMessage* message) {
 
 bool BControl::IsTracking() const { return fTracking; }
 void BControl::SetTracking(bool tracking) { fTracking = tracking; }
+
+void BControl::StartPress() {
+    if (!fEnabled)
+        return;
+    SetTracking(true);
+    fPressed = true;
+    Invalidate();
+}
+
+void BControl::FollowPress(BPoint where) {
+    if (!IsTracking())
+        return;
+    bool inside = Bounds().Contains(where);
+    if (inside != fPressed) {
+        fPressed = inside;
+        Invalidate();
+    }
+}
+
+void BControl::FinishPress(BPoint where) {
+    if (!IsTracking())
+        return;
+    SetTracking(false);
+    fPressed = false;
+    Invalidate();
+    if (Bounds().Contains(where))
+        PressCompleted();
+}
+
+void BControl::PressCompleted() {}
+
+bool BControl::IsPressed() const { return fPressed; }
+void BControl::SetPressed(bool pressed) { fPressed = pressed; }

@@ -66,6 +66,32 @@ TEST_F(Controls, ACheckBoxTurnsOverOnAClickOrSpaceAndShowsItsMark) {
     EXPECT_EQ(catcher->Count(kToggled), 2u) << "a disabled box stays as it is";
 }
 
+TEST_F(Controls, ACheckBoxPressDraggedOffShowsPressedOnlyOverItAndDoesNotTurnOver) {
+    BCheckBox* box = new BCheckBox(BRect(10, 10, 200, 30), "box", "Interlaced", new BMessage(kToggled));
+    box->SetTarget(catcher.get());
+    window->AddChild(box);
+    ShowAndSettle(window.get());
+    BPoint inBox;
+    with_lock(window.get(), [&] { inBox = box->BoxFrame().LeftTop() + BPoint(2, 2); });
+    BPoint onLabel = OnScreen(box, BPoint(100, 10));
+    HeadlessDisplay::MoveMouse(onLabel);
+    HeadlessDisplay::PressMouse(onLabel, B_PRIMARY_MOUSE_BUTTON);
+    Settle(window.get());
+    ExpectPixel(box, inBox, kit::look::PressedFace(), "pressed while held over the label");
+    HeadlessDisplay::MoveMouse(onLabel + BPoint(0, 60));
+    Settle(window.get());
+    ExpectPixel(box, inBox, kit::look::FieldBackground(), "unpressed once the pointer left");
+    HeadlessDisplay::MoveMouse(onLabel);
+    Settle(window.get());
+    ExpectPixel(box, inBox, kit::look::PressedFace(), "pressed again back over it");
+    HeadlessDisplay::MoveMouse(onLabel + BPoint(0, 60));
+    HeadlessDisplay::ReleaseMouse(onLabel + BPoint(0, 60), B_PRIMARY_MOUSE_BUTTON);
+    Settle(window.get());
+    ExpectPixel(box, inBox, kit::look::FieldBackground(), "unpressed after the release");
+    EXPECT_EQ(catcher->Count(kToggled), 0u);
+    with_lock(window.get(), [&] { EXPECT_EQ(box->Value(), B_CONTROL_OFF); });
+}
+
 TEST_F(Controls, ASliderMovesWithKeysAndTheThumbAndDrawsItsHashMarks) {
     BSlider* slider = new BSlider(BRect(10, 10, 310, 80), "slider", "Quality", new BMessage(kSlid), 0, 100);
     slider->SetModificationMessage(new BMessage(kSliding));
