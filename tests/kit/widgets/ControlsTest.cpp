@@ -25,6 +25,15 @@ protected:
         window = MakeWindow(400, 300);
     }
 
+    // An "Interlaced" check box that sends kToggled to the catcher, in the shown window.
+    BCheckBox* ShowCheckBox() {
+        BCheckBox* box = new BCheckBox(BRect(10, 10, 200, 30), "box", "Interlaced", new BMessage(kToggled));
+        box->SetTarget(catcher.get());
+        window->AddChild(box);
+        ShowAndSettle(window.get());
+        return box;
+    }
+
     // Whether any pixel inside the rectangle of the view is darker than mid-grey.
     bool AnyDark(BView* view, BRect area) {
         for (float y = area.top; y <= area.bottom; y++)
@@ -43,10 +52,7 @@ protected:
 }  // namespace
 
 TEST_F(Controls, ACheckBoxTurnsOverOnAClickOrSpaceAndShowsItsMark) {
-    BCheckBox* box = new BCheckBox(BRect(10, 10, 200, 30), "box", "Interlaced", new BMessage(kToggled));
-    box->SetTarget(catcher.get());
-    window->AddChild(box);
-    ShowAndSettle(window.get());
+    BCheckBox* box = ShowCheckBox();
     BRect inside;
     with_lock(window.get(), [&] { inside = box->BoxFrame().InsetByCopy(2, 2); });
     EXPECT_FALSE(AnyDark(box, inside)) << "no mark while off";
@@ -67,10 +73,7 @@ TEST_F(Controls, ACheckBoxTurnsOverOnAClickOrSpaceAndShowsItsMark) {
 }
 
 TEST_F(Controls, ACheckBoxPressDraggedOffShowsPressedOnlyOverItAndDoesNotTurnOver) {
-    BCheckBox* box = new BCheckBox(BRect(10, 10, 200, 30), "box", "Interlaced", new BMessage(kToggled));
-    box->SetTarget(catcher.get());
-    window->AddChild(box);
-    ShowAndSettle(window.get());
+    BCheckBox* box = ShowCheckBox();
     BPoint inBox;
     with_lock(window.get(), [&] { inBox = box->BoxFrame().LeftTop() + BPoint(2, 2); });
     BPoint onLabel = OnScreen(box, BPoint(100, 10));
