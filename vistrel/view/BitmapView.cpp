@@ -6,6 +6,7 @@
 #include "Bitmap.h"
 #include "ImageManip.h"
 #include "InterfaceDefs.h"
+#include "KeyBindings.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "Message.h"
@@ -21,36 +22,8 @@
 
 namespace {
 
-// #pragma mark - key bindings
-
-enum class KeyAction { ContextMenu, CloseWindow, Scroll };
-
-struct KeyBinding {
-    char key;
-    KeyAction action;
-};
-
-// Keys of the view; every other key goes to the default handling. The command-key
-// shortcuts belong to the window.
-const KeyBinding kKeyBindings[] = {
-    {B_SPACE, KeyAction::ContextMenu},      {B_ENTER, KeyAction::ContextMenu},
-    {B_ESCAPE, KeyAction::CloseWindow},     {B_LEFT_ARROW, KeyAction::Scroll},
-    {B_RIGHT_ARROW, KeyAction::Scroll},     {B_UP_ARROW, KeyAction::Scroll},
-    {B_DOWN_ARROW, KeyAction::Scroll},
-};
-
-const KeyBinding* FindKeyBinding(char key)
-{
-    for (const KeyBinding& binding : kKeyBindings) {
-        if (binding.key == key)
-            return &binding;
-    }
-    return NULL;
-}
-
 // #pragma mark - the context menu
 
-enum class MenuTarget { Application, Window };
 enum class MenuEntryKind { Item, Separator, ManipulateMenu, ConvertMenu };
 enum class MenuMark { None, NoDithering, Slideshow, AskFor8Bit };
 
@@ -58,33 +31,32 @@ struct MenuEntry {
     MenuEntryKind kind;
     const char* label;
     uint32 command;
-    char shortcut;
-    MenuTarget target;
+    CommandTarget target;
     MenuMark mark;
 };
 
 #define ELLIPSIS "\xE2\x80\xA6"
 
 const MenuEntry kMenu[] = {
-    {MenuEntryKind::Item, "About Vistrel", B_ABOUT_REQUESTED, 0, MenuTarget::Application, MenuMark::None},
-    {MenuEntryKind::Item, "Picture Information", MSG_PICTURE_INFO, 'I', MenuTarget::Window, MenuMark::None},
-    {MenuEntryKind::Separator, NULL, 0, 0, MenuTarget::Window, MenuMark::None},
-    {MenuEntryKind::Item, "Open" ELLIPSIS, MSG_SHOW_OPEN_PANEL, 'O', MenuTarget::Application, MenuMark::None},
-    {MenuEntryKind::Item, "Save As" ELLIPSIS, MSG_SAVE_IMAGE, 'S', MenuTarget::Window, MenuMark::None},
-    {MenuEntryKind::Separator, NULL, 0, 0, MenuTarget::Window, MenuMark::None},
-    {MenuEntryKind::ManipulateMenu, "Manipulate Image", MSG_MANIPULATE_IMAGE, 0, MenuTarget::Window, MenuMark::None},
-    {MenuEntryKind::ConvertMenu, "Convert Image", MSG_CONVERT_IMAGE, 0, MenuTarget::Window, MenuMark::None},
-    {MenuEntryKind::Separator, NULL, 0, 0, MenuTarget::Window, MenuMark::None},
-    {MenuEntryKind::Item, "No Dithering", MSG_TOGGLE_NO_DITHER, 0, MenuTarget::Application, MenuMark::NoDithering},
-    {MenuEntryKind::Item, "Slideshow Mode", MSG_TOGGLE_SLIDESHOW, 0, MenuTarget::Application, MenuMark::Slideshow},
-    {MenuEntryKind::Item, "Ask Translator for 8-bit", MSG_TOGGLE_ASK_8BIT, 0, MenuTarget::Application,
+    {MenuEntryKind::Item, "About Vistrel", B_ABOUT_REQUESTED, CommandTarget::Application, MenuMark::None},
+    {MenuEntryKind::Item, "Picture Information", MSG_PICTURE_INFO, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Separator, NULL, 0, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Item, "Open" ELLIPSIS, MSG_SHOW_OPEN_PANEL, CommandTarget::Application, MenuMark::None},
+    {MenuEntryKind::Item, "Save As" ELLIPSIS, MSG_SAVE_IMAGE, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Separator, NULL, 0, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::ManipulateMenu, "Manipulate Image", MSG_MANIPULATE_IMAGE, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::ConvertMenu, "Convert Image", MSG_CONVERT_IMAGE, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Separator, NULL, 0, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Item, "No Dithering", MSG_TOGGLE_NO_DITHER, CommandTarget::Application, MenuMark::NoDithering},
+    {MenuEntryKind::Item, "Slideshow Mode", MSG_TOGGLE_SLIDESHOW, CommandTarget::Application, MenuMark::Slideshow},
+    {MenuEntryKind::Item, "Ask Translator for 8-bit", MSG_TOGGLE_ASK_8BIT, CommandTarget::Application,
      MenuMark::AskFor8Bit},
-    {MenuEntryKind::Separator, NULL, 0, 0, MenuTarget::Window, MenuMark::None},
-    {MenuEntryKind::Item, "Translator Settings" ELLIPSIS, MSG_TRANSLATOR_SETTINGS, 0, MenuTarget::Application,
+    {MenuEntryKind::Separator, NULL, 0, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Item, "Translator Settings" ELLIPSIS, MSG_TRANSLATOR_SETTINGS, CommandTarget::Application,
      MenuMark::None},
-    {MenuEntryKind::Separator, NULL, 0, 0, MenuTarget::Window, MenuMark::None},
-    {MenuEntryKind::Item, "Close Window", B_QUIT_REQUESTED, 'W', MenuTarget::Window, MenuMark::None},
-    {MenuEntryKind::Item, "Quit Vistrel", B_QUIT_REQUESTED, 'Q', MenuTarget::Application, MenuMark::None},
+    {MenuEntryKind::Separator, NULL, 0, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Item, "Close Window", B_QUIT_REQUESTED, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Item, "Quit Vistrel", B_QUIT_REQUESTED, CommandTarget::Application, MenuMark::None},
 };
 
 // The square around the menu's point inside which releasing the button leaves the
@@ -207,17 +179,17 @@ void BitmapView::FrameResized(float width, float height)
 
 void BitmapView::KeyDown(const char* bytes, int32 numBytes)
 {
-    const KeyBinding* binding = numBytes > 0 ? FindKeyBinding(bytes[0]) : NULL;
-    if (binding != NULL && binding->action == KeyAction::ContextMenu) {
+    const KeyBinding* binding = numBytes > 0 ? FindViewKey(bytes[0]) : NULL;
+    if (binding != NULL && binding->command == KEY_CONTEXT_MENU) {
         MouseDown(Bounds().LeftTop());
         return;
     }
-    if (binding != NULL && binding->action == KeyAction::CloseWindow) {
+    if (binding != NULL && binding->command == B_QUIT_REQUESTED) {
         Window()->PostMessage(B_QUIT_REQUESTED);
         return;
     }
     DropQueuedKeyDowns();
-    if (binding != NULL && binding->action == KeyAction::Scroll)
+    if (binding != NULL && binding->command == KEY_SCROLL)
         ScrollWithKey(bytes[0]);
     else
         BView::KeyDown(bytes, numBytes);
@@ -344,8 +316,9 @@ void BitmapView::BuildMenu()
                 menu->AddItem(new BMenuItem(BuildAddonMenu(entry.label, entry.command, accessor)));
                 break;
             case MenuEntryKind::Item: {
-                BMenuItem* item = new BMenuItem(entry.label, new BMessage(entry.command), entry.shortcut, 0);
-                if (entry.target == MenuTarget::Application)
+                BMenuItem* item = new BMenuItem(entry.label, new BMessage(entry.command),
+                                                MenuShortcutFor(entry.command, entry.target), 0);
+                if (entry.target == CommandTarget::Application)
                     item->SetTarget(be_app);
                 else
                     item->SetTarget(Window());

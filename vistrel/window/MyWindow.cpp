@@ -12,6 +12,7 @@
 #include "File.h"
 #include "FilePanel.h"
 #include "Invoker.h"
+#include "KeyBindings.h"
 #include "Message.h"
 #include "MessageCodes.h"
 #include "MessageQueue.h"
@@ -37,22 +38,6 @@ const char* const kLoadingTitle = "Loading\xE2\x80\xA6";
 // How long a closing window waits for its Select Format window to go, which may be
 // reading the picture it is about to free.
 const bigtime_t kFormatWindowQuitTimeout = 10000000;
-
-// The window's own shortcuts (with the command key). The window passes the codes it
-// does not handle itself on to the application.
-struct WindowShortcut {
-    char key;
-    uint32 command;
-};
-
-const WindowShortcut kShortcuts[] = {
-    {'?', B_ABOUT_REQUESTED},
-    {'I', MSG_PICTURE_INFO},
-    {'O', MSG_SHOW_OPEN_PANEL},
-    {'S', MSG_SAVE_IMAGE},
-    {'A', MSG_TOGGLE_ASK_8BIT},
-    {'D', MSG_TOGGLE_NO_DITHER},
-};
 
 // An empty rectangle, as a message without "rect" carries.
 BRect FindRectOrEmpty(const BMessage* message)
@@ -144,8 +129,7 @@ void MyWindow::InitMyWindow()
     float offset = 25 * (k % n);
     MoveTo(offset + 80, offset + 26);
 
-    for (const WindowShortcut& shortcut : kShortcuts)
-        AddShortcut(shortcut.key, 0, new BMessage(shortcut.command), this);
+    AddImageWindowShortcuts(this);
 }
 
 MyWindow::~MyWindow()

@@ -1,0 +1,63 @@
+#include "KeyBindings.h"
+
+#include "InterfaceDefs.h"
+#include "Message.h"
+#include "MessageCodes.h"
+#include "Window.h"
+
+namespace {
+
+const CommandTarget kApp = CommandTarget::Application;
+const CommandTarget kWindow = CommandTarget::Window;
+const CommandTarget kView = CommandTarget::View;
+
+const KeyBinding kKeyBindings[] = {
+    {'?', B_COMMAND_KEY, B_ABOUT_REQUESTED, kApp, 0},
+    {'I', B_COMMAND_KEY, MSG_PICTURE_INFO, kWindow, KEY_IN_MENU},
+    {'O', B_COMMAND_KEY, MSG_SHOW_OPEN_PANEL, kApp, KEY_IN_MENU},
+    {'S', B_COMMAND_KEY, MSG_SAVE_IMAGE, kWindow, KEY_IN_MENU},
+    {'A', B_COMMAND_KEY, MSG_TOGGLE_ASK_8BIT, kApp, 0},
+    {'D', B_COMMAND_KEY, MSG_TOGGLE_NO_DITHER, kApp, 0},
+    {'W', B_COMMAND_KEY, B_QUIT_REQUESTED, kWindow, KEY_FROM_KIT | KEY_IN_MENU},
+    {'Q', B_COMMAND_KEY, B_QUIT_REQUESTED, kApp, KEY_FROM_KIT | KEY_IN_MENU},
+    {B_SPACE, 0, KEY_CONTEXT_MENU, kView, 0},
+    {B_ENTER, 0, KEY_CONTEXT_MENU, kView, 0},
+    {B_ESCAPE, 0, B_QUIT_REQUESTED, kWindow, 0},
+    {B_LEFT_ARROW, 0, KEY_SCROLL, kView, 0},
+    {B_RIGHT_ARROW, 0, KEY_SCROLL, kView, 0},
+    {B_UP_ARROW, 0, KEY_SCROLL, kView, 0},
+    {B_DOWN_ARROW, 0, KEY_SCROLL, kView, 0},
+};
+
+bool IsShortcut(const KeyBinding& binding)
+{
+    return (binding.modifiers & B_COMMAND_KEY) != 0;
+}
+
+}  // namespace
+
+void AddImageWindowShortcuts(BWindow* window)
+{
+    for (const KeyBinding& binding : kKeyBindings) {
+        if (IsShortcut(binding) && !(binding.flags & KEY_FROM_KIT))
+            window->AddShortcut(binding.key, 0, new BMessage(binding.command), window);
+    }
+}
+
+const KeyBinding* FindViewKey(char key)
+{
+    for (const KeyBinding& binding : kKeyBindings) {
+        if (!IsShortcut(binding) && binding.key == key)
+            return &binding;
+    }
+    return NULL;
+}
+
+char MenuShortcutFor(uint32 command, CommandTarget target)
+{
+    for (const KeyBinding& binding : kKeyBindings) {
+        if ((binding.flags & KEY_IN_MENU) && binding.command == command && binding.target == target)
+            return binding.key;
+    }
+    return 0;
+}
