@@ -58,24 +58,24 @@ status_t encode(const TranslationRequest& request)
 }
 
 const SettingControl kControls[] = {
-    {SettingControl::kSlider, AVIF_SETTING_QUALITY, "Quality", 0, 100, NULL, 0},
-    {SettingControl::kCheckBox, AVIF_SETTING_LOSSLESS, "Lossless", 0, 0, NULL, 0},
-    {SettingControl::kSlider, AVIF_SETTING_SPEED, "Encoding speed", AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST, NULL, 0},
-    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, NULL, 0},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
+    {SettingControl::kSlider, AVIF_SETTING_QUALITY, "Quality", 0, 100, {}},
+    {SettingControl::kCheckBox, AVIF_SETTING_LOSSLESS, "Lossless", 0, 0, {}},
+    {SettingControl::kSlider, AVIF_SETTING_SPEED, "Encoding speed", AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST, {}},
+    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
 };
 
 const TranslatorDefinition kDefinition = {
     "AVIF images",
     "Reads and writes AVIF pictures, lossy and lossless (libavif).",
     100,
-    kFormats, 2,   // input
-    kFormats, 2,   // output
+    kFormats,   // input
+    kFormats,   // output
     AVIF_SETTINGS_NAME, avif_default_settings,
     format_of,
     decode,
     encode,
-    kControls, 5,
+    kControls,
 };
 
 }  // namespace

@@ -44,20 +44,20 @@ const SettingChoice kDepths[] = {
     {"8 bits a pixel (a palette)", 8},
 };
 const SettingControl kControls[] = {
-    {SettingControl::kMenu, BMP_SETTING_BITS, "Colours", 0, 0, kDepths, 3},
+    {SettingControl::kMenu, BMP_SETTING_BITS, "Colours", 0, 0, kDepths},
 };
 
 const TranslatorDefinition kDefinition = {
     "BMP images",
     "Reads Windows and OS/2 BMP pictures of every depth, run-length compressed ones too, and writes BMP files.",
     100,
-    kFormats, 2,   // input
-    kFormats, 2,   // output
+    kFormats,   // input
+    kFormats,   // output
     BMP_SETTINGS_NAME, bmp_default_settings,
     format_of,
     decode,
     encode,
-    kControls, 1,
+    kControls,
 };
 
 }  // namespace

@@ -124,8 +124,8 @@ status_t decode(const TranslationRequest& request)
 }
 
 const SettingControl kControls[] = {
-    {SettingControl::kCheckBox, CAMERA_RAW_SETTING_PREVIEW, "Show the camera's preview (faster)", 0, 0, NULL, 0},
-    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, NULL, 0},
+    {SettingControl::kCheckBox, CAMERA_RAW_SETTING_PREVIEW, "Show the camera's preview (faster)", 0, 0, {}},
+    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
 };
 
 const translation_format kOutputFormats[] = {
@@ -137,13 +137,13 @@ const TranslatorDefinition kDefinition = {
     "Camera RAW images",
     "Reads the raw files of digital cameras: the full picture or the camera's preview (libraw).",
     100,
-    kRawFormats, kRawKindCount,
-    kOutputFormats, 1,
+    kRawFormats,
+    kOutputFormats,
     CAMERA_RAW_SETTINGS_NAME, camera_raw_default_settings,
     format_of,
     decode,
     NULL,   // writes nothing
-    kControls, 2,
+    kControls,
 };
 
 }  // namespace

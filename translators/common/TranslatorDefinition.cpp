@@ -36,7 +36,7 @@ status_t TranslatorDefinition::Translate(BPositionIO* source, uint32 inputType, 
 
 status_t TranslatorDefinition::MakeSettingsView(BView** outView, BRect* outExtent) const
 {
-    return make_settings_view(settingsName, defaultSettings(), controls, controlCount, outView, outExtent);
+    return make_settings_view(settingsName, defaultSettings(), controls.Items(), controls.Count(), outView, outExtent);
 }
 
 status_t TranslatorDefinition::GetSettings(BMessage* ioExtension) const
@@ -60,9 +60,9 @@ status_t TranslatorDefinition::IdentifyBitmapInput(BPositionIO* source, translat
     TranslatorBitmap header;
     if (identify_bitmap_stream(source, &header) != B_OK)
         return B_NO_TRANSLATOR;
-    for (int32 i = 0; i < inputFormatCount; i++) {
-        if (inputFormats[i].type == B_TRANSLATOR_BITMAP) {
-            fill_info(info, inputFormats[i]);
+    for (const translation_format& format : inputFormats) {
+        if (format.type == B_TRANSLATOR_BITMAP) {
+            fill_info(info, format);
             return B_OK;
         }
     }
@@ -73,8 +73,8 @@ bool TranslatorDefinition::Reads(uint32 type) const
 {
     if (encode != NULL && type == B_TRANSLATOR_BITMAP)
         return false;
-    for (int32 i = 0; i < inputFormatCount; i++) {
-        if (inputFormats[i].type == type)
+    for (const translation_format& format : inputFormats) {
+        if (format.type == type)
             return true;
     }
     return false;
@@ -84,8 +84,8 @@ bool TranslatorDefinition::Writes(uint32 type) const
 {
     if (encode == NULL || type == B_TRANSLATOR_BITMAP)
         return false;
-    for (int32 i = 0; i < outputFormatCount; i++) {
-        if (outputFormats[i].type == type)
+    for (const translation_format& format : outputFormats) {
+        if (format.type == type)
             return true;
     }
     return false;
@@ -93,9 +93,9 @@ bool TranslatorDefinition::Writes(uint32 type) const
 
 uint32 TranslatorDefinition::FirstWrittenType() const
 {
-    for (int32 i = 0; i < outputFormatCount; i++) {
-        if (outputFormats[i].type != B_TRANSLATOR_BITMAP)
-            return outputFormats[i].type;
+    for (const translation_format& format : outputFormats) {
+        if (format.type != B_TRANSLATOR_BITMAP)
+            return format.type;
     }
     return 0;
 }

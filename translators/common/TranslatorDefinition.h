@@ -28,6 +28,7 @@
 // DefinedTranslator<itsDefinition>::Descriptor() from its entry function.
 #pragma once
 
+#include "CountedArray.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorSettings.h"
 #include "TranslatorSettingsView.h"
@@ -52,10 +53,8 @@ struct TranslatorDefinition {
     const char* name;        // short and unique among translators: "PNG images"
     const char* info;        // one line for people
     int32 version;           // 123 reads as 1.2.3
-    const translation_format* inputFormats;
-    int32 inputFormatCount;
-    const translation_format* outputFormats;
-    int32 outputFormatCount;
+    CountedArray<translation_format> inputFormats;
+    CountedArray<translation_format> outputFormats;
     const char* settingsName;    // names the settings file
     BMessage (*defaultSettings)();
     // The read format of the data at source's position, or NULL when it is not for
@@ -63,8 +62,7 @@ struct TranslatorDefinition {
     const translation_format* (*recognise)(BPositionIO* source);
     status_t (*decode)(const TranslationRequest& request);
     status_t (*encode)(const TranslationRequest& request);   // NULL: the translator only reads
-    const SettingControl* controls;                         // NULL: no settings view
-    int32 controlCount;
+    CountedArray<SettingControl> controls;                  // none: no settings view
 
     status_t Identify(BPositionIO* source, translator_info* info, uint32 outType) const;
     status_t Translate(BPositionIO* source, uint32 inputType, BMessage* ioExtension, uint32 outType,
@@ -90,11 +88,11 @@ public:
             kDefinition.name,
             kDefinition.info,
             kDefinition.version,
-            kDefinition.inputFormats, kDefinition.inputFormatCount,
-            kDefinition.outputFormats, kDefinition.outputFormatCount,
+            kDefinition.inputFormats.Items(), kDefinition.inputFormats.Count(),
+            kDefinition.outputFormats.Items(), kDefinition.outputFormats.Count(),
             Identify,
             Translate,
-            kDefinition.controls != NULL ? MakeConfigView : NULL,
+            !kDefinition.controls.IsEmpty() ? MakeConfigView : NULL,
             GetConfigMessage,
         };
         return &descriptor;

@@ -100,11 +100,11 @@ float TranslatorSettingsView::AddControl(const SettingControl& control, float to
         case SettingControl::kMenu: {
             BPopUpMenu* menu = new BPopUpMenu(control.label);
             int32 current = fSettings.Int32(control.name);
-            for (int32 i = 0; i < control.choiceCount; i++) {
+            for (const SettingChoice& choice : control.choices) {
                 BMessage* message = change_message(control.name);
-                message->AddInt32("value", control.choices[i].value);
-                BMenuItem* item = new BMenuItem(control.choices[i].label, message);
-                item->SetMarked(control.choices[i].value == current);
+                message->AddInt32("value", choice.value);
+                BMenuItem* item = new BMenuItem(choice.label, message);
+                item->SetMarked(choice.value == current);
                 menu->AddItem(item);
             }
             BMenuField* field = new BMenuField(frame, control.name, control.label, menu);

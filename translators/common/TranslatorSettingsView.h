@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "CountedArray.h"
 #include "TranslatorSettings.h"
 #include "View.h"
 
@@ -30,8 +31,7 @@ struct SettingControl {
     const char* label;
     int32 minimum;          // sliders
     int32 maximum;
-    const SettingChoice* choices;   // menus
-    int32 choiceCount;
+    CountedArray<SettingChoice> choices;   // menus
 };
 
 class TranslatorSettingsView : public BView {

@@ -52,23 +52,23 @@ const SettingChoice kPalettes[] = {
     {"System palette", kSystemPalette},
 };
 const SettingControl kControls[] = {
-    {SettingControl::kMenu, GIF_SETTING_PALETTE, "Palette", 0, 0, kPalettes, 2},
-    {SettingControl::kCheckBox, GIF_SETTING_DITHER, "Dither to the palette", 0, 0, NULL, 0},
-    {SettingControl::kCheckBox, GIF_SETTING_INTERLACE, "Interlaced", 0, 0, NULL, 0},
-    {SettingControl::kCheckBox, GIF_SETTING_TRANSPARENCY, "Keep transparency", 0, 0, NULL, 0},
+    {SettingControl::kMenu, GIF_SETTING_PALETTE, "Palette", 0, 0, kPalettes},
+    {SettingControl::kCheckBox, GIF_SETTING_DITHER, "Dither to the palette", 0, 0, {}},
+    {SettingControl::kCheckBox, GIF_SETTING_INTERLACE, "Interlaced", 0, 0, {}},
+    {SettingControl::kCheckBox, GIF_SETTING_TRANSPARENCY, "Keep transparency", 0, 0, {}},
 };
 
 const TranslatorDefinition kDefinition = {
     "GIF images",
     "Reads the first picture of GIF files and writes GIF files (giflib, libimagequant).",
     100,
-    kFormats, 2,   // input
-    kFormats, 2,   // output
+    kFormats,   // input
+    kFormats,   // output
     GIF_SETTINGS_NAME, gif_default_settings,
     format_of,
     decode,
     encode,
-    kControls, 4,
+    kControls,
 };
 
 }  // namespace

@@ -68,23 +68,23 @@ status_t encode(const TranslationRequest& request)
 }
 
 const SettingControl kControls[] = {
-    {SettingControl::kSlider, HEIF_SETTING_QUALITY, "Quality", 0, 100, NULL, 0},
-    {SettingControl::kCheckBox, HEIF_SETTING_LOSSLESS, "Lossless", 0, 0, NULL, 0},
-    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, NULL, 0},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
+    {SettingControl::kSlider, HEIF_SETTING_QUALITY, "Quality", 0, 100, {}},
+    {SettingControl::kCheckBox, HEIF_SETTING_LOSSLESS, "Lossless", 0, 0, {}},
+    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
 };
 
 const TranslatorDefinition kDefinition = {
     "HEIF images",
     "Reads HEIF and HEIC pictures and writes HEIC, lossy and lossless (libheif).",
     100,
-    kInputFormats, 3,    // HEIC, HEIF
-    kOutputFormats, 2,   // HEIC
+    kInputFormats,    // HEIC, HEIF
+    kOutputFormats,   // HEIC
     HEIF_SETTINGS_NAME, heif_default_settings,
     format_of,
     decode,
     encode,
-    kControls, 4,
+    kControls,
 };
 
 }  // namespace

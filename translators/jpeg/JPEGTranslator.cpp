@@ -57,25 +57,25 @@ const SettingChoice kSubsamplings[] = {
     {"4:2:0", kSubsampling420},
 };
 const SettingControl kControls[] = {
-    {SettingControl::kSlider, JPEG_SETTING_QUALITY, "Quality", 1, 100, NULL, 0},
-    {SettingControl::kCheckBox, JPEG_SETTING_PROGRESSIVE, "Progressive", 0, 0, NULL, 0},
-    {SettingControl::kMenu, JPEG_SETTING_SUBSAMPLING, "Colour subsampling", 0, 0, kSubsamplings, 3},
+    {SettingControl::kSlider, JPEG_SETTING_QUALITY, "Quality", 1, 100, {}},
+    {SettingControl::kCheckBox, JPEG_SETTING_PROGRESSIVE, "Progressive", 0, 0, {}},
+    {SettingControl::kMenu, JPEG_SETTING_SUBSAMPLING, "Colour subsampling", 0, 0, kSubsamplings},
     {SettingControl::kCheckBox, JPEG_SETTING_ORIENTATION, "Turn pictures upright as their EXIF data says", 0, 0,
-     NULL, 0},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
+     {}},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
 };
 
 const TranslatorDefinition kDefinition = {
     "JPEG images",
     "Reads and writes JPEG pictures, baseline and progressive (libjpeg-turbo).",
     100,
-    kFormats, 2,   // input
-    kFormats, 2,   // output
+    kFormats,   // input
+    kFormats,   // output
     JPEG_SETTINGS_NAME, jpeg_default_settings,
     format_of,
     decode,
     encode,
-    kControls, 5,
+    kControls,
 };
 
 }  // namespace

@@ -56,24 +56,24 @@ status_t encode(const TranslationRequest& request)
 }
 
 const SettingControl kControls[] = {
-    {SettingControl::kSlider, JXL_SETTING_QUALITY, "Quality", 0, 100, NULL, 0},
-    {SettingControl::kCheckBox, JXL_SETTING_LOSSLESS, "Lossless", 0, 0, NULL, 0},
-    {SettingControl::kSlider, JXL_SETTING_EFFORT, "Encoding effort", 1, 9, NULL, 0},
-    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, NULL, 0},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
+    {SettingControl::kSlider, JXL_SETTING_QUALITY, "Quality", 0, 100, {}},
+    {SettingControl::kCheckBox, JXL_SETTING_LOSSLESS, "Lossless", 0, 0, {}},
+    {SettingControl::kSlider, JXL_SETTING_EFFORT, "Encoding effort", 1, 9, {}},
+    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
 };
 
 const TranslatorDefinition kDefinition = {
     "JPEG XL images",
     "Reads and writes JPEG XL pictures, lossy and lossless (libjxl).",
     100,
-    kFormats, 2,   // input
-    kFormats, 2,   // output
+    kFormats,   // input
+    kFormats,   // output
     JXL_SETTINGS_NAME, jxl_default_settings,
     format_of,
     decode,
     encode,
-    kControls, 5,
+    kControls,
 };
 
 }  // namespace

@@ -49,22 +49,22 @@ status_t encode(const TranslationRequest& request)
 }
 
 const SettingControl kControls[] = {
-    {SettingControl::kSlider, PNG_SETTING_COMPRESSION, "Compression level", 0, 9, NULL, 0},
-    {SettingControl::kCheckBox, PNG_SETTING_INTERLACE, "Interlaced (Adam7)", 0, 0, NULL, 0},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
+    {SettingControl::kSlider, PNG_SETTING_COMPRESSION, "Compression level", 0, 9, {}},
+    {SettingControl::kCheckBox, PNG_SETTING_INTERLACE, "Interlaced (Adam7)", 0, 0, {}},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
 };
 
 const TranslatorDefinition kDefinition = {
     "PNG images",
     "Reads and writes PNG pictures (libpng " PNG_LIBPNG_VER_STRING ").",
     100,
-    kFormats, 2,   // input
-    kFormats, 2,   // output
+    kFormats,   // input
+    kFormats,   // output
     PNG_SETTINGS_NAME, png_default_settings,
     format_of,
     decode,
     encode,
-    kControls, 3,
+    kControls,
 };
 
 }  // namespace

@@ -60,13 +60,13 @@ const TranslatorDefinition kDefinition = {
     "PNM images",
     "Reads PBM, PGM, PPM and PAM pictures, ASCII and binary; writes PPM and PAM files.",
     100,
-    kInputFormats, 5,    // PBM, PGM, PPM, PAM
-    kOutputFormats, 3,   // PPM (the usual), PAM
+    kInputFormats,    // PBM, PGM, PPM, PAM
+    kOutputFormats,   // PPM (the usual), PAM
     PNM_SETTINGS_NAME, pnm_default_settings,
     format_of,
     decode,
     encode,
-    NULL, 0,   // no settings view: the picture limit is the only setting
+    {},   // no settings view: the picture limit is the only setting
 };
 
 }  // namespace

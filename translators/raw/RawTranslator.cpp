@@ -12,8 +12,10 @@ using namespace translators;
 
 namespace {
 
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.5f, 0.5f,
-                                        B_TRANSLATOR_BITMAP_MIME_TYPE, B_TRANSLATOR_BITMAP_NAME};
+const translation_format kFormats[] = {
+    {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.5f, 0.5f, B_TRANSLATOR_BITMAP_MIME_TYPE, B_TRANSLATOR_BITMAP_NAME},
+};
+const translation_format& kBitsFormat = kFormats[0];
 
 BMessage raw_default_settings()
 {
@@ -40,13 +42,13 @@ const TranslatorDefinition kDefinition = {
     "Raw bitmaps",
     "Reads files that hold a bitmap stream, in any colour space.",
     100,
-    &kBitsFormat, 1,   // input
-    &kBitsFormat, 1,   // output
+    kFormats,   // input
+    kFormats,   // output
     "Raw", raw_default_settings,
     format_of,
     copy,
     NULL,
-    NULL, 0,
+    {},
 };
 
 }  // namespace

@@ -57,22 +57,22 @@ const SettingChoice kCompressions[] = {
     {"PackBits", COMPRESSION_PACKBITS},
 };
 const SettingControl kControls[] = {
-    {SettingControl::kMenu, TIFF_SETTING_COMPRESSION, "Compression", 0, 0, kCompressions, 4},
-    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, NULL, 0},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
+    {SettingControl::kMenu, TIFF_SETTING_COMPRESSION, "Compression", 0, 0, kCompressions},
+    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
 };
 
 const TranslatorDefinition kDefinition = {
     "TIFF images",
     "Reads the first picture of TIFF files, in strips or tiles, and writes TIFF files (libtiff).",
     100,
-    kFormats, 2,   // input
-    kFormats, 2,   // output
+    kFormats,   // input
+    kFormats,   // output
     TIFF_SETTINGS_NAME, tiff_default_settings,
     format_of,
     decode,
     encode,
-    kControls, 3,
+    kControls,
 };
 
 }  // namespace

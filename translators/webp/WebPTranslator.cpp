@@ -50,23 +50,23 @@ status_t encode(const TranslationRequest& request)
 }
 
 const SettingControl kControls[] = {
-    {SettingControl::kSlider, WEBP_SETTING_QUALITY, "Quality", 0, 100, NULL, 0},
-    {SettingControl::kCheckBox, WEBP_SETTING_LOSSLESS, "Lossless", 0, 0, NULL, 0},
-    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, NULL, 0},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, NULL, 0},
+    {SettingControl::kSlider, WEBP_SETTING_QUALITY, "Quality", 0, 100, {}},
+    {SettingControl::kCheckBox, WEBP_SETTING_LOSSLESS, "Lossless", 0, 0, {}},
+    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
+    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
 };
 
 const TranslatorDefinition kDefinition = {
     "WebP images",
     "Reads and writes still WebP pictures, lossy and lossless (libwebp).",
     100,
-    kFormats, 2,   // input
-    kFormats, 2,   // output
+    kFormats,   // input
+    kFormats,   // output
     WEBP_SETTINGS_NAME, webp_default_settings,
     format_of,
     decode,
     encode,
-    kControls, 4,
+    kControls,
 };
 
 }  // namespace
