@@ -116,6 +116,9 @@ public:
     virtual void SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth,
                                int32 maxHeight) = 0;
     virtual void Raise(uint32 window) = 0;
+    // Whether a window that takes the focus has come to the front: so under a window
+    // manager; on a bare X server the focus moves without raising anything.
+    virtual bool FocusRaises(uint32 window) { (void)window; return true; }
     // Given before the window is first shown, and again before each later showing.
     virtual void SetWindowRole(uint32 window, const WindowRole& role) = 0;
 

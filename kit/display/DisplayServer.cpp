@@ -996,8 +996,8 @@ void DisplayServer::FocusChanged(uint32 window, bool focused) {
     if (focused) {
         fFocusWindow = record->id;
         fPendingFocus = 0;  // the window manager has chosen
-        // Focused by the user (a click), it came to the front.
-        if (record->state.visible && record->state.kind == WindowKind::Normal)
+        // Focused by the user (a click), it came to the front, where focus raises.
+        if (record->state.visible && record->state.kind == WindowKind::Normal && fBackend->FocusRaises(window))
             BringToFront(record->id);
     } else if (fFocusWindow == record->id) {
         fFocusWindow = 0;

@@ -284,6 +284,11 @@ void SdlBackend::SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, i
     SDL_SetWindowMaximumSize(w, std::max(minWidth, maxWidth), std::max(minHeight, maxHeight));
 }
 
+bool SdlBackend::FocusRaises(uint32 window) {
+    SDL_Window* w = Find(window);
+    return w == nullptr || x11_managed(w);
+}
+
 void SdlBackend::Raise(uint32 window) {
     if (SDL_Window* w = Find(window))
         SDL_RaiseWindow(w);

@@ -42,6 +42,7 @@ public:
     void Wake() override;
     void Beep() override;
     bool QueryPointer(int32* x, int32* y) override;
+    bool FocusRaises(uint32 window) override;
 
 private:
     struct Shadow {

@@ -98,6 +98,11 @@ bool x11_content_origin(SDL_Window* window, int32* x, int32* y) {
     return true;
 }
 
+bool x11_managed(SDL_Window* window) {
+    X11Handle handle;
+    return !handle_of(window, &handle) || window_manager_runs(handle.display);
+}
+
 void x11_raise_without_focus(SDL_Window* window) {
     X11Handle handle;
     if (!handle_of(window, &handle))

@@ -19,6 +19,8 @@ unsigned long x11_window_id(SDL_Window* window);
 FrameExtents x11_frame_extents(SDL_Window* window);
 // The window's content area's top-left on the screen, as the X server has it now.
 bool x11_content_origin(SDL_Window* window, int32* x, int32* y);
+// Whether a window manager manages the window (true on another driver than X11).
+bool x11_managed(SDL_Window* window);
 // Puts the window on top of the others without activating it: through the window
 // manager when one runs (it stacks the frames), else directly.
 void x11_raise_without_focus(SDL_Window* window);
