@@ -12,7 +12,7 @@ packages=(
   libavif-bin libheif-examples libjxl-tools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox
-  attr desktop-file-utils xdg-utils librsvg2-bin libglib2.0-bin libx11-dev
+  attr desktop-file-utils xdg-utils librsvg2-bin libglib2.0-bin libx11-dev libxi-dev
   valgrind
 )
 

@@ -3,6 +3,9 @@
 // pointer travels into the submenu (in small steps on a slightly diagonal path
 // that crosses "Convert Image", or in one jump) and clicks "Invert". And a pointer
 // resting where the submenu opens takes nothing over from a choice made with keys.
+// A press outside the program (on the desktop, or on another program's window)
+// closes the open menu and submenu, choosing nothing, and so does the focus going
+// to another program (Alt+Tab under openbox).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +90,42 @@ protected:
         return false;
     }
 
+    // Another program's window where no menu opens: xmessage, at the screen's
+    // bottom right, away from the picture.
+    bool StartOtherProgram(XWindow* other)
+    {
+        std::string log = session.Folder() + "/xmessage.log";
+        if (!otherProgram.Start(session, "xmessage", {"-geometry", "300x120+650+560", "another program"}, {}, log))
+            return false;
+        return session.WaitForWindow("xmessage", other);
+    }
+
+    // Waits until the program shows no more than `count` windows (5 s at most).
+    bool WaitForAtMostWindows(int32 count)
+    {
+        for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(30000))
+            if (CountProgramWindows(session) <= count)
+                return true;
+        return false;
+    }
+
+    // A right click on the picture opens the menu; with `submenu`, resting on
+    // "Manipulate Image" opens that too.
+    ::testing::AssertionResult OpenMenu(bool submenu)
+    {
+        BPoint click = window.frame.LeftTop() + BPoint(30, 20);
+        int32 windows = CountProgramWindows(session);
+        session.XDoTool("mousemove " + At(click) + " click 3");
+        if (!WaitForProgramWindows(session, windows + 1))
+            return ::testing::AssertionFailure() << "a right click opened no menu";
+        BPoint resting;
+        XWindow opened;
+        if (submenu && !RestOnSubmenuItem(click + BPoint(40, 4), &resting, &opened))
+            return ::testing::AssertionFailure() << "resting on " << kSubmenu << " opened no submenu";
+        snooze(kSettle);
+        return ::testing::AssertionSuccess();
+    }
+
     ::testing::AssertionResult Inverts()
     {
         std::unique_ptr<BBitmap> inverted(Inverted(picture.get()));
@@ -96,6 +135,7 @@ protected:
     DesktopSession session;
     std::unique_ptr<BBitmap> picture;
     XWindow window;
+    LaunchedProgram otherProgram;
 };
 
 enum class Path { kSteps, kJump };
@@ -205,5 +245,71 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RestingPointer, ::testing::Values(Desktop::kB
                          [](const ::testing::TestParamInfo<Desktop>& info) {
                              return std::string(DesktopName(info.param));
                          });
+
+}  // namespace
+
+namespace {
+
+enum class Outside { kDesktop, kOtherProgram };
+
+void PrintTo(Outside outside, std::ostream* out) { *out << (outside == Outside::kDesktop ? "desktop" : "xmessage"); }
+
+class PressOutside : public MenuPointer, public ::testing::WithParamInterface<std::tuple<Desktop, Outside>> {};
+
+TEST_P(PressOutside, ClosesTheMenuAndItsSubmenuChoosingNothing)
+{
+    Desktop desktop = std::get<0>(GetParam());
+    Outside outside = std::get<1>(GetParam());
+    StartViewer(desktop);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    XWindow other;
+    if (outside == Outside::kOtherProgram) {
+        ASSERT_TRUE(StartOtherProgram(&other)) << "xmessage did not start";
+    }
+    BPoint press = outside == Outside::kDesktop ? BPoint(1000, 740) : other.frame.LeftTop() + BPoint(150, 30);
+    const char* what = outside == Outside::kDesktop ? "the desktop" : "another program's window";
+    int32 windows = CountProgramWindows(session);
+    for (bool submenu : {false, true}) {
+        SCOPED_TRACE(submenu ? "with the submenu open" : "with the menu open");
+        ASSERT_TRUE(OpenMenu(submenu));
+        session.XDoTool("mousemove " + At(press) + " click 1");
+        EXPECT_TRUE(WaitForAtMostWindows(windows)) << "a press on " << what << " left the menu open";
+        EXPECT_TRUE(WaitUntilShown(session, picture.get(), window.frame.LeftTop())) << "the picture changed";
+    }
+    if (outside == Outside::kOtherProgram) {
+        EXPECT_FALSE(session.XDoTool("search --onlyvisible --name '^xmessage$'").empty())
+            << "the press on xmessage's text did something else";
+    }
+    KeepScreenshot(session, std::string("menu-press-outside-") + DesktopName(desktop));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PressOutside,
+                         ::testing::Combine(::testing::Values(Desktop::kBare, Desktop::kOpenbox),
+                                            ::testing::Values(Outside::kDesktop, Outside::kOtherProgram)),
+                         [](const ::testing::TestParamInfo<std::tuple<Desktop, Outside>>& info) {
+                             return std::string(DesktopName(std::get<0>(info.param))) +
+                                    (std::get<1>(info.param) == Outside::kDesktop ? "_OnTheDesktop"
+                                                                                  : "_OnAnotherProgram");
+                         });
+
+// Only a window manager moves the focus to another program with the keys.
+TEST_F(MenuPointer, AnotherProgramTakingTheFocusClosesTheMenu)
+{
+    StartViewer(Desktop::kOpenbox);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    XWindow other;
+    ASSERT_TRUE(StartOtherProgram(&other)) << "xmessage did not start";
+    int32 windows = CountProgramWindows(session);
+    for (bool submenu : {false, true}) {
+        SCOPED_TRACE(submenu ? "with the submenu open" : "with the menu open");
+        ASSERT_TRUE(OpenMenu(submenu));
+        session.XDoTool("keydown alt key Tab sleep 0.2 keyup alt");
+        EXPECT_TRUE(WaitForAtMostWindows(windows)) << "Alt+Tab to xmessage left the menu open";
+        EXPECT_EQ(session.XDoTool("getwindowfocus getwindowname"), "xmessage\n") << "Alt+Tab did not reach xmessage";
+        EXPECT_TRUE(WaitUntilShown(session, picture.get(), window.frame.LeftTop())) << "the picture changed";
+    }
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "X11Desktop.h"
 #include "X11ErrorGuard.h"
 #include "X11Pointer.h"
+#include "X11PressWatch.h"
 #include "X11WindowProperties.h"
 
 namespace kit {
@@ -125,8 +126,10 @@ const char* video_drivers() {
 SdlBackend::SdlBackend() {}
 
 SdlBackend::~SdlBackend() {
-    if (fStarted)
-        SDL_Quit();
+    if (!fStarted)
+        return;
+    SDL_DelEventWatch(&SdlBackend::WatchEvent, this);
+    SDL_Quit();
 }
 
 status_t SdlBackend::Init(DisplayEvents* events) {
@@ -155,6 +158,7 @@ status_t SdlBackend::Init(DisplayEvents* events) {
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     // X's own events, for the window manager's changes of a window's frame.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SDL_AddEventWatch(&SdlBackend::WatchEvent, this);
     SDL_StartTextInput();
     return B_OK;
 }
@@ -209,7 +213,9 @@ void SdlBackend::ShowWindow(uint32 window, bool show) {
         return;
     if (show) {
         SDL_ShowWindow(w);
-        if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_POPUP_MENU)) {
+        if (SDL_GetWindowFlags(w) & SDL_WINDOW_POPUP_MENU) {
+            x11_watch_presses(w);
+        } else {
             SDL_RaiseWindow(w);
             ReportPlacement(window);
         }
@@ -417,7 +423,10 @@ void SdlBackend::Dispatch(const SDL_Event& event) {
             KeyUp(event.key);
             break;
         case SDL_SYSWMEVENT:
-            FrameExtentsChanged(event);
+            if (x11_is_raw_press_event(event))
+                RawPressDispatched(event);
+            else
+                FrameExtentsChanged(event);
             break;
         case SDL_DROPBEGIN:
             fDropWindow = event.drop.windowID;
@@ -459,6 +468,7 @@ void SdlBackend::WindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             fEvents->FocusChanged(event.windowID, false);
+            FocusLost();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             // The surface keeps the window's pixels; show them again.
@@ -470,6 +480,74 @@ void SdlBackend::WindowEvent(const SDL_WindowEvent& event) {
         default:
             break;
     }
+}
+
+// SDL calls this as it reads each event, before queueing it: only then is the
+// extension data of a raw press there to read.
+int SdlBackend::WatchEvent(void* backend, SDL_Event* event) {
+    if (event->type == SDL_SYSWMEVENT)
+        static_cast<SdlBackend*>(backend)->NoteRawPress(*event);
+    return 1;
+}
+
+void SdlBackend::NoteRawPress(const SDL_Event& event) {
+    int32 xButton = 0;
+    if (!x11_raw_press(event, &xButton))
+        return;
+    RawPress press;
+    press.serial = x11_event_serial(event);
+    bool overOurs = true;
+    // The wheel's "buttons" scroll; they close no menu.
+    press.button = xButton >= 1 && xButton <= 3 ? kit_button((uint8)xButton) : 0;
+    if (press.button && !ShownPopups().empty()
+        && x11_pointer_over(event, [this](unsigned long w) { return IsOurs(w); }, &press.x, &press.y, &overOurs))
+        press.outside = !overOurs;
+    fRawPresses.push_back(press);
+}
+
+// A press over a window of ours comes from SDL as well, and the display server
+// sends it to the open pop-up; one outside is reported to the pop-up here.
+void SdlBackend::RawPressDispatched(const SDL_Event& event) {
+    unsigned long serial = x11_event_serial(event);
+    // A press read before the watch began was never noted.
+    while (!fRawPresses.empty() && fRawPresses.front().serial < serial)
+        fRawPresses.pop_front();
+    if (fRawPresses.empty() || fRawPresses.front().serial != serial)
+        return;
+    RawPress press = fRawPresses.front();
+    fRawPresses.pop_front();
+    std::vector<uint32> popups = ShownPopups();
+    if (!press.outside || popups.empty())
+        return;
+    int32 left, top;
+    SDL_GetWindowPosition(Find(popups.front()), &left, &top);
+    uint32 id = popups.front();
+    fEvents->MouseButton(id, press.x - left, press.y - top, press.button, true, 1);
+    // The release goes to the other program.
+    fEvents->MouseButton(id, press.x - left, press.y - top, press.button, false, 1);
+}
+
+// SDL settles the focus before its events are handed out: none of ours has it when
+// it went to another program, not when it only moved between our windows.
+void SdlBackend::FocusLost() {
+    if (SDL_GetKeyboardFocus() != nullptr)
+        return;
+    std::vector<uint32> popups = ShownPopups();
+    if (popups.empty() || !x11_focus_elsewhere(Find(popups.front()), [this](unsigned long w) { return IsOurs(w); }))
+        return;
+    for (uint32 popup : popups)
+        fEvents->CloseRequested(popup);
+}
+
+std::vector<uint32> SdlBackend::ShownPopups() const {
+    std::vector<uint32> popups;
+    for (const auto& entry : fX11Windows) {
+        SDL_Window* w = Find(entry.second);
+        uint32 flags = w ? SDL_GetWindowFlags(w) : 0;
+        if ((flags & SDL_WINDOW_POPUP_MENU) && (flags & SDL_WINDOW_SHOWN))
+            popups.push_back(entry.second);
+    }
+    return popups;
 }
 
 void SdlBackend::KeyDown(const SDL_KeyboardEvent& event) {

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +61,17 @@ private:
     void ReportPlacement(uint32 window);
     void FrameExtentsChanged(const SDL_Event& event);
 
+    // The desktop's menus close on a press anywhere outside them and when another
+    // program takes the focus. X gives such a press only to the window it lands on,
+    // so while a pop-up shows, a press outside every window of ours is reported to
+    // it (with its release); the focus going to another program asks it to close.
+    static int WatchEvent(void* backend, SDL_Event* event);
+    void NoteRawPress(const SDL_Event& event);
+    void RawPressDispatched(const SDL_Event& event);
+    void FocusLost();
+    std::vector<uint32> ShownPopups() const;
+    bool IsOurs(unsigned long x11Window) const { return fX11Windows.count(x11Window) != 0; }
+
     DisplayEvents* fEvents = nullptr;
     uint32 fWakeEvent = 0;
     bool fStarted = false;
@@ -67,6 +79,13 @@ private:
     uint32 fDropWindow = 0;
     std::vector<std::string> fDropped;
     std::map<unsigned long, uint32> fX11Windows;  // X window to SDL window id
+    struct RawPress {
+        unsigned long serial = 0;  // the X event's
+        bool outside = false;      // over no window of ours while a pop-up showed
+        int32 x = 0, y = 0;        // screen
+        uint32 button = 0;
+    };
+    std::deque<RawPress> fRawPresses;  // noted as SDL reads them, until dispatched
 };
 
 // Translation of SDL's keys and modifiers into the kit's, shared with the tests.

@@ -3,6 +3,7 @@
 #include "Menu.h"
 #include "MenuTracker.h"
 #include "Message.h"
+#include "WindowLink.h"
 
 namespace kit {
 
@@ -32,6 +33,14 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler) {
         case B_KEY_UP:
         case B_MOUSE_WHEEL_CHANGED:
             return;
+        case B_QUIT_REQUESTED:
+            // The desktop dismisses the menu (another program took the focus): it
+            // closes, choosing nothing.
+            if (message->FindBool(kCloseBoxField)) {
+                fTracker->Post(new BMessage(MenuTracker::kCancel));
+                return;
+            }
+            break;
     }
     BWindow::DispatchMessage(message, handler);
 }

@@ -2,7 +2,8 @@
 // works it. It draws the menu like any window draws its views, but hands the
 // pointer and the keys to the MenuTracker that runs the menu, which decides for
 // every open level at once. The menu view is the program's: the window gives it
-// back (RemoveChild) before it goes, however it goes.
+// back (RemoveChild) before it goes, however it goes. A close request from the
+// desktop closes the whole menu, as Escape does.
 #pragma once
 
 #include "Window.h"

@@ -4,7 +4,7 @@
 // keeping the menu open, a release elsewhere closing it,
 // marks, disabled items and shortcuts as drawn, submenus by hover and by keys, the
 // pointer's way into a submenu, a pointer that does not move highlighting nothing,
-// and a menu deleted while open closing first.
+// a menu deleted while open closing first, and the desktop dismissing an open menu.
 #include <future>
 
 #include "InterfaceDefs.h"
@@ -342,6 +342,41 @@ TEST_F(Menus, APointerThatDoesNotMoveHighlightsNothing) {
     HeadlessDisplay::TypeKey("\n");
     ASSERT_TRUE(catcher->WaitFor(kChosen));
     EXPECT_STREQ(catcher->Messages(kChosen)[0].FindString("label"), "Invert");
+}
+
+// The desktop asks a menu's window to close when another program takes the focus:
+// every level closes and nothing is chosen, and the menu opens again as before.
+TEST_F(Menus, TheDesktopDismissingAnyLevelClosesTheWholeMenu) {
+    BMenu* sub = menu->SubmenuAt(3);
+    for (BMenu* dismissed : {static_cast<BMenu*>(menu.get()), sub}) {
+        SCOPED_TRACE(dismissed == sub ? "the submenu's window" : "the menu's window");
+        HeadlessDisplay::MoveMouse(BPoint(10, 10));
+        std::future<BMenuItem*> going = std::async(std::launch::async, [&] {
+            return menu->Go(BPoint(200, 100), true, true);
+        });
+        BRect frame = WaitOpen(menu.get());
+        BPoint manipulate = ItemOnScreen(menu.get(), 3, frame);
+        HeadlessDisplay::MoveMouse(manipulate);
+        WaitOpen(sub);
+        ASSERT_EQ(HeadlessDisplay::PressCloseBox(menu_window(dismissed->Name())), B_OK);
+        bool closed = going.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!closed)
+            HeadlessDisplay::TypeKey("\x1b");  // so that the failure ends the test
+        ASSERT_TRUE(closed) << "the menu stayed open";
+        EXPECT_EQ(going.get(), nullptr);
+        EXPECT_TRUE(WaitClosed(sub));
+        EXPECT_TRUE(WaitClosed(menu.get()));
+    }
+    EXPECT_EQ(catcher->Count(kChosen), 0u);
+    EXPECT_NE(HeadlessDisplay::FindWindow("owner"), nullptr) << "the window the menu belongs to went too";
+
+    menu->Go(BPoint(200, 100), true, true, true);
+    BRect frame = WaitOpen(menu.get());
+    BPoint info = ItemOnScreen(menu.get(), 0, frame);
+    HeadlessDisplay::MoveMouse(info);
+    HeadlessDisplay::Click(info);
+    ASSERT_TRUE(catcher->WaitFor(kChosen));
+    EXPECT_STREQ(catcher->Messages(kChosen)[0].FindString("label"), "Picture Information");
 }
 
 TEST_F(Menus, AMenuDeletedWhileOpenClosesFirst) {
