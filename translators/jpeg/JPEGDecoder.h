@@ -63,7 +63,7 @@ private:
         std::vector<JSAMPROW> rows;
         uint32 firstRow = 0;
         uint32 count = 0;
-        translators::ConversionWorkers::Ticket conversion;
+        ConversionWorkers::Ticket conversion;
     };
 
     status_t ReadHeader();
@@ -101,7 +101,7 @@ private:
     // Made from the ICC profile on a worker while libjpeg starts decoding; fProfile
     // is only looked at once AwaitProfile has returned.
     std::vector<uint8> fICC;
-    translators::ConversionWorkers::Ticket fMakingProfile;
+    ConversionWorkers::Ticket fMakingProfile;
     std::exception_ptr fProfileFailure;
     std::unique_ptr<translators::ColorProfile> fProfile;   // to sRGB
     bool fCreated;

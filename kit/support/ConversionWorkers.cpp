@@ -1,9 +1,11 @@
 #include "ConversionWorkers.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
-
-namespace translators {
+#include <string>
 
 // Its parts are taken by number; finishedParts counts those done.
 struct ConversionWorkers::Job {
@@ -16,11 +18,20 @@ struct ConversionWorkers::Job {
 
 namespace {
 
-// More threads than this gain little on conversions bound by memory bandwidth.
-const int kMostThreads = 8;
+// The processors this process may run on (taskset and container limits count),
+// else those the system has online.
+int usable_processors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return (int)std::thread::hardware_concurrency();
+}
 
 }  // namespace
 
+// One for the process: it lives in the kit's lowest shared library, which the
+// program and every add-on load once.
 ConversionWorkers& ConversionWorkers::Shared()
 {
     static ConversionWorkers workers;
@@ -28,7 +39,7 @@ ConversionWorkers& ConversionWorkers::Shared()
 }
 
 ConversionWorkers::ConversionWorkers()
-    : fParallelism(std::max(1, std::min(kMostThreads, (int)std::thread::hardware_concurrency()))),
+    : fParallelism(std::max(1, std::min(kMostThreads, usable_processors()))),
       fSleeping(0),
       fStopping(false)
 {
@@ -49,7 +60,7 @@ void ConversionWorkers::StartWorkers()
 {
     for (int i = 1; i < fParallelism; i++) {
         try {
-            fThreads.emplace_back([this] { WorkerLoop(); });
+            fThreads.emplace_back([this, i] { WorkerLoop(i); });
         } catch (...) {
             break;  // fewer workers; the callers do the rest
         }
@@ -93,8 +104,10 @@ void ConversionWorkers::DoParts(Job* job)
     }
 }
 
-void ConversionWorkers::WorkerLoop()
+void ConversionWorkers::WorkerLoop(int number)
 {
+    const std::string name = std::string(kThreadName) + " " + std::to_string(number);
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
     for (;;) {
         Ticket job = AwaitJob();
         if (job == NULL)
@@ -162,6 +175,7 @@ void ConversionWorkers::Finish(const Ticket& job)
     auto queued = std::find(fQueue.begin(), fQueue.end(), job);
     if (queued != fQueue.end())
         fQueue.erase(queued);
+    // The work's code may belong to an add-on: let go of it here, while the add-on
+    // is surely loaded, not on whichever worker drops the job last.
+    job->work = nullptr;
 }
-
-}  // namespace translators

@@ -1,5 +1,8 @@
-// ConversionWorkers: a few threads that share out pixel work which a decoder would
-// otherwise do alone (colour conversion of a large picture).
+// ConversionWorkers: the process's one pool of threads that share out pixel work
+// which a decoder would otherwise do alone (colour conversion of a large picture,
+// a JPEG XL decoder's groups). Every translator add-on and the program use this
+// same pool, so the process keeps one set of idle workers however many formats
+// it has opened.
 //
 // Run shares out the parts of a job and returns when all are done; the calling
 // thread does parts too. Start queues a job and returns at once, so that a decoder
@@ -9,8 +12,14 @@
 // holds a caller up for much longer than doing its parts itself would. Jobs of
 // several translations queue up and are taken in the order they came.
 //
-// The caller keeps what the parts work on until Finish returns. The workers start
-// with the first job and stop when the add-on is unloaded.
+// The caller keeps what the parts work on until Finish returns, and finishes every
+// ticket it starts: Finish lets go of the work on the caller's thread, so nothing of
+// an add-on's code is left for a worker to run after the add-on is unloaded.
+//
+// The pool has one thread fewer than the processors the process may run on (at
+// most kMostThreads in all): the caller of a job is the last. Its threads start
+// with the first job that needs them, are named "pixel worker N", and stop when
+// the process exits.
 #pragma once
 
 #include <condition_variable>
@@ -21,10 +30,13 @@
 #include <thread>
 #include <vector>
 
-namespace translators {
-
 class ConversionWorkers {
 public:
+    // More threads than this gain little on conversions bound by memory bandwidth.
+    static const int kMostThreads = 8;
+    // The kernel name of the pool's threads, followed by each one's number.
+    static constexpr const char* kThreadName = "pixel worker";
+
     struct Job;   // the workers' own
     // What Start gives and Finish takes.
     using Ticket = std::shared_ptr<Job>;
@@ -44,9 +56,11 @@ public:
 
 private:
     ConversionWorkers();
+    ConversionWorkers(const ConversionWorkers&) = delete;
+    ConversionWorkers& operator=(const ConversionWorkers&) = delete;
     Ticket Queue(int parts, std::function<void(int)> work, int wake);
     void StartWorkers();
-    void WorkerLoop();
+    void WorkerLoop(int number);
     Ticket NextJob();
     Ticket AwaitJob();
     void DoParts(Job* job);
@@ -60,5 +74,3 @@ private:
     int fSleeping;                // workers waiting on fWake
     bool fStopping;
 };
-
-}  // namespace translators

@@ -10,8 +10,6 @@
 
 #include "ConversionWorkers.h"
 
-using translators::ConversionWorkers;
-
 namespace {
 
 TEST(ConversionWorkers, StartedJobsRunEveryPartOnceByTheTimeTheyFinish)
