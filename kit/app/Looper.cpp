@@ -89,6 +89,9 @@ status_t BLooper::Post(const BMessage& message, int32 target, BHandler* replyTo)
 int32 BLooper::LoopEntry(void* data)
 {
     BLooper* looper = static_cast<BLooper*>(data);
+    looper->Lock();
+    looper->LoopStarted();
+    looper->Unlock();
     looper->Loop();
     looper->LoopEnded();    // still locked
     looper->CloseLooper();
@@ -338,6 +341,10 @@ void BLooper::CloseLooper()
 {
     HandlerRegistry::Default().CloseLooper(fToken);
     fPort->Close();
+}
+
+void BLooper::LoopStarted()
+{
 }
 
 void BLooper::LoopEnded()

@@ -118,6 +118,8 @@ protected:
     status_t WaitForMessageArrival(bigtime_t timeout);
     // Whether the loop will end after the current message.
     bool IsQuitting() const;
+    // Called on a spawned loop's thread, locked, before its first message.
+    virtual void LoopStarted();
     // Called on the loop's thread once the loop has ended, still locked, just
     // before the looper is deleted.
     virtual void LoopEnded();

@@ -203,6 +203,7 @@ protected:
     void SetParentServerId(int32 parentId);
     // Draws what was invalidated and presents what was drawn, after every message.
     virtual void DispatchFinished();
+    virtual void LoopStarted();
     virtual void LoopEnded();
 
 private:

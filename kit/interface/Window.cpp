@@ -137,6 +137,8 @@ thread_id BWindow::Run() {
     return BLooper::Run();
 }
 
+void BWindow::LoopStarted() { rename_thread(find_thread(NULL), ("w>" + fTitle).c_str()); }
+
 void BWindow::LoopEnded() {
     if (fServerId > 0)
         kit::DisplayServer::Default().SetListed(fServerId, false);
@@ -427,6 +429,8 @@ BRect BWindow::ConvertFromScreen(BRect rect) const { return rect.OffsetByCopy(-f
 void BWindow::SetTitle(const char* title) {
     fTitle = title ? title : "";
     kit::DisplayServer::Default().SetTitle(fServerId, fTitle.c_str());
+    if (fLoopStarted && Thread() >= 0)
+        rename_thread(Thread(), ("w>" + fTitle).c_str());
 }
 
 const char* BWindow::Title() const { return fTitle.c_str(); }

@@ -44,9 +44,21 @@ thread_state state_from_letter(char letter)
 
 }  // namespace
 
+std::string utf8_prefix(const char* text, size_t most)
+{
+    size_t length = strnlen(text, most + 1);
+    if (length <= most)
+        return std::string(text, length);
+    // Back off from a cut inside a character to where that character begins.
+    length = most;
+    while (length > 0 && ((unsigned char)text[length] & 0xC0) == 0x80)
+        length--;
+    return std::string(text, length);
+}
+
 std::string kernel_thread_name(const char* name)
 {
-    return std::string(name, strnlen(name, kKernelNameLength));
+    return utf8_prefix(name, kKernelNameLength);
 }
 
 namespace task_files {

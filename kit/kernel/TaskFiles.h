@@ -24,5 +24,8 @@ bool usage(thread_id thread, Usage* usage);
 
 }  // namespace task_files
 
-// Linux keeps 15 characters of a thread's name.
+// The longest start of text of at most most bytes that ends between two UTF-8
+// characters.
+std::string utf8_prefix(const char* text, size_t most);
+// Linux keeps 15 bytes of a thread's name: as many whole characters as fit.
 std::string kernel_thread_name(const char* name);

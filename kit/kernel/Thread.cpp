@@ -30,7 +30,7 @@ void apply_nice(thread_id thread, int32 priority)
 
 std::string record_name(const char* name)
 {
-    return std::string(name ? name : "", name ? strnlen(name, B_OS_NAME_LENGTH - 1) : 0);
+    return utf8_prefix(name ? name : "", B_OS_NAME_LENGTH - 1);
 }
 
 // Runs on the ending thread itself.

@@ -33,7 +33,7 @@
 class ConversionWorkers {
 public:
     // More threads than this gain little on conversions bound by memory bandwidth.
-    static const int kMostThreads = 8;
+    static constexpr int kMostThreads = 8;
     // The kernel name of the pool's threads, followed by each one's number.
     static constexpr const char* kThreadName = "pixel worker";
 

@@ -81,6 +81,50 @@ TEST(ThreadTest, IdIsTheLinuxTidAndNameIsVisibleToTheSystem)
     EXPECT_EQ(B_BAD_THREAD_ID, get_thread_info(thread, &info));
 }
 
+// Linux keeps 15 bytes of a name and the kit 31: each cut falls between two
+// characters, so neither name ends in half a character.
+TEST(ThreadTest, NamesAreCutBetweenCharacters)
+{
+    struct Case {
+        const char* name;
+        const char* kernelName;
+        const char* kitName;
+    };
+    const Case cases[] = {
+        {"fits", "fits", "fits"},
+        {"exactly fifteen", "exactly fifteen", "exactly fifteen"},
+        {"w>Stra\u00dfe in K\u00f6ln", "w>Stra\u00dfe in K", "w>Stra\u00dfe in K\u00f6ln"},
+        {"w>\U0001F642\U0001F642\U0001F642\U0001F642", "w>\U0001F642\U0001F642\U0001F642",
+            "w>\U0001F642\U0001F642\U0001F642\U0001F642"},
+        {"\u65e5\u672c\u8a9e\u306e\u5199\u771f\u3067\u3059", "\u65e5\u672c\u8a9e\u306e\u5199",
+            "\u65e5\u672c\u8a9e\u306e\u5199\u771f\u3067\u3059"},
+        {"w>a picture, named at length, \u00e9t\u00e9.jpg", "w>a picture, na", "w>a picture, named at length, "},
+    };
+    std::atomic<bool> release {false};
+    const thread_id thread = spawn_thread(wait_for_flag, "cut", B_NORMAL_PRIORITY, &release);
+    ASSERT_GT(thread, 0);
+    ASSERT_EQ(B_OK, resume_thread(thread));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(B_OK, rename_thread(thread, c.name));
+        EXPECT_EQ(c.kernelName, kernel_name_of(thread));
+        thread_info info;
+        ASSERT_EQ(B_OK, get_thread_info(thread, &info));
+        EXPECT_STREQ(c.kitName, info.name);
+
+        // A thread that renames itself goes through another call.
+        std::string ownName;
+        std::thread itself([&] {
+            if (rename_thread(find_thread(NULL), c.name) == B_OK)
+                ownName = kernel_name_of(find_thread(NULL));
+        });
+        itself.join();
+        EXPECT_EQ(c.kernelName, ownName);
+    }
+    release = true;
+    EXPECT_EQ(B_OK, wait_for_thread(thread, NULL));
+}
+
 TEST(ThreadTest, ReturnValueOutlivesTheThread)
 {
     const thread_id early = spawn_thread(exit_early, "exits early", B_NORMAL_PRIORITY, nullptr);
