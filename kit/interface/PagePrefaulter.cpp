@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "OS.h"
+
 namespace {
 
 // The helpers take turns over pieces of this size.
@@ -55,6 +57,7 @@ void PagePrefaulter::StartAt(const void* firstWrite)
 
 void PagePrefaulter::Touch(size_t firstChunk)
 {
+    rename_thread(find_thread(NULL), "page prefault");
     size_t chunks = (fLength + kChunk - 1) / kChunk;
     for (size_t i = firstChunk; i < chunks && !fStop; i += kHelpers) {
         char* chunk = fBuffer + (fBackward ? chunks - 1 - i : i) * kChunk;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "OS.h"
+
 namespace kit {
 
 AutoRepeater::AutoRepeater() {}
@@ -33,6 +35,7 @@ bool AutoRepeater::IsRunning() const {
 }
 
 void AutoRepeater::Loop(BMessenger target, uint32 what, bigtime_t firstDelay, bigtime_t interval) {
+    rename_thread(find_thread(NULL), "auto-repeat");
     std::unique_lock<std::mutex> lock(fLock);
     bigtime_t wait = firstDelay;
     while (fRunning) {

@@ -6,6 +6,7 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "MenuTracker.h"
+#include "OS.h"
 #include "Window.h"
 #include "WidgetLook.h"
 
@@ -206,6 +207,7 @@ void BMenuField::OpenMenu() {
     Opening* running = opening.get();
     BMessenger field(this);
     opening->thread = std::thread([running, field] {
+        rename_thread(find_thread(NULL), "menu field menu");
         running->chosen = running->tracker->Run();
         field.SendMessage(kMenuClosed);
     });

@@ -5,6 +5,7 @@
 
 #include "MenuItem.h"
 #include "MenuTracker.h"
+#include "OS.h"
 
 // An asynchronous opening: its tracker and the thread that runs it.
 struct BPopUpMenu::AsyncRun {
@@ -87,6 +88,7 @@ BMenuItem* BPopUpMenu::Start(BPoint where, bool deliversMessage, bool openAnyway
     AsyncRun* running = run.get();
     fAsync = std::move(run);
     running->thread = std::thread([this, running] {
+        rename_thread(find_thread(NULL), "pop-up menu");
         BMenuItem* chosen = running->tracker->Run();
         running->tracker->Deliver(chosen);
         running->done = true;
