@@ -1,7 +1,6 @@
 #include "JXLDecoder.h"
 
 #include <jxl/encode.h>
-#include <jxl/thread_parallel_runner.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +9,8 @@
 #include "Bitmap.h"
 #include "ConversionWorkers.h"
 #include "DataIO.h"
+#include "JXLWorkerRunner.h"
+#include "OS.h"
 
 using namespace translators;
 
@@ -27,12 +28,10 @@ const uint32 kBandRows = 64;
 // planes of floats while it decodes.
 const uint64 kDecodingBytesPerPixel = 4 + 12;
 
-void destroy_libjxl(JxlDecoder* decoder, void* runner)
+void destroy_libjxl(JxlDecoder* decoder)
 {
     if (decoder != NULL)
         JxlDecoderDestroy(decoder);
-    if (runner != NULL)
-        JxlThreadParallelRunnerDestroy(runner);
 }
 
 }  // namespace
@@ -44,7 +43,6 @@ JXLDecoder::JXLDecoder(BPositionIO* source, BPositionIO* destination, const BMes
       fLimits(limits),
       fSettings(settings),
       fDecoder(NULL),
-      fRunner(NULL),
       fInputLength(0),
       fInputEnded(false),
       fOutputSet(false),
@@ -58,16 +56,15 @@ JXLDecoder::~JXLDecoder()
 {
     if (fReleaser.joinable())
         fReleaser.join();
-    destroy_libjxl(fDecoder, fRunner);
+    destroy_libjxl(fDecoder);
 }
 
 status_t JXLDecoder::Start()
 {
     fDecoder = JxlDecoderCreate(NULL);
-    fRunner = JxlThreadParallelRunnerCreate(NULL, JxlThreadParallelRunnerDefaultNumWorkerThreads());
-    if (fDecoder == NULL || fRunner == NULL)
+    if (fDecoder == NULL)
         return B_NO_MEMORY;
-    if (JxlDecoderSetParallelRunner(fDecoder, JxlThreadParallelRunner, fRunner) != JXL_DEC_SUCCESS
+    if (JxlDecoderSetParallelRunner(fDecoder, run_on_conversion_workers, NULL) != JXL_DEC_SUCCESS
         || JxlDecoderSubscribeEvents(fDecoder, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE)
                != JXL_DEC_SUCCESS)
         return B_ERROR;
@@ -218,12 +215,14 @@ status_t JXLDecoder::WritePicture()
 void JXLDecoder::ReleaseLibjxl()
 {
     try {
-        fReleaser = std::thread(destroy_libjxl, fDecoder, fRunner);
+        fReleaser = std::thread([decoder = fDecoder] {
+            rename_thread(find_thread(NULL), "JXL release");
+            destroy_libjxl(decoder);
+        });
     } catch (const std::system_error&) {
         return;
     }
     fDecoder = NULL;
-    fRunner = NULL;
 }
 
 // What libjxl can render of the part of the file it had, then the failure.

@@ -61,8 +61,7 @@ private:
     translators::PictureLimits fLimits;
     JXLReadSettings fSettings;
     JxlDecoder* fDecoder;
-    void* fRunner;
-    std::thread fReleaser;   // freeing the two above once the frame is decoded
+    std::thread fReleaser;   // freeing fDecoder once the frame is decoded
     JxlBasicInfo fInfo;
     std::vector<uint8> fInput;     // what libjxl was given: the bytes it kept, then new ones
     size_t fInputLength;

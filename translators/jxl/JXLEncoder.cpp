@@ -1,13 +1,13 @@
 #include "JXLEncoder.h"
 
 #include <jxl/encode.h>
-#include <jxl/thread_parallel_runner.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "DataIO.h"
+#include "JXLWorkerRunner.h"
 #include "RowConversion.h"
 
 using namespace translators;
@@ -21,13 +21,10 @@ const uint64 kEncodingBytesPerPixel = 4 + 32;
 // Frees libjxl's objects when the encoding ends, however it ends.
 struct JXLObjects {
     JxlEncoder* encoder = NULL;
-    void* runner = NULL;
     ~JXLObjects()
     {
         if (encoder != NULL)
             JxlEncoderDestroy(encoder);
-        if (runner != NULL)
-            JxlThreadParallelRunnerDestroy(runner);
     }
 };
 
@@ -76,11 +73,10 @@ status_t JXLEncoder::Encode()
 
     JXLObjects objects;
     objects.encoder = JxlEncoderCreate(NULL);
-    objects.runner = JxlThreadParallelRunnerCreate(NULL, JxlThreadParallelRunnerDefaultNumWorkerThreads());
-    if (objects.encoder == NULL || objects.runner == NULL)
+    if (objects.encoder == NULL)
         return B_NO_MEMORY;
     JxlEncoder* encoder = objects.encoder;
-    if (JxlEncoderSetParallelRunner(encoder, JxlThreadParallelRunner, objects.runner) != JXL_ENC_SUCCESS)
+    if (JxlEncoderSetParallelRunner(encoder, run_on_conversion_workers, NULL) != JXL_ENC_SUCCESS)
         return B_ERROR;
 
     JxlBasicInfo info;
