@@ -51,13 +51,25 @@ std::vector<Task> process_tasks()
     return tasks;
 }
 
-// What the process's threads other than the calling one are, "name state" each,
-// sorted.
+// The threads a sanitizer's runtime starts with the process's first thread: there
+// before any test, so that no test counts them.
+const std::set<pid_t> kRuntimeThreads = [] {
+    std::thread([] {}).join();
+    std::set<pid_t> threads;
+    for (const Task& task : process_tasks()) {
+        if (task.tid != gettid())
+            threads.insert(task.tid);
+    }
+    return threads;
+}();
+
+// What the process's threads other than the calling one and the runtime's are,
+// "name state" each, sorted.
 std::multiset<std::string> other_threads()
 {
     std::multiset<std::string> others;
     for (const Task& task : process_tasks()) {
-        if (task.tid != gettid())
+        if (task.tid != gettid() && kRuntimeThreads.count(task.tid) == 0)
             others.insert(task.name + " " + task.state);
     }
     return others;

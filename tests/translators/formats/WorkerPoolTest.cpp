@@ -99,6 +99,8 @@ TEST(WorkerPool, PicturesWithProfilesThroughThreeTranslatorsLeaveOnePoolOfNamedW
 {
     // The roster and its add-ons are loaded by a first picture that needs no workers.
     ASSERT_EQ(decode_bytes(jpeg_file(detailed_picture(8, 8), JPEGFixture())).status, B_OK);
+    // A sanitizer's runtime starts a thread of its own with the process's first one.
+    std::thread([] {}).join();
     const std::map<pid_t, std::string> before = thread_names();
 
     // Large enough that each conversion is shared out among the workers.
