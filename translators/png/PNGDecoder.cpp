@@ -23,6 +23,30 @@ const png_byte kSkippedChunks[] =
 // Of those, the chunks that describe the colours, read when they are converted.
 const png_byte kColorChunks[] = "cHRM\0gAMA\0iCCP\0sRGB";
 
+// sRGB's file gamma and primaries, and how far from them libpng still takes a file
+// for sRGB: 5 % of the gamma, 0.001 of each chromaticity.
+const double kSRGBFileGamma = 0.45455;
+const double kGammaTolerance = 0.05;
+const Chromaticities kSRGBChromaticities = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+const double kChromaticityTolerance = 0.001;
+
+bool near(double value, double target, double tolerance)
+{
+    return value >= target - tolerance && value <= target + tolerance;
+}
+
+// gAMA 1/2.2 with sRGB's primaries is how many writers (ImageMagick among them) say
+// sRGB; converting it with a pure 2.2 curve would shift every dark colour.
+bool describes_srgb(double fileGamma, const Chromaticities& c)
+{
+    const Chromaticities& s = kSRGBChromaticities;
+    const double t = kChromaticityTolerance;
+    return near(fileGamma / kSRGBFileGamma, 1.0, kGammaTolerance) && near(c.whiteX, s.whiteX, t)
+        && near(c.whiteY, s.whiteY, t) && near(c.redX, s.redX, t) && near(c.redY, s.redY, t)
+        && near(c.greenX, s.greenX, t) && near(c.greenY, s.greenY, t) && near(c.blueX, s.blueX, t)
+        && near(c.blueY, s.blueY, t);
+}
+
 }  // namespace
 
 PNGDecoder::PNGDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
@@ -134,6 +158,8 @@ void PNGDecoder::ReadColorProfile()
     Chromaticities c;
     bool hasChromaticities = png_get_cHRM(fPng, fInfo, &c.whiteX, &c.whiteY, &c.redX, &c.redY, &c.greenX, &c.greenY,
                                           &c.blueX, &c.blueY) != 0;
+    if (hasGamma && hasChromaticities && describes_srgb(gamma, c))
+        return;
     if (hasGamma || hasChromaticities)
         fProfile = ColorProfile::FromChromaticities(hasChromaticities ? &c : NULL, hasGamma ? gamma : 0);
 }

@@ -6,6 +6,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 #include <jpeglib.h>
 
 #include "FixtureWriters.h"
@@ -18,6 +20,8 @@ namespace {
 
 // The conversion's tables and Little CMS's own transform round a level apart at most.
 const int kLevel = 1;
+
+const double kWideGamutChromaticities[8] = {0.3127, 0.3290, 0.7347, 0.2653, 0.1596, 0.8404, 0.0366, 0.0001};
 
 BMessage as_stored()
 {
@@ -209,7 +213,6 @@ TEST(ColorProfiles, LossyJPEGXLIsAskedForSRGB)
 TEST(ColorProfiles, PNGGammaAndChromaticityChunksAreHonoured)
 {
     Picture picture = colourful_picture();
-    static const double kWideGamut[8] = {0.3127, 0.3290, 0.7347, 0.2653, 0.1596, 0.8404, 0.0366, 0.0001};
     struct Case {
         const char* name;
         double gamma;
@@ -217,7 +220,7 @@ TEST(ColorProfiles, PNGGammaAndChromaticityChunksAreHonoured)
     } cases[] = {
         {"gAMA of 2.2", 1 / 2.2, NULL},
         {"gAMA of 1.0", 1.0, NULL},
-        {"cHRM and gAMA", 1 / 2.2, kWideGamut},
+        {"cHRM and gAMA", 1 / 2.2, kWideGamutChromaticities},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +245,160 @@ TEST(ColorProfiles, SRGBPicturesAreLeftAsTheyAre)
         ASSERT_EQ(decoded.status, B_OK);
         EXPECT_TRUE(same_pictures(picture, decoded.picture));
     }
+}
+
+// The chunks of a PNG file, each whole (length, type, data and CRC).
+std::vector<std::vector<uint8>> chunks_of(const std::vector<uint8>& file)
+{
+    std::vector<std::vector<uint8>> chunks;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        size_t length = (size_t)file[at] << 24 | (size_t)file[at + 1] << 16 | (size_t)file[at + 2] << 8 | file[at + 3];
+        size_t end = std::min(file.size(), at + 12 + length);
+        chunks.emplace_back(file.begin() + at, file.begin() + end);
+        at = end;
+    }
+    return chunks;
+}
+
+std::string type_of(const std::vector<uint8>& chunk)
+{
+    return std::string(chunk.begin() + 4, chunk.begin() + 8);
+}
+
+const std::vector<uint8>& chunk_named(const std::vector<std::vector<uint8>>& chunks, const std::string& type)
+{
+    for (const std::vector<uint8>& chunk : chunks) {
+        if (type_of(chunk) == type)
+            return chunk;
+    }
+    static const std::vector<uint8> kNone;
+    ADD_FAILURE() << "no " << type << " chunk";
+    return kNone;
+}
+
+// The file with its colour chunks replaced by `colour`, in that order, right after IHDR.
+std::vector<uint8> with_colour_chunks(const std::vector<uint8>& file, const std::vector<std::vector<uint8>>& colour)
+{
+    std::vector<uint8> out(file.begin(), file.begin() + 8);
+    for (const std::vector<uint8>& chunk : chunks_of(file)) {
+        std::string type = type_of(chunk);
+        if (type == "gAMA" || type == "cHRM" || type == "sRGB" || type == "iCCP")
+            continue;
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        if (type == "IHDR") {
+            for (const std::vector<uint8>& c : colour)
+                out.insert(out.end(), c.begin(), c.end());
+        }
+    }
+    return out;
+}
+
+// Dark colours, where a gamma of 2.2 and sRGB's curve differ most (7 would become 1).
+Picture dark_picture()
+{
+    Picture picture = colourful_picture();
+    for (uint32 y = 8; y < 16; y++)
+        for (uint32 x = 0; x < picture.width; x++)
+            picture.At(x, y) = {0, (uint8)(x % 12), (uint8)(x / 4), 255};
+    return picture;
+}
+
+std::vector<uint8> ppm_of(const Picture& picture)
+{
+    std::string head = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
+    std::vector<uint8> bytes(head.begin(), head.end());
+    for (const Pixel& p : picture.pixels)
+        bytes.insert(bytes.end(), {p.r, p.g, p.b});
+    return bytes;
+}
+
+const double kSRGBChromaticities[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+
+// sRGB, told by an sRGB or iCCP chunk (which win over gAMA and cHRM whatever their
+// values and order) or by gAMA 1/2.2 with sRGB's primaries (within libpng's
+// tolerance), is shown with the stored values exactly: as ImageMagick writes it,
+// and as libpng does in every order of the chunks.
+TEST(ColorProfiles, PNGsThatDescribeSRGBShowTheStoredValues)
+{
+    Picture picture = dark_picture();
+    std::string ppm = scratch_path("dark.ppm");
+    write_file(ppm, ppm_of(picture));
+    std::string magick = scratch_path("dark-magick.png");
+    ASSERT_TRUE(run_tool("convert " + ppm + " " + magick));
+    std::vector<uint8> magickFile = read_file(magick);
+    auto magickChunks = chunks_of(magickFile);
+    ASSERT_EQ(type_of(chunk_named(magickChunks, "gAMA")), "gAMA") << "ImageMagick wrote no gAMA";
+    ASSERT_EQ(type_of(chunk_named(magickChunks, "cHRM")), "cHRM") << "ImageMagick wrote no cHRM";
+
+    PNGFixture described;
+    described.gamma = 1 / 2.2;
+    described.chromaticities = kSRGBChromaticities;
+    described.srgb = true;
+    auto chunks = chunks_of(png_file(picture, described));
+    std::vector<uint8> gamma = chunk_named(chunks, "gAMA"), primaries = chunk_named(chunks, "cHRM");
+    std::vector<uint8> srgb = chunk_named(chunks, "sRGB");
+    PNGFixture nearly;
+    nearly.gamma = 0.4510;  // 0.8 % off, as some writers round it
+    nearly.chromaticities = kSRGBChromaticities;
+    std::vector<uint8> nearGamma = chunk_named(chunks_of(png_file(picture, nearly)), "gAMA");
+    PNGFixture linear;
+    linear.gamma = 1.0;
+    linear.chromaticities = kWideGamutChromaticities;
+    auto linearChunks = chunks_of(png_file(picture, linear));
+    std::vector<uint8> linearGamma = chunk_named(linearChunks, "gAMA"), wide = chunk_named(linearChunks, "cHRM");
+    PNGFixture profiled;
+    profiled.icc = srgb_profile();
+    std::vector<uint8> srgbProfile = chunk_named(chunks_of(png_file(picture, profiled)), "iCCP");
+
+    std::vector<uint8> plain = png_file(picture, PNGFixture());
+    struct Case {
+        const char* name;
+        std::vector<uint8> file;
+    } cases[] = {
+        {"ImageMagick's gAMA and cHRM", magickFile},
+        {"ImageMagick's chunks after an sRGB chunk", with_colour_chunks(magickFile, {srgb, gamma, primaries})},
+        {"ImageMagick's chunks before an sRGB chunk", with_colour_chunks(magickFile, {gamma, primaries, srgb})},
+        {"gAMA and cHRM", with_colour_chunks(plain, {gamma, primaries})},
+        {"cHRM and gAMA", with_colour_chunks(plain, {primaries, gamma})},
+        {"gAMA a little off 1/2.2", with_colour_chunks(plain, {nearGamma, primaries})},
+        {"gAMA, sRGB, cHRM", with_colour_chunks(plain, {gamma, srgb, primaries})},
+        {"an sRGB chunk beside a linear gAMA and wide cHRM", with_colour_chunks(plain, {linearGamma, wide, srgb})},
+        {"the same after the sRGB chunk", with_colour_chunks(plain, {srgb, linearGamma, wide})},
+        {"an sRGB chunk before an sRGB profile", with_colour_chunks(plain, {srgb, srgbProfile})},
+        {"an sRGB profile beside a linear gAMA", with_colour_chunks(plain, {linearGamma, srgbProfile})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded decoded = decode_bytes(c.file);
+        ASSERT_EQ(decoded.status, B_OK);
+        EXPECT_EQ(largest_difference(picture, decoded.picture), 0);
+    }
+}
+
+// Only sRGB is left alone: other gammas and primaries, or a profile beside sRGB's
+// gAMA and cHRM, are still converted.
+TEST(ColorProfiles, PNGsDescribingOtherColoursAreStillConverted)
+{
+    Picture picture = dark_picture();
+    std::vector<uint8> plain = png_file(picture, PNGFixture());
+    PNGFixture described;
+    described.gamma = 1 / 2.2;
+    described.chromaticities = kSRGBChromaticities;
+    auto chunks = chunks_of(png_file(picture, described));
+    std::vector<uint8> gamma = chunk_named(chunks, "gAMA"), primaries = chunk_named(chunks, "cHRM");
+    PNGFixture mac;
+    mac.gamma = 1 / 1.8;
+    mac.chromaticities = kSRGBChromaticities;
+    PNGFixture wide;
+    wide.gamma = 1 / 2.2;
+    wide.chromaticities = kWideGamutChromaticities;
+    PNGFixture p3;
+    p3.icc = display_p3_profile();
+    std::vector<uint8> p3Profile = chunk_named(chunks_of(png_file(picture, p3)), "iCCP");
+    expect_converted_by(png_file(picture, mac), profile_of_chunks(kSRGBChromaticities, 1 / 1.8));
+    expect_converted_by(png_file(picture, wide), profile_of_chunks(kWideGamutChromaticities, 1 / 2.2));
+    expect_converted_by(with_colour_chunks(plain, {gamma, primaries, p3Profile}), p3.icc);
+    expect_converted_by(with_colour_chunks(plain, {p3Profile, gamma, primaries}), p3.icc);
 }
 
 TEST(ColorProfiles, PalettesAreConvertedForEveryColourSpaceAsked)
