@@ -14,6 +14,7 @@
 
 #include "Bitmap.h"
 #include "LoadOutcome.h"
+#include "Message.h"
 #include "WindowTestSupport.h"
 
 using namespace hardening;
@@ -123,6 +124,34 @@ TEST_F(HostileFileTest, HugePicturesAreRefusedWithoutTakingTheirMemory)
         if (MemoryIsMeasurable()) {
             EXPECT_LE(peak, before + kMostGrowth) << "memory grew by " << ((peak - before) >> 20) << " MiB";
         }
+    }
+}
+
+// The passes of an interlaced picture combine in the window's own bitmap: a picture
+// of 64 MiB takes no second one on the way, and comes out exact.
+TEST_F(HostileFileTest, AnInterlacedPictureTakesNoMoreMemoryThanItsPixels)
+{
+    const int32 side = 4096;
+    const uint64 pixelBytes = uint64(side) * side * 4;
+    const uint64 kAllowance = 32ull << 20;
+    std::unique_ptr<BBitmap> picture(MakePicture(side, side, B_RGBA32));
+    BMessage interlaced;
+    interlaced.AddBool("interlace", true);
+    interlaced.AddInt32("compression", 1);
+    std::string path = WritePNG("interlaced.png", picture.get(), &interlaced);
+
+    OpenInWindow(kHardening + "/pictures/png/plain.png");  // the first window sets up what every window shares
+    uint64 before = CurrentMemory();
+    ResetPeakMemory();
+    LoadOutcome outcome = OpenInWindow(path);
+    EXPECT_TRUE(outcome.ended);
+    ASSERT_NE(nullptr, outcome.picture) << outcome.alertText;
+    ASSERT_EQ(picture->BitsLength(), outcome.picture->BitsLength());
+    EXPECT_EQ(0, memcmp(picture->Bits(), outcome.picture->Bits(), size_t(picture->BitsLength())));
+    if (MemoryIsMeasurable()) {
+        EXPECT_LE(outcome.peakMemory, before + pixelBytes + kAllowance)
+            << "the load took " << ((outcome.peakMemory - before) >> 20) << " MiB for " << (pixelBytes >> 20)
+            << " MiB of pixels";
     }
 }
 

@@ -72,6 +72,7 @@ LoadOutcome OpenInWindow(const std::string& path)
     // The bitmap-created message may still wait in the window's queue.
     if (HeadlessDisplay::WaitForIdle(window) != B_OK)
         return outcome;
+    outcome.peakMemory = PeakMemory();
     window->Lock();
     outcome.picture = CopyOf(window->RealBitmap());
     window->Unlock();

@@ -18,6 +18,7 @@ struct LoadOutcome {
     std::string alertText;
     std::unique_ptr<BBitmap> picture;  // a copy of what the window holds, when it loaded
     std::string title;                 // the window's title once loaded
+    uint64 peakMemory = 0;             // PeakMemory() when the load had ended, before the copy
 };
 
 // Opens `path` in a new image window, as the open panel or the command line would,

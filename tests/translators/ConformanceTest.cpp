@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TranslatorRoster.h"
 #include "TranslatorTestSupport.h"
 
 using namespace test;
@@ -61,6 +62,66 @@ TEST(PNGConformance, InterlacedTwinsDecodeToTheSamePixels)
         ASSERT_EQ(plain.status, B_OK);
         EXPECT_TRUE(same_pictures(plain.picture, interlaced.picture));
     }
+}
+
+// A destination that cannot give back what was written to it.
+class WriteOnlyStream : public BMallocIO {
+public:
+    virtual ssize_t ReadAt(off_t, void*, size_t) { return B_NOT_ALLOWED; }
+};
+
+std::vector<uint8> translated(const std::string& file, BMallocIO* destination, BMessage* ioExtension)
+{
+    std::vector<uint8> bytes = read_file(file);
+    BMemoryIO source(bytes.data(), bytes.size());
+    if (roster()->Translate(&source, NULL, ioExtension, destination, B_TRANSLATOR_BITMAP) != B_OK)
+        return {};
+    return bytes_of(*destination);
+}
+
+// The passes combine in the destination's rows when it gives them back, else in a
+// copy of the picture: the stream's bytes are the plain twin's either way, for
+// every colour space asked.
+TEST(PNGConformance, InterlacedPassesCombineAlikeWhereverTheyGo)
+{
+    for (bool cmap8 : {false, true}) {
+        for (const std::string& file : files_in(testdata_path("pngsuite"), ".png")) {
+            std::string leaf = leaf_of(file);
+            if (leaf[0] != 'i')
+                continue;
+            SCOPED_TRACE(leaf + (cmap8 ? " as B_CMAP8" : ""));
+            BMessage ioExtension = stored_colours();
+            if (cmap8)
+                ioExtension.AddInt32(B_TRANSLATOR_EXT_BITMAP_COLOR_SPACE, B_CMAP8);
+            BMallocIO plainDestination, readable;
+            WriteOnlyStream writeOnly;
+            std::vector<uint8> plain =
+                translated(testdata_path("pngsuite/" + leaf.substr(1)), &plainDestination, &ioExtension);
+            ASSERT_FALSE(plain.empty());
+            EXPECT_EQ(translated(file, &readable, &ioExtension), plain);
+            EXPECT_EQ(translated(file, &writeOnly, &ioExtension), plain);
+        }
+    }
+}
+
+// Only the copy of a destination that cannot give its rows back counts against the
+// limit beside the bitmap.
+TEST(PNGConformance, OnlyACopyOfTheInterlacedPictureCountsAgainstTheLimit)
+{
+    std::string file = testdata_path("pngsuite/ibasn6a08.png");  // 32 x 32 RGBA
+    BMessage exact = stored_colours();
+    exact.AddInt64("max_picture_bytes", 32 * 32 * 4);
+    BMallocIO readable;
+    WriteOnlyStream writeOnly;
+    std::vector<uint8> bytes = read_file(file);
+    BMemoryIO first(bytes.data(), bytes.size()), second(bytes.data(), bytes.size());
+    EXPECT_EQ(roster()->Translate(&first, NULL, &exact, &readable, B_TRANSLATOR_BITMAP), B_OK);
+    EXPECT_EQ(roster()->Translate(&second, NULL, &exact, &writeOnly, B_TRANSLATOR_BITMAP), B_NO_MEMORY);
+    BMessage twice = stored_colours();
+    twice.AddInt64("max_picture_bytes", 2 * 32 * 32 * 4);
+    BMemoryIO third(bytes.data(), bytes.size());
+    WriteOnlyStream another;
+    EXPECT_EQ(roster()->Translate(&third, NULL, &twice, &another, B_TRANSLATOR_BITMAP), B_OK);
 }
 
 TEST(PNGConformance, TransparencyGivesAnAlphaBitmapAndOpaqueFilesDoNot)

@@ -433,7 +433,43 @@ TEST_F(SavingStreamTest, KeepsTheBitmapsOwnBounds)
     EXPECT_EQ(std::vector<uint8>(header, header + 32), expected);
 }
 
-TEST(LoadingStreamDirectionTest, ReadsFailOnALoadingStream)
+// A translator may read back the pixels it wrote (to combine interlace passes in
+// the bitmap's own rows): the bytes as written, undithered when dithering keeps
+// them; never the header, nor anything when a dithered picture keeps no copy.
+TEST(LoadingStreamDirectionTest, ALoadingStreamGivesBackThePixelsWritten)
+{
+    TestPicture picture(3, 2, B_RGB32);
+    std::vector<uint8> all = picture.Stream();
+    struct Case {
+        const char* name;
+        bool dither, keep, readable;
+    } cases[] = {
+        {"plain", false, false, true},
+        {"dithered, keeping the original", true, true, true},
+        {"dithered only", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgressiveBitmapStream stream(NULL, NULL, c.dither, c.keep);
+        uint8 row[12] = {};
+        EXPECT_EQ(stream.ReadAt(32, row, 12), B_ERROR) << "read before the header";
+        ASSERT_EQ(stream.Write(all.data(), all.size()), ssize_t(all.size()));
+        if (!c.readable) {
+            EXPECT_EQ(stream.ReadAt(32, row, 12), B_ERROR);
+            continue;
+        }
+        ASSERT_EQ(stream.ReadAt(32 + 12, row, 12), 12);
+        EXPECT_EQ(std::vector<uint8>(row, row + 12), std::vector<uint8>(picture.Row(1), picture.Row(1) + 12));
+        EXPECT_EQ(stream.ReadAt(32 + 20, row, 12), 4) << "a read past the end is cut";
+        EXPECT_EQ(stream.ReadAt(32 + 24, row, 1), B_ERROR);
+        EXPECT_EQ(stream.ReadAt(28, row, 8), B_ERROR) << "the header is not served";
+        stream.ForceErrors();
+        EXPECT_EQ(stream.ReadAt(32, row, 4), B_ERROR);
+        EXPECT_EQ(row[0], picture.pixels[0]) << "a forced error still reads";
+    }
+}
+
+TEST(LoadingStreamDirectionTest, HeaderReadsAndNegativeWritesFailOnALoadingStream)
 {
     ProgressiveBitmapStream stream(NULL, NULL, false, false);
     TestPicture picture(2, 2, B_RGB32);

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "BitmapHeader.h"
@@ -78,6 +79,19 @@ status_t BitmapStreamWriter::WriteAt(off_t offset, const uint8* data, size_t siz
     return B_OK;
 }
 
+void BitmapStreamWriter::DeliverPixels(const uint8* in, uint32 count, RowLayout layout, uint8* out) const
+{
+    if (!fCMAP8 && layout == RowLayout::kBGRA)
+        memcpy(out, in, (size_t)count * 4);
+    else if (layout == RowLayout::kIndexed && fCMAP8)
+        for (uint32 x = 0; x < count; x++)
+            out[x] = fPaletteIndexes[in[x]];
+    else if (layout == RowLayout::kIndexed)
+        indexed_to_bgra(in, count, fPalette, out);
+    else
+        bgra_to_cmap8(in, count, out);
+}
+
 const uint8* BitmapStreamWriter::ConvertRows(uint32 rowCount, const uint8* rows, size_t stride,
                                              RowLayout layout)
 {
@@ -90,19 +104,8 @@ const uint8* BitmapStreamWriter::ConvertRows(uint32 rowCount, const uint8* rows,
         return rows;
 
     fScratch.assign(rowCount * rowBytes, 0);
-    for (uint32 i = 0; i < rowCount; i++) {
-        const uint8* in = rows + i * stride;
-        uint8* out = fScratch.data() + i * rowBytes;
-        if (asIs)
-            memcpy(out, in, inRowBytes);
-        else if (layout == RowLayout::kIndexed && fCMAP8)
-            for (uint32 x = 0; x < fWidth; x++)
-                out[x] = fPaletteIndexes[in[x]];
-        else if (layout == RowLayout::kIndexed)
-            indexed_to_bgra(in, fWidth, fPalette, out);
-        else
-            bgra_to_cmap8(in, fWidth, out);
-    }
+    for (uint32 i = 0; i < rowCount; i++)
+        DeliverPixels(rows + i * stride, fWidth, layout, fScratch.data() + i * rowBytes);
     return fScratch.data();
 }
 
@@ -112,9 +115,31 @@ status_t BitmapStreamWriter::WriteRows(uint32 firstRow, uint32 rowCount, const u
     if (!fPrepared || firstRow >= fHeight || rowCount == 0)
         return B_BAD_VALUE;
     rowCount = min_c(rowCount, fHeight - firstRow);
-    const uint8* data = ConvertRows(rowCount, rows, stride, layout);
+    return WriteDeliveredRows(firstRow, rowCount, ConvertRows(rowCount, rows, stride, layout));
+}
+
+status_t BitmapStreamWriter::WriteDeliveredRows(uint32 firstRow, uint32 rowCount, const uint8* rows)
+{
+    if (!fPrepared || firstRow >= fHeight || rowCount == 0)
+        return B_BAD_VALUE;
+    rowCount = min_c(rowCount, fHeight - firstRow);
     off_t offset = (off_t)kBitmapHeaderSize + (off_t)firstRow * fHeader.rowBytes;
-    return WriteAt(offset, data, (size_t)rowCount * fHeader.rowBytes);
+    return WriteAt(offset, rows, (size_t)rowCount * fHeader.rowBytes);
+}
+
+status_t BitmapStreamWriter::ReadDeliveredRows(uint32 firstRow, uint32 rowCount, uint8* rows) const
+{
+    if (!fPrepared || firstRow >= fHeight || rowCount == 0 || rowCount > fHeight - firstRow)
+        return B_BAD_VALUE;
+    off_t offset = fBase + (off_t)kBitmapHeaderSize + (off_t)firstRow * fHeader.rowBytes;
+    size_t size = (size_t)rowCount * fHeader.rowBytes;
+    ssize_t got = fDestination->ReadAt(offset, rows, size);
+    if (got < 0)
+        return (status_t)got;
+    // A destination that grows as it is written ends before rows not written yet.
+    size_t held = std::min((size_t)got, size);
+    memset(rows + held, 0, size - held);
+    return B_OK;
 }
 
 }  // namespace translators

@@ -7,6 +7,11 @@
 // a call that does not continue where the last one ended seeks first, so
 // interlaced passes and progressive scans can go over the picture again.
 //
+// A decoder that goes over rows again (interlace passes) may instead hand in rows
+// already in the delivered colour space (DeliverPixels, WriteDeliveredRows) and read
+// back what it wrote (ReadDeliveredRows), so that it needs no picture of its own;
+// not every destination gives back what was written.
+//
 // The delivered colour space is B_RGBA32 for pictures with transparency, else
 // B_RGB32, or B_CMAP8 (system palette indexes) when the ioExtension asks for it
 // with B_TRANSLATOR_EXT_BITMAP_COLOR_SPACE. Rows handed in are BGRA bytes
@@ -48,10 +53,19 @@ public:
         return WriteRows(row, 1, pixels, 0, layout);
     }
 
+    // `count` pixels of `layout` as the destination gets them (PixelBytes() each).
+    void DeliverPixels(const uint8* pixels, uint32 count, RowLayout layout, uint8* out) const;
+    // Rows in the delivered colour space, RowBytes() apart.
+    status_t WriteDeliveredRows(uint32 firstRow, uint32 rowCount, const uint8* rows);
+    // The delivered rows as the destination holds them (zeros where it ends before
+    // them); an error when it cannot give them back.
+    status_t ReadDeliveredRows(uint32 firstRow, uint32 rowCount, uint8* rows) const;
+
     uint32 Width() const { return fWidth; }
     uint32 Height() const { return fHeight; }
     color_space Space() const { return fHeader.colors; }
     uint32 RowBytes() const { return fHeader.rowBytes; }
+    uint32 PixelBytes() const { return fCMAP8 ? 1 : 4; }
     bool DeliversCMAP8() const { return fCMAP8; }
     const rgb_color* Palette() const { return fPalette; }
 

@@ -1,5 +1,8 @@
 #include "PNGDecoder.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "DataIO.h"
 #include "RowConversion.h"
 
@@ -64,6 +67,7 @@ PNGDecoder::PNGDecoder(BPositionIO* source, BPositionIO* destination, const BMes
       fBandPass(-1),
       fBandStart(0),
       fBandEnd(0),
+      fCombineInDestination(false),
       fConvertProfiles(convertProfiles)
 {
 }
@@ -164,8 +168,8 @@ void PNGDecoder::ReadColorProfile()
         fProfile = ColorProfile::FromChromaticities(hasChromaticities ? &c : NULL, hasGamma ? gamma : 0);
 }
 
-// Rows as they go out: converted to sRGB in a copy, so libpng's rows (and the
-// combined passes of an interlaced picture) keep the file's colours.
+// Rows of a plain picture as they go out: converted to sRGB in a copy, so that
+// libpng's row keeps the file's colours.
 const uint8* PNGDecoder::ConvertedRows(const uint8* rows, uint32 count)
 {
     if (fProfile == NULL || fLayout != RowLayout::kBGRA)
@@ -191,19 +195,38 @@ status_t PNGDecoder::StartPicture()
     size_t expected = fLayout == RowLayout::kBGRA ? (size_t)width * 4 : width;
     if (fRowBytes != expected)
         return B_ILLEGAL_DATA;
-    if (fPasses > 1) {
-        // The passes combine in memory; this needs the whole picture once more.
-        uint64 bytes = (uint64)fRowBytes * height;
-        status = check_buffer_size(bytes, fLimits);
-        if (status != B_OK)
-            return status;
-        try {
-            fRows.assign((size_t)bytes, 0);
-        } catch (const std::bad_alloc&) {
-            return B_NO_MEMORY;
-        }
+    status = fWriter.Begin();
+    if (status != B_OK || fPasses == 1)
+        return status;
+    return PrepareCombining();
+}
+
+// Passes combine in the destination's own rows when it gives them back, so an
+// interlaced picture needs no more memory than a plain one; otherwise in a picture
+// of the decoder's own, which counts against the limit together with the bitmap.
+status_t PNGDecoder::PrepareCombining()
+{
+    size_t rowBytes = fWriter.RowBytes();
+    try {
+        fBand.assign(kPassBandRows * rowBytes, 0);
+        fPassPixels.resize(fRowBytes);
+        fPassDelivered.resize((size_t)fWriter.Width() * fWriter.PixelBytes());
+    } catch (const std::bad_alloc&) {
+        return B_NO_MEMORY;
     }
-    return fWriter.Begin();
+    fCombineInDestination = fWriter.ReadDeliveredRows(0, 1, fBand.data()) == B_OK;
+    if (fCombineInDestination)
+        return B_OK;
+    uint64 pictureBytes = (uint64)rowBytes * fWriter.Height();
+    status_t status = check_buffer_size(2 * pictureBytes, fLimits);
+    if (status != B_OK)
+        return status;
+    try {
+        fPicture.assign((size_t)pictureBytes, 0);
+    } catch (const std::bad_alloc&) {
+        return B_NO_MEMORY;
+    }
+    return B_OK;
 }
 
 void PNGDecoder::InfoReady(png_structp png, png_infop)
@@ -214,15 +237,52 @@ void PNGDecoder::InfoReady(png_structp png, png_infop)
         decoder->Stop(status);
 }
 
+uint8* PNGDecoder::CombinedRow(uint32 rowNumber)
+{
+    size_t rowBytes = fWriter.RowBytes();
+    if (fCombineInDestination)
+        return fBand.data() + (size_t)(rowNumber - fBandStart) * rowBytes;
+    return fPicture.data() + (size_t)rowNumber * rowBytes;
+}
+
 status_t PNGDecoder::FlushBand()
 {
     if (fBandEnd == fBandStart)
         return B_OK;
     uint32 count = fBandEnd - fBandStart;
-    status_t status = fWriter.WriteRows(fBandStart, count, ConvertedRows(fRows.data() + fBandStart * fRowBytes, count),
-                                        fRowBytes, fLayout);
+    const uint8* rows = CombinedRow(fBandStart);
     fBandStart = fBandEnd;
-    return status;
+    return fWriter.WriteDeliveredRows(fBandEnd - count, count, rows);
+}
+
+// Puts the pixels of one pass's row into the combined row, as delivered, each
+// standing in for the pixels to its right that later passes bring. libpng hands
+// the pass's row spread to the picture's width, each pixel repeated over its step.
+void PNGDecoder::CombinePassRow(const uint8* row, int pass, uint8* combined)
+{
+    static const uint32 kFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+    static const uint32 kColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+    uint32 width = fWriter.Width();
+    uint32 first = kFirstColumn[pass], step = kColumnStep[pass];
+    if (first >= width)
+        return;
+    uint32 count = (width - first + step - 1) / step;
+    size_t inBytes = fLayout == RowLayout::kBGRA ? 4 : 1;
+    for (uint32 i = 0; i < count; i++)
+        memcpy(fPassPixels.data() + i * inBytes, row + (size_t)(first + i * step) * inBytes, inBytes);
+    if (fProfile != NULL && fLayout == RowLayout::kBGRA)
+        fProfile->ConvertRows(fPassPixels.data(), count, 1, 0);
+    fWriter.DeliverPixels(fPassPixels.data(), count, fLayout, fPassDelivered.data());
+
+    size_t outBytes = fWriter.PixelBytes();
+    uint32 block = step - first;
+    for (uint32 i = 0; i < count; i++) {
+        uint32 x = first + i * step;
+        uint32 end = std::min(x + block, width);
+        const uint8* pixel = fPassDelivered.data() + i * outBytes;
+        for (; x < end; x++)
+            memcpy(combined + (size_t)x * outBytes, pixel, outBytes);
+    }
 }
 
 void PNGDecoder::TakeRow(png_bytep row, png_uint_32 rowNumber, int pass)
@@ -237,9 +297,8 @@ void PNGDecoder::TakeRow(png_bytep row, png_uint_32 rowNumber, int pass)
             Stop(status);
         return;
     }
-    // libpng combines a pass's pixels as blocks, and calls for the rows below a
-    // pass's row with that row again, so each pass covers the whole picture.
-    png_progressive_combine_row(fPng, fRows.data() + rowNumber * fRowBytes, row);
+    // libpng calls for the rows below a pass's row with that row again, so each
+    // pass covers the whole picture; rows of a pass go out in bands.
     if (pass != fBandPass || rowNumber != fBandEnd) {
         status_t status = FlushBand();
         if (status != B_OK)
@@ -247,6 +306,14 @@ void PNGDecoder::TakeRow(png_bytep row, png_uint_32 rowNumber, int pass)
         fBandPass = pass;
         fBandStart = fBandEnd = rowNumber;
     }
+    uint8* combined = CombinedRow(rowNumber);
+    if (fCombineInDestination) {
+        status_t status = fWriter.ReadDeliveredRows(rowNumber, 1, combined);
+        if (status != B_OK)
+            Stop(status);
+    }
+    if (row != NULL && pass >= 0 && pass < 7)
+        CombinePassRow(row, pass, combined);
     fBandEnd = rowNumber + 1;
     if (fBandEnd - fBandStart >= kPassBandRows || fBandEnd == fWriter.Height()) {
         status_t status = FlushBand();

@@ -6,8 +6,12 @@
 // Every colour type and bit depth becomes BGRA (16-bit samples are scaled to 8
 // bits, palette and tRNS transparency expand to alpha), or system palette indexes
 // when B_CMAP8 is asked for. Plain files are written row by row; Adam7 files pass
-// by pass over the whole picture, in bands of rows, each row of a pass standing in
-// for the rows below it until a later pass brings them. When asked, the colours are
+// by pass over the whole picture, in bands of rows, each pixel of a pass standing
+// in for those right of and below it until a later pass brings them. The passes
+// combine in the destination's own rows, read back before each is written again,
+// so an interlaced picture takes no more memory than a plain one; a destination
+// that cannot give its rows back gets them from a copy of the picture that the
+// decoder keeps, counted against the limit with the bitmap. When asked, the colours are
 // converted to sRGB from the iCCP profile, or from cHRM and gAMA (an sRGB chunk
 // needs nothing), on their way out.
 #pragma once
@@ -40,6 +44,9 @@ private:
     void ReadColorProfile();
     const uint8* ConvertedRows(const uint8* rows, uint32 count);
     void TakeRow(png_bytep row, png_uint_32 rowNumber, int pass);
+    status_t PrepareCombining();
+    uint8* CombinedRow(uint32 rowNumber);
+    void CombinePassRow(const uint8* row, int pass, uint8* combined);
     status_t FlushBand();
     void Stop(status_t status);
 
@@ -59,10 +66,16 @@ private:
     size_t fRowBytes;
     status_t fStatus;        // why a callback stopped the decoding
     bool fEnded;
-    std::vector<uint8> fRows;   // the whole picture for interlaced files
+    // Interlaced files: the band of delivered rows being combined, or the whole
+    // delivered picture when the destination cannot give its rows back.
+    std::vector<uint8> fBand;
+    std::vector<uint8> fPicture;
+    std::vector<uint8> fPassPixels;      // the pixels of one pass's row, as decoded
+    std::vector<uint8> fPassDelivered;   // the same, as delivered
     int fBandPass;
     uint32 fBandStart;
     uint32 fBandEnd;            // one past the last row of the band; fBandStart when empty
+    bool fCombineInDestination;
     bool fConvertProfiles;
     std::unique_ptr<translators::ColorProfile> fProfile;   // from iCCP, or cHRM and gAMA, to sRGB
     std::vector<uint8> fConverted;

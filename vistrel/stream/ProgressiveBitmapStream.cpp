@@ -389,9 +389,36 @@ void ProgressiveBitmapStream::Dither(const unsigned char* data, long offset, lon
     }
 }
 
+// The bitmap that holds the pixel bytes exactly as they were written: the bitmap
+// itself, or the undithered one beside a dithered bitmap (NULL when none is kept).
+BBitmap* ProgressiveBitmapStream::WrittenBitmap() const
+{
+    return dithering ? orgBitmap : bitmap;
+}
+
+// A loading stream gives back the pixel bytes written so far (a translator combines
+// interlace passes in the bitmap's own rows this way); the header is not served.
+ssize_t ProgressiveBitmapStream::ReadWrittenPixels(off_t pos, void* buffer, size_t size)
+{
+    BBitmap* written = WrittenBitmap();
+    if (written == NULL || pos < off_t(kHeaderSize) || pos >= streamSize)
+        return B_ERROR;
+    uint64 offset = uint64(pos) - kHeaderSize;
+    uint64 bitsLength = uint64(std::max<int32>(written->BitsLength(), 0));
+    if (offset >= bitsLength)
+        return B_ERROR;
+    uint64 length = std::min<uint64>({size, uint64(streamSize - pos), bitsLength - offset});
+    memcpy(buffer, static_cast<const uint8*>(written->Bits()) + offset, length);
+    if (errorsForced)
+        return B_ERROR;
+    return ssize_t(length);
+}
+
 ssize_t ProgressiveBitmapStream::ReadAt(off_t pos, void* buffer, size_t size)
 {
-    if (forLoading || bitmap == NULL || pos < 0 || pos >= streamSize)
+    if (forLoading)
+        return ReadWrittenPixels(pos, buffer, size);
+    if (bitmap == NULL || pos < 0 || pos >= streamSize)
         return B_ERROR;
     uint64 length = std::min<uint64>(size, uint64(streamSize - pos));
     uint8* bytes = static_cast<uint8*>(buffer);

@@ -3,10 +3,12 @@
 // 32-byte big-endian header ("bits", bounds, rowBytes, colour space, dataSize)
 // followed by the rows of pixels.
 //
-// A loading stream is the output of a translation. Only WriteAt (and Write) works.
-// It collects the header, checks it, makes the bitmap and announces it once through
-// the bitmap-created invoker ("bitmap", and "org_bitmap" when it dithers and keeps
-// the undithered pixels), then copies (or dithers to the screen palette) every later
+// A loading stream is the output of a translation, written with WriteAt (and
+// Write); ReadAt gives back only the pixel bytes written so far, never the header,
+// and fails when a dithered bitmap keeps no undithered copy of them. It collects
+// the header, checks it, makes the bitmap and announces it once through the
+// bitmap-created invoker ("bitmap", and "org_bitmap" when it dithers and keeps the
+// undithered pixels), then copies (or dithers to the screen palette) every later
 // write straight into the bitmap and announces the changed rectangle ("rect")
 // through the update invoker.
 //
@@ -93,6 +95,8 @@ private:
     void ReportUpdate(uint64 offset, uint64 length);
     void ReportProgress(uint64 length, uint32 total);
     void Dither(const unsigned char* data, long offset, long length);
+    BBitmap* WrittenBitmap() const;
+    ssize_t ReadWrittenPixels(off_t pos, void* buffer, size_t size);
 
     bool forLoading;
     bool disposeBitmap;

@@ -80,14 +80,14 @@ BBitmap* MakePicture(int32 width, int32 height, color_space space)
     return picture;
 }
 
-std::string WritePNG(const std::string& name, const BBitmap* picture)
+std::string WritePNG(const std::string& name, const BBitmap* picture, BMessage* settings)
 {
     std::string path = TempFolder() + "/" + name;
     BBitmap* copy = new BBitmap(picture->Bounds(), picture->ColorSpace());
     memcpy(copy->Bits(), picture->Bits(), picture->BitsLength());
     BBitmapStream stream(copy);
     BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-    status_t status = GetDefaultTranslatorRoster()->Translate(&stream, NULL, NULL, &file, kPNGType);
+    status_t status = GetDefaultTranslatorRoster()->Translate(&stream, NULL, settings, &file, kPNGType);
     EXPECT_EQ(B_OK, status) << "writing " << path;
     BBitmap* detached = NULL;
     stream.DetachBitmap(&detached);

@@ -21,6 +21,7 @@
 #include "TranslationDefs.h"
 
 class BAlert;
+class BMessage;
 class BWindow;
 class MyApplication;
 class MyWindow;
@@ -40,7 +41,8 @@ bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout = kDead
 // B_RGB32, or an index pattern for the other colour spaces.
 BBitmap* MakePicture(int32 width, int32 height, color_space space = B_RGB32);
 // Writes `picture` as a PNG file through the real PNG translator; the path.
-std::string WritePNG(const std::string& name, const BBitmap* picture);
+// `settings` goes to the PNG translator as its ioExtension ("interlace", "compression").
+std::string WritePNG(const std::string& name, const BBitmap* picture, BMessage* settings = NULL);
 // A file for the staged fixture translator (see fixtures/StagedTranslator.cpp).
 // With a gate, the translator writes nothing before the file `gate` exists.
 std::string WriteStaged(const std::string& name, const char* mode, int32 width, int32 height, int32 count,
