@@ -1,5 +1,6 @@
 #include "PeerTable.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -53,6 +54,12 @@ std::string SelfPath()
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
     return std::string(path, length > 0 ? (size_t)length : 0);
+}
+
+double FileBytes(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? (double)info.st_size : NAN;
 }
 
 std::vector<std::string> Words(const std::string& text)
@@ -149,6 +156,8 @@ public:
                     Encode(size, format);
             }
         }
+        if (Wanted("memory"))
+            InterlacedBomb();
         if (Wanted("startup"))
             Startup();
         if (Wanted("huge"))
@@ -236,6 +245,22 @@ private:
         Verdict verdict;
         verdict.Check("≤ pixel memory + 32 MiB", peak <= pixelBytes + kMemoryAllowance);
         Row("peak memory of a load", picture, MiB(peak), peers, verdict);
+    }
+
+    // The passes of an interlaced picture at the limit, through the program's
+    // loading stream: they must combine in the bitmap, not in a second picture.
+    void InterlacedBomb()
+    {
+        std::string path = InterlacedBombPath(options.pictures);
+        Measured m = Measure({{"shown", {self, "shown", path}}}, 2);
+        double pixelBytes = 4.0 * kBombSide * kBombSide;
+        double peak = m["shown"].Peak();
+        Verdict verdict;
+        verdict.Check("≤ pixel memory + 32 MiB", peak <= pixelBytes + kMemoryAllowance);
+        Row("peak memory of a load", Format("interlaced PNG bomb (%d × %d RGBA, %.0f KB)", kBombSide, kBombSide,
+                                            FileBytes(path) / 1000.0),
+            MiB(peak), Format("pixel memory %s + overhead %s", MiB(pixelBytes).c_str(), MiB(peak - pixelBytes).c_str()),
+            verdict);
     }
 
     void OpenRows(const std::string& picture, const PictureFormat& format, const Samples& open, double decode)

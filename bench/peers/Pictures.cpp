@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <png.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -237,6 +238,51 @@ std::string PalettePath(const std::string& folder) { return folder + "/system-pa
 std::string MarkerPath(const std::string& folder) { return folder + "/startup-640x480.jpg"; }
 std::string HugePath(const std::string& folder) { return folder + "/photo-225mp-jpeg.jpg"; }
 
+std::string InterlacedBombPath(const std::string& folder) { return folder + "/bomb-interlaced-16383.png"; }
+
+namespace {
+
+void AppendPng(png_structp png, png_bytep data, size_t length)
+{
+    std::vector<uint8_t>* bytes = (std::vector<uint8_t>*)png_get_io_ptr(png);
+    bytes->insert(bytes->end(), data, data + length);
+}
+
+void FlushNothing(png_structp) {}
+
+// libpng writes the first pass and half the second of a transparent picture; the
+// data so far is flushed and the file ends there, as a cut-short download would.
+bool WriteInterlacedBomb(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+    png_infop info = png_create_info_struct(png);
+    if (png == NULL || info == NULL || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &bytes, AppendPng, FlushNothing);
+    png_set_IHDR(png, info, kBombSide, kBombSide, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    png_set_interlace_handling(png);
+    std::vector<uint8_t> row((size_t)kBombSide * 4, 0);
+    for (int i = 0; i < kBombSide + kBombSide / 2; i++)
+        png_write_row(png, row.data());
+    png_write_flush(png);
+    png_destroy_write_struct(&png, &info);
+    const uint8_t kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    bytes.insert(bytes.end(), kEnd, kEnd + sizeof(kEnd));
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == NULL)
+        return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
 bool MakePictures(const std::string& folder)
 {
     mkdir(folder.c_str(), 0755);
@@ -249,5 +295,7 @@ bool MakePictures(const std::string& folder)
         ok = WriteWith("jpeg", FlatStream(kMarkerWidth, kMarkerHeight, kMarkerColor), MarkerPath(folder));
     if (ok && !Exists(HugePath(folder)))
         ok = WriteWith("jpeg", PhotoStream(kHugeWidth, kHugeHeight), HugePath(folder));
+    if (ok && !Exists(InterlacedBombPath(folder)))
+        ok = WriteInterlacedBomb(InterlacedBombPath(folder));
     return ok;
 }

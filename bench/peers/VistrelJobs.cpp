@@ -238,6 +238,18 @@ int LoadJob(const std::string& path, const std::string& dithering)
     return Report(ok, seconds);
 }
 
+int ShownJob(const std::string& path)
+{
+    Roster();
+    auto start = Clock::now();
+    ProgressiveBitmapStream* stream = new ProgressiveBitmapStream(NULL, NULL, false, false);
+    TranslateInto(path, stream);
+    bool ok = stream->Bitmap() != NULL;
+    double seconds = SecondsSince(start);
+    delete stream;
+    return Report(ok, seconds);
+}
+
 int EncodeJob(const std::string& sourcePath, const std::string& format, const std::string& outPath)
 {
     const EncoderSettings* encoder = NULL;

@@ -21,6 +21,9 @@ int FloorJob(const std::string& path);
 // system palette while streaming ("stream"), or followed by the whole-bitmap
 // dithering ("whole", which reports the dithering alone).
 int LoadJob(const std::string& path, const std::string& dithering);
+// Translate into the program's loading stream, as LoadJob without dithering, but
+// successful whenever a bitmap was made: a file cut short shows as far as it came.
+int ShownJob(const std::string& path);
 // Reads a picture (a bitmap stream file) into memory and writes it in `format`
 // ("jpeg", "png", "webp", "tiff", "bmp") at the settings the peers are given;
 // reports the writing alone.

@@ -4,7 +4,7 @@
 //   vistrel_peers table FOLDER SCRATCH VIEWER [JOB]  measure everything, print the table
 //
 // The table runs this same executable for Vistrel's side of each job:
-//   decode FILE | floor FILE | load FILE none|stream|whole | encode PPM FORMAT OUT | open FILE
+//   decode FILE | floor FILE | load FILE none|stream|whole | shown FILE | encode PPM FORMAT OUT | open FILE
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,6 +48,8 @@ int main(int argc, char** argv)
         return FloorJob(a);
     if (command == "load" && argc == 4)
         return LoadJob(a, b);
+    if (command == "shown" && argc == 3)
+        return ShownJob(a);
     if (command == "encode" && argc == 5)
         return EncodeJob(a, b, c);
     if (command == "open" && argc == 3)

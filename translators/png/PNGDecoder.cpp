@@ -255,39 +255,76 @@ status_t PNGDecoder::FlushBand()
     return fWriter.WriteDeliveredRows(fBandEnd - count, count, rows);
 }
 
+namespace {
+
+// Adam7: the first column of each pass and the step between its columns.
+const uint32 kFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+const uint32 kColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+
+template <size_t kBytes>
+void gather_pixels(const uint8* row, uint32 first, uint32 step, uint32 count, uint8* out)
+{
+    for (uint32 i = 0; i < count; i++)
+        memcpy(out + i * kBytes, row + (size_t)(first + i * step) * kBytes, kBytes);
+}
+
+// Each pixel of a pass stands in for `block` pixels from its own column on.
+template <size_t kBytes>
+void spread_pixels(const uint8* pixels, uint32 first, uint32 step, uint32 block, uint32 count, uint32 width,
+                   uint8* row)
+{
+    for (uint32 i = 0; i < count; i++) {
+        uint32 x = first + i * step;
+        uint32 end = std::min(x + block, width);
+        for (; x < end; x++)
+            memcpy(row + (size_t)x * kBytes, pixels + i * kBytes, kBytes);
+    }
+}
+
+}  // namespace
+
+// Whether a pass's row leaves pixels of the combined row as they were: the rows it
+// has no pixels in, and the passes that do not start at the first column.
+bool PNGDecoder::PassKeepsPixels(const uint8* row, int pass)
+{
+    return row == NULL || kFirstColumn[pass] != 0;
+}
+
 // Puts the pixels of one pass's row into the combined row, as delivered, each
 // standing in for the pixels to its right that later passes bring. libpng hands
 // the pass's row spread to the picture's width, each pixel repeated over its step.
 void PNGDecoder::CombinePassRow(const uint8* row, int pass, uint8* combined)
 {
-    static const uint32 kFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
-    static const uint32 kColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
     uint32 width = fWriter.Width();
     uint32 first = kFirstColumn[pass], step = kColumnStep[pass];
     if (first >= width)
         return;
     uint32 count = (width - first + step - 1) / step;
-    size_t inBytes = fLayout == RowLayout::kBGRA ? 4 : 1;
-    for (uint32 i = 0; i < count; i++)
-        memcpy(fPassPixels.data() + i * inBytes, row + (size_t)(first + i * step) * inBytes, inBytes);
-    if (fProfile != NULL && fLayout == RowLayout::kBGRA)
-        fProfile->ConvertRows(fPassPixels.data(), count, 1, 0);
-    fWriter.DeliverPixels(fPassPixels.data(), count, fLayout, fPassDelivered.data());
-
-    size_t outBytes = fWriter.PixelBytes();
-    uint32 block = step - first;
-    for (uint32 i = 0; i < count; i++) {
-        uint32 x = first + i * step;
-        uint32 end = std::min(x + block, width);
-        const uint8* pixel = fPassDelivered.data() + i * outBytes;
-        for (; x < end; x++)
-            memcpy(combined + (size_t)x * outBytes, pixel, outBytes);
+    bool convert = fProfile != NULL && fLayout == RowLayout::kBGRA;
+    if (step == 1 && !convert) {
+        fWriter.DeliverPixels(row, width, fLayout, combined);
+        return;
     }
+    if (fLayout == RowLayout::kBGRA)
+        gather_pixels<4>(row, first, step, count, fPassPixels.data());
+    else
+        gather_pixels<1>(row, first, step, count, fPassPixels.data());
+    if (convert)
+        fProfile->ConvertRows(fPassPixels.data(), count, 1, 0);
+    if (step == 1) {
+        fWriter.DeliverPixels(fPassPixels.data(), width, fLayout, combined);
+        return;
+    }
+    fWriter.DeliverPixels(fPassPixels.data(), count, fLayout, fPassDelivered.data());
+    if (fWriter.PixelBytes() == 4)
+        spread_pixels<4>(fPassDelivered.data(), first, step, step - first, count, width, combined);
+    else
+        spread_pixels<1>(fPassDelivered.data(), first, step, step - first, count, width, combined);
 }
 
 void PNGDecoder::TakeRow(png_bytep row, png_uint_32 rowNumber, int pass)
 {
-    if (rowNumber >= fWriter.Height())
+    if (rowNumber >= fWriter.Height() || pass < 0 || pass >= 7)
         return;
     if (fPasses == 1) {
         if (row == NULL)
@@ -307,12 +344,12 @@ void PNGDecoder::TakeRow(png_bytep row, png_uint_32 rowNumber, int pass)
         fBandStart = fBandEnd = rowNumber;
     }
     uint8* combined = CombinedRow(rowNumber);
-    if (fCombineInDestination) {
+    if (fCombineInDestination && PassKeepsPixels(row, pass)) {
         status_t status = fWriter.ReadDeliveredRows(rowNumber, 1, combined);
         if (status != B_OK)
             Stop(status);
     }
-    if (row != NULL && pass >= 0 && pass < 7)
+    if (row != NULL)
         CombinePassRow(row, pass, combined);
     fBandEnd = rowNumber + 1;
     if (fBandEnd - fBandStart >= kPassBandRows || fBandEnd == fWriter.Height()) {

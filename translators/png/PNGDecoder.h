@@ -46,6 +46,7 @@ private:
     void TakeRow(png_bytep row, png_uint_32 rowNumber, int pass);
     status_t PrepareCombining();
     uint8* CombinedRow(uint32 rowNumber);
+    static bool PassKeepsPixels(const uint8* row, int pass);
     void CombinePassRow(const uint8* row, int pass, uint8* combined);
     status_t FlushBand();
     void Stop(status_t status);
