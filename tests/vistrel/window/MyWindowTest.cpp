@@ -302,6 +302,24 @@ TEST_F(MyWindowTest, OnAnEightBitScreenShowsTheStreamsDitheredCopyAndKeepsTheUnd
     EXPECT_TRUE(SamePixels(&whole, window->DitheredBitmap()));
 }
 
+// Interlace passes combine in the undithered bitmap that the stream keeps: it ends
+// as the picture, exactly.
+TEST_F(MyWindowTest, OnAnEightBitScreenAnInterlacedPictureKeepsItsExactPixels)
+{
+    std::unique_ptr<BBitmap> picture(MakePicture(90, 70));
+    BMessage interlaced;
+    interlaced.AddBool("interlace", true);
+    std::string path = WritePNG("interlaced.png", picture.get(), &interlaced);
+    ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_CMAP8));
+
+    MyWindow* window = OpenFile(path);
+    ASSERT_TRUE(WaitForShown(window));
+    ASSERT_TRUE(WaitUntilIdle(window));
+    Locked lock(window);
+    ASSERT_NE(nullptr, window->DitheredBitmap());
+    EXPECT_TRUE(SamePixels(picture.get(), window->OrgBitmap()));
+}
+
 TEST_F(MyWindowTest, NoDitheringIsHonouredForLoadsAndClips)
 {
     std::string path = WritePNG("undithered.png", std::unique_ptr<BBitmap>(MakePicture(40, 30)).get());
