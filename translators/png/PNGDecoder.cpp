@@ -249,10 +249,10 @@ status_t PNGDecoder::FlushBand()
 {
     if (fBandEnd == fBandStart)
         return B_OK;
-    uint32 count = fBandEnd - fBandStart;
-    const uint8* rows = CombinedRow(fBandStart);
+    uint32 first = fBandStart, count = fBandEnd - fBandStart;
+    const uint8* rows = CombinedRow(first);
     fBandStart = fBandEnd;
-    return fWriter.WriteDeliveredRows(fBandEnd - count, count, rows);
+    return fWriter.WriteDeliveredRows(first, count, rows);
 }
 
 namespace {

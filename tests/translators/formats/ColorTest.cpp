@@ -262,7 +262,7 @@ std::vector<std::vector<uint8>> chunks_of(const std::vector<uint8>& file)
 
 std::string type_of(const std::vector<uint8>& chunk)
 {
-    return std::string(chunk.begin() + 4, chunk.begin() + 8);
+    return chunk.size() < 8 ? std::string() : std::string(chunk.begin() + 4, chunk.begin() + 8);
 }
 
 const std::vector<uint8>& chunk_named(const std::vector<std::vector<uint8>>& chunks, const std::string& type)
@@ -327,8 +327,7 @@ TEST(ColorProfiles, PNGsThatDescribeSRGBShowTheStoredValues)
     ASSERT_TRUE(run_tool("convert " + ppm + " " + magick));
     std::vector<uint8> magickFile = read_file(magick);
     auto magickChunks = chunks_of(magickFile);
-    ASSERT_EQ(type_of(chunk_named(magickChunks, "gAMA")), "gAMA") << "ImageMagick wrote no gAMA";
-    ASSERT_EQ(type_of(chunk_named(magickChunks, "cHRM")), "cHRM") << "ImageMagick wrote no cHRM";
+    ASSERT_FALSE(chunk_named(magickChunks, "gAMA").empty() || chunk_named(magickChunks, "cHRM").empty());
 
     PNGFixture described;
     described.gamma = 1 / 2.2;
