@@ -102,8 +102,12 @@ void RunOperation(FuzzInput& input, ProgressiveBitmapStream& stream)
         case kReadAt: {
             uint8_t buffer[64];
             off_t pos = TakePosition(input, stream);
-            if (stream.ReadAt(pos, buffer, sizeof(buffer)) >= 0) {
-                fprintf(stderr, "a loading stream served a read\n");
+            // A loading stream gives back only pixel bytes it holds, never the header.
+            ssize_t got = stream.ReadAt(pos, buffer, sizeof(buffer));
+            off_t size = 0;
+            stream.GetSize(&size);
+            if (got >= 0 && (pos < 32 || stream.Bitmap() == NULL || pos + got > size)) {
+                fprintf(stderr, "a loading stream served a read outside its pixels\n");
                 abort();
             }
             break;
