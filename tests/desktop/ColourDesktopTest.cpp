@@ -1,7 +1,7 @@
 // The colours a picture file stores are the colours on the screen: an sRGB PNG as
 // ImageMagick writes it (gAMA 1/2.2 and cHRM with sRGB's primaries, no sRGB chunk)
 // is shown with its stored values exactly, dark tones included, as feh and eog show
-// it. The window manager does not matter here: the bare server is enough.
+// it, plain and interlaced; on a bare X server and under openbox.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +9,7 @@
 
 #include "Bitmap.h"
 #include "DesktopScenario.h"
+#include "DesktopSession.h"
 
 using namespace desktop;
 
@@ -59,26 +60,46 @@ bool HasChunk(const std::string& path, const char* type)
 
 }  // namespace
 
-TEST(ColourDesktopTest, AnSRGBPNGFromImageMagickShowsItsStoredValues)
-{
-    std::string missing;
-    if (!ToolsPresent(&missing))
-        GTEST_SKIP() << missing << " is not installed; the desktop test needs Xvfb, xdotool and ImageMagick";
+class ColourDesktopTest : public ::testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!ToolsPresent(&missing))
+            GTEST_SKIP() << missing << " is not installed; the desktop test needs Xvfb, xdotool and ImageMagick";
+        ASSERT_TRUE(StartDesktop(session, GetParam()));
+    }
+
     DesktopSession session;
-    ASSERT_TRUE(StartDesktop(session, Desktop::kBare));
+};
+
+TEST_P(ColourDesktopTest, AnSRGBPNGFromImageMagickShowsItsStoredValues)
+{
     std::unique_ptr<BBitmap> picture(DarkPicture());
     std::string ppm = session.Folder() + "/dark.ppm";
-    std::string png = session.Folder() + "/dark.png";
     ASSERT_TRUE(WritePpm(picture.get(), ppm));
-    ASSERT_EQ(0, system(("convert '" + ppm + "' '" + png + "'").c_str())) << "ImageMagick did not write the PNG";
-    ASSERT_TRUE(HasChunk(png, "gAMA") && HasChunk(png, "cHRM")) << "ImageMagick wrote no gAMA and cHRM";
+    struct Written {
+        const char* name;
+        const char* options;
+        const char* screenshot;
+    } files[] = {{"dark.png", "", "colour-srgb-"}, {"dark-interlaced.png", "-interlace PNG ", "colour-srgb-interlaced-"}};
+    for (const Written& file : files) {
+        SCOPED_TRACE(file.name);
+        std::string png = session.Folder() + "/" + file.name;
+        std::string command = std::string("convert '") + ppm + "' " + file.options + "'" + png + "'";
+        ASSERT_EQ(0, system(command.c_str())) << "ImageMagick did not write the PNG";
+        ASSERT_TRUE(HasChunk(png, "gAMA") && HasChunk(png, "cHRM")) << "ImageMagick wrote no gAMA and cHRM";
 
-    ASSERT_TRUE(session.StartProgram({png}));
-    XWindow window;
-    ASSERT_TRUE(session.WaitForWindow("dark.png", &window)) << "the picture did not open";
-    EXPECT_TRUE(WaitUntilShown(session, picture.get(), window.frame.LeftTop()));
-    KeepScreenshot(session, "colour-imagemagick-srgb");
+        ASSERT_TRUE(session.StartProgram({png}));
+        XWindow window;
+        ASSERT_TRUE(session.WaitForWindow(file.name, &window)) << "the picture did not open";
+        EXPECT_TRUE(WaitUntilShown(session, picture.get(), window.frame.LeftTop()));
+        KeepScreenshot(session, file.screenshot + std::string(DesktopName(GetParam())));
 
-    KeyTo(session, window, "Escape");
-    EXPECT_EQ(0, session.WaitForProgramEnd()) << "the program did not end with its window";
+        KeyTo(session, window, "Escape");
+        EXPECT_EQ(0, session.WaitForProgramEnd()) << "the program did not end with its window";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ColourDesktopTest, ::testing::Values(Desktop::kBare, Desktop::kOpenbox),
+                         [](const ::testing::TestParamInfo<Desktop>& info) { return DesktopName(info.param); });
