@@ -11,9 +11,9 @@
 // combine in the destination's own rows, read back before each is written again,
 // so an interlaced picture takes no more memory than a plain one; a destination
 // that cannot give its rows back gets them from a copy of the picture that the
-// decoder keeps, counted against the limit with the bitmap. When asked, the colours are
-// converted to sRGB from the iCCP profile, or from cHRM and gAMA (an sRGB chunk
-// needs nothing), on their way out.
+// decoder keeps, counted against the limit with the bitmap. When asked, the colours
+// are converted to sRGB from the iCCP profile, or from cHRM and gAMA, on their way
+// out; an sRGB chunk, or gAMA 1/2.2 with sRGB's primaries, needs nothing.
 #pragma once
 
 #include <png.h>
