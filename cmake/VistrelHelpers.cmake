@@ -35,8 +35,7 @@ function(vistrel_test name)
     Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     VISTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    VISTREL_BUILD_DIR="${CMAKE_BINARY_DIR}"
-    VISTREL_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
+    VISTREL_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "VISTREL_DISPLAY=headless"
     DISCOVERY_TIMEOUT 60)

@@ -10,11 +10,8 @@
 #include "MyFilePanel.h"
 #include "MyWindow.h"
 #include "TranslatorRosterAccess.h"
-
-#if __has_include("XlatSettingsWindow.h")
 #include "XlatSettingsWindow.h"
-#define VISTREL_HAS_SETTINGS_WINDOW 1
-#endif
+
 
 const char* app_signature = "application/x-vnd.brum-vistrel";
 
@@ -102,9 +99,7 @@ void MyApplication::MessageReceived(BMessage* message)
             Toggle(slideshowMode);
             break;
         case MSG_TRANSLATOR_SETTINGS:
-#ifdef VISTREL_HAS_SETTINGS_WINDOW
             new XlatSettingsWindow(NULL, NULL);
-#endif
             break;
         case MSG_PRELOAD_TRANSLATORS:
             GetDefaultTranslatorRoster();

@@ -17,6 +17,7 @@
 #include "MessageCodes.h"
 #include "MessageQueue.h"
 #include "MyApplication.h"
+#include "OutputFormatWindow.h"
 #include "ProgressiveBitmapStream.h"
 #include "SafeSaveFile.h"
 #include "Screen.h"
@@ -24,10 +25,6 @@
 #include "TranslatorRosterAccess.h"
 #include "ValidUTF8.h"
 
-#if __has_include("OutputFormatWindow.h")
-#include "OutputFormatWindow.h"
-#define VISTREL_HAS_FORMAT_WINDOW 1
-#endif
 
 std::atomic<int32> MyWindow::WindowCount(0);
 
@@ -296,14 +293,12 @@ void MyWindow::BeginSaveAs()
     delete saveStream;
     saveStream = new ProgressiveBitmapStream(picture);
     Unlock();
-#ifdef VISTREL_HAS_FORMAT_WINDOW
     delete formatSelectInvoker;
     delete formatCancelInvoker;
     formatSelectInvoker = new BInvoker(new BMessage(MSG_OUTPUT_FORMAT_SELECTED), this);
     formatCancelInvoker = new BInvoker(new BMessage(MSG_OUTPUT_FORMAT_CANCELLED), this);
     formatWindow = new OutputFormatWindow(saveStream, formatSelectInvoker, formatCancelInvoker, NULL);
     formatWindowMessenger = BMessenger(formatWindow);
-#endif
 }
 
 void MyWindow::FormatSelected(BMessage* message)
