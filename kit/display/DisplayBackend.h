@@ -1,9 +1,11 @@
-// The contract between the display server and a backend (SDL2 for the desktop, a
-// headless screen for tests). A backend is made, used and destroyed on the display
+// The contract between the display server and a backend (the desktop's windows, or
+// a headless screen for tests). A backend is made, used and destroyed on the display
 // server's thread only, except Wake, which any thread may call. It knows windows by
 // the handles it gives out, reports input and window changes through the
 // DisplayEvents it was started with, and hands out each window's framebuffer:
 // B_RGB32 pixels (B, G, R, unused) that the server writes and then asks to show.
+// Every platform service the kit needs (the clipboard, the bell, the pointer) is an
+// operation here, so nothing above the display knows which backend runs.
 #pragma once
 
 #include <memory>
@@ -55,6 +57,9 @@ struct Framebuffer {
     int32 width = 0;
     int32 height = 0;
     int32 bytesPerRow = 0;
+    // Changes whenever the backend made the window's pixels anew (a new size, a new
+    // surface): what was written before is gone and the whole window is to be filled.
+    uint64 generation = 0;
 };
 
 struct KeyEvent {
@@ -89,6 +94,8 @@ public:
     // the frame changes; without a window manager the extents are zero.
     virtual void WindowPlaced(uint32 window, int32 x, int32 y, const FrameExtents& extents) = 0;
 };
+
+class HeadlessControls;
 
 class DisplayBackend {
 public:
@@ -134,7 +141,26 @@ public:
     // Where the pointer is on the screen now, asked of the display itself; false
     // when the backend cannot tell.
     virtual bool QueryPointer(int32* x, int32* y) { (void)x; (void)y; return false; }
+
+    // The clipboard's text; ClipboardText is false when it holds none.
+    virtual void SetClipboardText(const std::string& text) = 0;
+    virtual bool ClipboardText(std::string* text) = 0;
+
+    // The controls a test drives a screen in memory with; null on a real display.
+    virtual HeadlessControls* Headless() { return nullptr; }
 };
+
+// The backends there are, by the name VISTREL_DISPLAY gives them.
+struct BackendFactory {
+    const char* name;
+    std::unique_ptr<DisplayBackend> (*create)();
+};
+const std::vector<BackendFactory>& display_backends();
+// The backend VISTREL_DISPLAY names (the first when it names none), not started yet.
+std::unique_ptr<DisplayBackend> make_display_backend();
+// Starts it reporting to `events`. A display that cannot be opened ends the program
+// with one line and a failure status: windows nobody can see are no use to a user.
+void start_display_backend(DisplayBackend& backend, DisplayEvents* events);
 
 std::unique_ptr<DisplayBackend> make_sdl_backend();
 std::unique_ptr<DisplayBackend> make_headless_backend();

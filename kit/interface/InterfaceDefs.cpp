@@ -44,6 +44,6 @@ rgb_color tint_color(rgb_color color, float tint) {
 uint32 modifiers() { return kit::DisplayServer::Default().Modifiers(); }
 
 status_t beep() {
-    kit::DisplayServer::Default().Beep();
+    kit::DisplayServer::Default().PostBeep();
     return B_OK;
 }

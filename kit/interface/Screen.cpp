@@ -14,7 +14,7 @@ status_t BScreen::SetToNext() { return B_ERROR; }
 screen_id BScreen::ID() { return fID; }
 
 BRect BScreen::Frame() { return kit::DisplayServer::Default().ScreenFrame(); }
-BRect BScreen::UsableFrame() { return kit::DisplayServer::Default().UsableFrame() & Frame(); }
+BRect BScreen::UsableFrame() { return kit::DisplayServer::Default().CallUsableFrame() & Frame(); }
 color_space BScreen::ColorSpace() { return kit::DisplayServer::Default().ScreenSpace(); }
 const color_map* BScreen::ColorMap() { return system_colors(); }
 

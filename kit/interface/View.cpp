@@ -580,7 +580,7 @@ void BView::BeginRectTracking(BRect startRect, uint32 style) {
         return;
     BPoint offset = WindowOffset();
     fTracking = true;
-    kit::DisplayServer::Default().BeginRectTracking(fWindow->fServerId, startRect.OffsetByCopy(offset.x, offset.y),
+    kit::DisplayServer::Default().PostBeginRectTracking(fWindow->fServerId, startRect.OffsetByCopy(offset.x, offset.y),
                                                     style);
 }
 
@@ -588,7 +588,7 @@ void BView::EndRectTracking() {
     if (!fWindow || !fTracking)
         return;
     fTracking = false;
-    kit::DisplayServer::Default().EndRectTracking(fWindow->fServerId);
+    kit::DisplayServer::Default().PostEndRectTracking(fWindow->fServerId);
 }
 
 status_t BView::SetEventMask(uint32 mask, uint32) {

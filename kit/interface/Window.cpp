@@ -109,7 +109,7 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
     settings.minimizable = !(flags & B_NOT_MINIMIZABLE);
     settings.dialog = look == B_MODAL_WINDOW_LOOK;
     settings.workspaces = fWorkspaces;
-    fServerId = kit::DisplayServer::Default().CreateWindow(fLink.get(), settings);
+    fServerId = kit::DisplayServer::Default().CallCreateWindow(fLink.get(), settings);
 
     AddDefaultShortcuts();
     BApplication::RegisterWindow(this, this);
@@ -117,7 +117,7 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
 
 BWindow::~BWindow() {
     if (fServerId > 0)
-        kit::DisplayServer::Default().DestroyWindow(fServerId);
+        kit::DisplayServer::Default().CallDestroyWindow(fServerId);
     fServerId = 0;
     fTopView->CallDetached();
     fTopView->DetachFrom();
@@ -133,7 +133,7 @@ BWindow::~BWindow() {
 thread_id BWindow::Run() {
     fLoopStarted = true;
     if (fServerId > 0)
-        kit::DisplayServer::Default().SetListed(fServerId, true);
+        kit::DisplayServer::Default().CallSetListed(fServerId, true);
     return BLooper::Run();
 }
 
@@ -141,12 +141,12 @@ void BWindow::LoopStarted() { rename_thread(find_thread(NULL), ("w>" + fTitle).c
 
 void BWindow::LoopEnded() {
     if (fServerId > 0)
-        kit::DisplayServer::Default().SetListed(fServerId, false);
+        kit::DisplayServer::Default().CallSetListed(fServerId, false);
 }
 
 void BWindow::Quit() {
     if (fServerId > 0 && fShowLevel <= 0)
-        kit::DisplayServer::Default().ShowWindow(fServerId, false);
+        kit::DisplayServer::Default().PostShowWindow(fServerId, false);
     fShowLevel = 1;
     BLooper::Quit();
 }
@@ -255,7 +255,7 @@ void BWindow::AfterDispatch() {
 
 void BWindow::ShowPainted() {
     if (fShowLevel <= 0 && fServerId > 0)
-        kit::DisplayServer::Default().ShowWindow(fServerId, true);
+        kit::DisplayServer::Default().PostShowWindow(fServerId, true);
 }
 
 void BWindow::HandleSync(BMessage* message) {
@@ -300,14 +300,14 @@ void BWindow::Show() {
 void BWindow::Hide() {
     fShowLevel++;
     if (fShowLevel == 1 && fServerId > 0)
-        kit::DisplayServer::Default().ShowWindow(fServerId, false);
+        kit::DisplayServer::Default().PostShowWindow(fServerId, false);
 }
 
 bool BWindow::IsHidden() const { return fShowLevel > 0; }
 
 void BWindow::Activate(bool active) {
     if (active && fServerId > 0 && !IsHidden())
-        kit::DisplayServer::Default().Activate(fServerId);
+        kit::DisplayServer::Default().PostActivate(fServerId);
 }
 
 bool BWindow::IsActive() const { return fActive; }
@@ -328,7 +328,7 @@ void BWindow::MoveTo(BPoint where) {
     if (where == fFrame.LeftTop())
         return;
     fFrame.OffsetTo(where);
-    kit::DisplayServer::Default().MoveWindow(fServerId, where);
+    kit::DisplayServer::Default().PostMoveWindow(fServerId, where);
     BMessage moved(B_WINDOW_MOVED);
     moved.AddPoint("where", where);
     moved.AddBool(kOwnChange, true);
@@ -344,7 +344,7 @@ void BWindow::ResizeTo(float width, float height) {
     if (width == fFrame.Width() && height == fFrame.Height())
         return;
     ApplySize(width, height);
-    kit::DisplayServer::Default().ResizeWindow(fServerId, width, height);
+    kit::DisplayServer::Default().PostResizeWindow(fServerId, width, height);
     BMessage resized(B_WINDOW_RESIZED);
     resized.AddFloat("width", width);
     resized.AddFloat("height", height);
@@ -401,7 +401,7 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
     fMaxWidth = std::max(fMinWidth, std::min(maxWidth, kLargestSize));
     fMinHeight = std::max(0.0f, minHeight);
     fMaxHeight = std::max(fMinHeight, std::min(maxHeight, kLargestSize));
-    kit::DisplayServer::Default().SetSizeLimits(fServerId, fMinWidth, fMaxWidth, fMinHeight, fMaxHeight);
+    kit::DisplayServer::Default().PostSetSizeLimits(fServerId, fMinWidth, fMaxWidth, fMinHeight, fMaxHeight);
     float width = std::clamp(fFrame.Width(), fMinWidth, fMaxWidth);
     float height = std::clamp(fFrame.Height(), fMinHeight, fMaxHeight);
     if (width != fFrame.Width() || height != fFrame.Height())
@@ -428,7 +428,7 @@ BRect BWindow::ConvertFromScreen(BRect rect) const { return rect.OffsetByCopy(-f
 
 void BWindow::SetTitle(const char* title) {
     fTitle = title ? title : "";
-    kit::DisplayServer::Default().SetTitle(fServerId, fTitle.c_str());
+    kit::DisplayServer::Default().PostSetTitle(fServerId, fTitle.c_str());
     if (fLoopStarted && Thread() >= 0)
         rename_thread(Thread(), ("w>" + fTitle).c_str());
 }
@@ -440,13 +440,13 @@ void BWindow::SetParentWindow(BWindow* parent) {
 }
 
 void BWindow::SetTitleFitsFrame(bool fits) {
-    kit::DisplayServer::Default().SetTitleFitsFrame(fServerId, fits);
+    kit::DisplayServer::Default().PostSetTitleFitsFrame(fServerId, fits);
 }
 
 void BWindow::SetParentServerId(int32 parentId) {
     fParentSet = true;
     fParentId = parentId;
-    kit::DisplayServer::Default().SetParent(fServerId, fParentId);
+    kit::DisplayServer::Default().PostSetParent(fServerId, fParentId);
 }
 
 window_type BWindow::Type() const {
@@ -468,7 +468,7 @@ uint32 BWindow::Workspaces() const { return fWorkspaces; }
 void BWindow::SetWorkspaces(uint32 workspaces) {
     if (workspaces == B_CURRENT_WORKSPACE)
         workspaces = kit::DisplayServer::Default().CurrentWorkspace();
-    kit::DisplayServer::Default().SetWorkspaces(fServerId, workspaces);
+    kit::DisplayServer::Default().PostSetWorkspaces(fServerId, workspaces);
 }
 
 // --- shortcuts -------------------------------------------------------------------
@@ -742,12 +742,12 @@ void BWindow::Present() {
     int32 bytesPerRow, width, height;
     uint8* bits = BackingStore(&bytesPerRow, &width, &height);
     if (bits) {
-        kit::Surface surface;
-        surface.bits = bits;
-        surface.width = width;
-        surface.height = height;
-        surface.bytesPerRow = bytesPerRow;
-        kit::DisplayServer::Default().Present(fServerId, surface, fDirty);
+        kit::BackingStore store;
+        store.bits = bits;
+        store.width = width;
+        store.height = height;
+        store.bytesPerRow = bytesPerRow;
+        kit::DisplayServer::Default().CallPresent(fServerId, store, fDirty);
     }
     fDirty.MakeEmpty();
 }

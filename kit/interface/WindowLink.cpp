@@ -62,10 +62,7 @@ bool SyncPoint::Wait(bigtime_t timeout, bool* queueWasEmpty) {
     return true;
 }
 
-// The looper copies what is posted, so the display's message is deleted here.
-void WindowLink::PostFromDisplay(BMessage* message) {
-    fWindow->PostMessage(message);
-    delete message;
-}
+// The looper copies what is posted.
+void WindowLink::PostFromDisplay(std::unique_ptr<BMessage> message) { fWindow->PostMessage(message.get()); }
 
 }  // namespace kit

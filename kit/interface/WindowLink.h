@@ -42,7 +42,7 @@ private:
 class WindowLink : public DisplayClient {
 public:
     explicit WindowLink(BWindow* window) : fWindow(window) {}
-    void PostFromDisplay(BMessage* message) override;
+    void PostFromDisplay(std::unique_ptr<BMessage> message) override;
     BWindow* Window() const { return fWindow; }
 
 private:

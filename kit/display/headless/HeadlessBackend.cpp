@@ -199,12 +199,15 @@ status_t HeadlessBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer
     if (!w)
         return B_BAD_VALUE;
     size_t size = (size_t)w->width * w->height;
-    if (w->pixels.size() != size)
+    if (w->pixels.size() != size) {
         w->pixels.assign(size, 0xff000000u);
+        w->generation++;
+    }
     framebuffer->pixels = (uint8*)w->pixels.data();
     framebuffer->width = w->width;
     framebuffer->height = w->height;
     framebuffer->bytesPerRow = w->width * 4;
+    framebuffer->generation = w->generation;
     return B_OK;
 }
 
@@ -241,6 +244,16 @@ bool HeadlessBackend::QueryPointer(int32* x, int32* y) {
     *x = fPointerX;
     *y = fPointerY;
     return true;
+}
+
+void HeadlessBackend::SetClipboardText(const std::string& text) {
+    fClipboard = text;
+    fClipboardSet = true;
+}
+
+bool HeadlessBackend::ClipboardText(std::string* text) {
+    *text = fClipboard;
+    return fClipboardSet;
 }
 
 void HeadlessBackend::InjectMouseMove(int32 x, int32 y) {

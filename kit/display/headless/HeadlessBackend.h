@@ -3,7 +3,8 @@
 // window manager would: the window under the pointer gets the press and keeps the
 // pointer until every button is up, a newly shown or clicked window takes the focus,
 // and a resize by the user is held to the window's size limits. Input comes from
-// HeadlessDisplay (the Inject calls, on the display server's thread).
+// its HeadlessControls (the Inject calls, on the display server's thread). Its
+// clipboard is text kept in memory.
 //
 // The screen is 1024 x 768 unless VISTREL_HEADLESS_SCREEN says otherwise ("WxH").
 // Nothing frames its windows and the whole screen is theirs, unless a test sets a
@@ -17,10 +18,11 @@
 #include <vector>
 
 #include "DisplayBackend.h"
+#include "HeadlessControls.h"
 
 namespace kit {
 
-class HeadlessBackend : public DisplayBackend {
+class HeadlessBackend : public DisplayBackend, public HeadlessControls {
 public:
     HeadlessBackend();
 
@@ -44,27 +46,28 @@ public:
     void WaitEvents(bigtime_t timeout) override;
     void Wake() override;
     bool QueryPointer(int32* x, int32* y) override;
+    void SetClipboardText(const std::string& text) override;
+    bool ClipboardText(std::string* text) override;
+    HeadlessControls* Headless() override { return this; }
 
-    void SetScreenSize(int32 width, int32 height);
-    // The frame every normal window shown from now on gets, and the work area (an
-    // invalid rectangle for the whole screen).
-    void SetWindowManager(const FrameExtents& extents, BRect workArea);
+    // HeadlessControls
+    void SetScreenSize(int32 width, int32 height) override;
+    void SetWindowManager(const FrameExtents& extents, BRect workArea) override;
+    uint32 FocusedWindow() const override { return fFocus; }
+    void InjectMouseMove(int32 x, int32 y) override;
+    void InjectMouseButton(int32 x, int32 y, uint32 button, bool down, int32 clicks) override;
+    void InjectWheel(float dx, float dy) override;
+    void InjectKey(const KeyEvent& event) override;
+    void InjectClose(uint32 window) override;
+    void InjectResize(uint32 window, int32 width, int32 height) override;
+    void InjectMove(uint32 window, int32 x, int32 y) override;
+    void InjectDrop(uint32 window, const std::vector<std::string>& paths) override;
+    void InjectActivate(uint32 window) override;
+
     // The bottom-most window first.
     const std::vector<uint32>& Stacking() const { return fStack; }
     // The top visible window at a screen point, 0 for the desktop.
     uint32 WindowAt(int32 x, int32 y) const;
-    uint32 FocusedWindow() const { return fFocus; }
-
-    void InjectMouseMove(int32 x, int32 y);
-    void InjectMouseButton(int32 x, int32 y, uint32 button, bool down, int32 clicks);
-    void InjectWheel(float dx, float dy);
-    void InjectKey(const KeyEvent& event);
-    void InjectClose(uint32 window);
-    // A user's resize or move through the window frame.
-    void InjectResize(uint32 window, int32 width, int32 height);
-    void InjectMove(uint32 window, int32 x, int32 y);
-    void InjectDrop(uint32 window, const std::vector<std::string>& paths);
-    void InjectActivate(uint32 window);
 
 private:
     struct Window {
@@ -75,6 +78,7 @@ private:
         bool resizable = true;
         bool placed = false;
         std::vector<uint32> pixels;
+        uint64 generation = 0;  // of `pixels`, counted up each time they are made anew
         std::string title;
         WindowRole role;
     };
@@ -97,6 +101,8 @@ private:
     uint32 fGrab = 0;
     uint32 fButtons = 0;
     int32 fPointerX = 0, fPointerY = 0;
+    std::string fClipboard;
+    bool fClipboardSet = false;
 
     std::mutex fWakeLock;
     std::condition_variable fWakeSignal;

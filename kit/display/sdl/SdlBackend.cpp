@@ -201,6 +201,7 @@ uint32 SdlBackend::CreateWindow(const BackendWindowSettings& settings) {
 
 void SdlBackend::DestroyWindow(uint32 window) {
     fShadows.erase(window);
+    fGenerations.erase(window);
     if (SDL_Window* w = Find(window)) {
         fX11Windows.erase(x11_window_id(w));
         SDL_DestroyWindow(w);
@@ -314,11 +315,23 @@ void SdlBackend::SetWindowRole(uint32 window, const WindowRole& role) {
     set_x11_dialog_role(w, x11Role);
 }
 
+uint64 SdlBackend::GenerationOf(uint32 window, const SDL_Surface* surface) {
+    SurfaceGeneration& known = fGenerations[window];
+    if (known.width != surface->w || known.height != surface->h) {
+        if (known.width != 0)
+            known.generation++;
+        known.width = surface->w;
+        known.height = surface->h;
+    }
+    return known.generation;
+}
+
 status_t SdlBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer) {
     SDL_Window* w = Find(window);
     SDL_Surface* surface = w ? SDL_GetWindowSurface(w) : nullptr;
     if (surface == nullptr)
         return B_ERROR;
+    framebuffer->generation = GenerationOf(window, surface);
     if (is_b_rgb32(surface)) {
         fShadows.erase(window);
         framebuffer->pixels = (uint8*)surface->pixels;
@@ -328,8 +341,8 @@ status_t SdlBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer) {
         return B_OK;
     }
     Shadow& shadow = fShadows[window];
-    if (shadow.surface != surface || shadow.width != surface->w || shadow.height != surface->h) {
-        shadow.surface = surface;
+    if (shadow.generation != framebuffer->generation) {
+        shadow.generation = framebuffer->generation;
         shadow.width = surface->w;
         shadow.height = surface->h;
         shadow.pixels.assign((size_t)surface->w * surface->h, 0xff000000u);
@@ -351,10 +364,11 @@ void SdlBackend::UpdateFramebuffer(uint32 window, const clipping_rect* rects, in
     std::vector<SDL_Rect> sdlRects;
     sdlRects.reserve((size_t)count);
     auto shadow = fShadows.find(window);
+    bool convert = shadow != fShadows.end() && shadow->second.generation == GenerationOf(window, surface);
     for (int32 i = 0; i < count; i++) {
         const clipping_rect& r = rects[i];
         SDL_Rect rect = {r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1};
-        if (shadow != fShadows.end() && shadow->second.surface == surface) {
+        if (convert) {
             const uint32* source = shadow->second.pixels.data() + (size_t)r.top * shadow->second.width + r.left;
             uint8* target = (uint8*)surface->pixels + (size_t)r.top * surface->pitch
                 + (size_t)r.left * surface->format->BytesPerPixel;
@@ -392,6 +406,24 @@ bool SdlBackend::QueryPointer(int32* x, int32* y) {
     if (window == nullptr)
         window = SDL_GetMouseFocus();
     return query_x11_pointer(window, x, y);
+}
+
+void SdlBackend::SetClipboardText(const std::string& text) {
+    fClipboard = text;
+    fClipboardSet = true;
+    SDL_SetClipboardText(text.c_str());
+}
+
+bool SdlBackend::ClipboardText(std::string* text) {
+    if (SDL_HasClipboardText()) {
+        if (char* copy = SDL_GetClipboardText()) {
+            *text = copy;
+            SDL_free(copy);
+            return true;
+        }
+    }
+    *text = fClipboard;
+    return fClipboardSet;
 }
 
 void SdlBackend::Dispatch(const SDL_Event& event) {
@@ -458,6 +490,7 @@ void SdlBackend::WindowEvent(const SDL_WindowEvent& event) {
             fEvents->WindowMoved(event.windowID, event.data1, event.data2);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            fGenerations[event.windowID].generation++;
             fEvents->WindowResized(event.windowID, event.data1, event.data2);
             // SDL makes the window's surface anew on a size change: what was copied
             // into the old one is gone.

@@ -44,13 +44,23 @@ public:
     void Beep() override;
     bool QueryPointer(int32* x, int32* y) override;
     bool FocusRaises(uint32 window) override;
+    void SetClipboardText(const std::string& text) override;
+    bool ClipboardText(std::string* text) override;
 
 private:
+    // SDL makes a window's surface anew when the window changes size; each surface
+    // it hands out for a window has a generation of its own.
+    struct SurfaceGeneration {
+        uint64 generation = 1;
+        int32 width = 0, height = 0;  // of the surface last handed out
+    };
     struct Shadow {
-        SDL_Surface* surface = nullptr;  // the window surface the shadow was made for
+        uint64 generation = 0;  // of the window surface the shadow was made for
         std::vector<uint32> pixels;
         int32 width = 0, height = 0;
     };
+
+    uint64 GenerationOf(uint32 window, const SDL_Surface* surface);
 
     void Dispatch(const SDL_Event& event);
     void WindowEvent(const SDL_WindowEvent& event);
@@ -75,6 +85,7 @@ private:
     DisplayEvents* fEvents = nullptr;
     uint32 fWakeEvent = 0;
     bool fStarted = false;
+    std::map<uint32, SurfaceGeneration> fGenerations;
     std::map<uint32, Shadow> fShadows;
     uint32 fDropWindow = 0;
     std::vector<std::string> fDropped;
@@ -86,6 +97,10 @@ private:
         uint32 button = 0;
     };
     std::deque<RawPress> fRawPresses;  // noted as SDL reads them, until dispatched
+    // What this program put on the clipboard last, given back while the clipboard
+    // holds no text of anybody's.
+    std::string fClipboard;
+    bool fClipboardSet = false;
 };
 
 // Translation of SDL's keys and modifiers into the kit's, shared with the tests.

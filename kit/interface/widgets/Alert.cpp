@@ -298,14 +298,14 @@ void BAlert::ShowOverOwner() {
         if (caller != NULL && caller != this && !caller->IsHidden()) {
             SetParentWindow(caller);
         } else {
-            int32 front = server.FrontWindow();
+            int32 front = server.CallFrontWindow();
             if (front != 0 && front != ServerId())
                 SetParentServerId(front);
         }
     }
     kit::WindowSnapshot owner;
     bool movedByCaller = Frame().LeftTop() != fOwnPosition;
-    if (!movedByCaller && ParentServerId() != 0 && server.GetSnapshot(ParentServerId(), &owner) == B_OK && owner.visible) {
+    if (!movedByCaller && ParentServerId() != 0 && server.CallGetSnapshot(ParentServerId(), &owner) == B_OK && owner.visible) {
         BRect screen = BScreen().Frame();
         BRect frame = Frame();
         float x = std::floor(owner.frame.left + (owner.frame.Width() - frame.Width()) / 2);

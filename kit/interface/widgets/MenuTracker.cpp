@@ -36,7 +36,7 @@ bool MenuTracker::Open() {
     if (!fRoot->IsEnabled() || fRoot->fTracker != NULL)
         return false;
     uint32 buttons = 0;
-    DisplayServer::Default().QueryPointer(&fPointer, &buttons);
+    DisplayServer::Default().CallQueryPointer(&fPointer, &buttons);
     // A press that an earlier menu took (one that closed it, say) did not open this one.
     fEarlierPress = buttons != 0 && DisplayServer::Default().PressBeganOnPopup();
     fOpenedWithButton = buttons != 0 && !fEarlierPress;
@@ -354,7 +354,7 @@ void MenuTracker::EnterSubmenu() {
     if (!item || !item->Submenu() || !item->IsEnabled())
         return;
     // The submenu may open under the resting pointer; where it rests is no choice.
-    DisplayServer::Default().QueryPointer(&fPointer, NULL);
+    DisplayServer::Default().CallQueryPointer(&fPointer, NULL);
     OpenSubmenu(level, index);
     if ((int32)fLevels.size() > level + 1)
         Highlight(level + 1, fLevels[level + 1].menu->NextSelectable(-1, 1));

@@ -14,13 +14,13 @@
 #include "OS.h"
 #include "Window.h"
 #include "WindowLink.h"
-#include "headless/HeadlessBackend.h"
+#include "HeadlessControls.h"
 
 namespace {
 
 kit::DisplayServer& server() { return kit::DisplayServer::Default(); }
 
-// Runs `action` with the headless backend on the server's thread.
+// Runs `action` with the backend's test controls on the server's thread.
 template <class Action>
 status_t with_headless(const Action& action) {
     if (!HeadlessDisplay::IsActive())
@@ -48,7 +48,7 @@ kit::KeyEvent key_event(const char* bytes, uint32 modifiers, bool down, bool rep
 namespace {
 
 // The backend's handle of a window; on the server's thread.
-uint32 handle_of(kit::HeadlessBackend&, BWindow* window) { return server().HandleOf(id_of(window)); }
+uint32 handle_of(kit::HeadlessControls&, BWindow* window) { return server().HandleOf(id_of(window)); }
 
 // On the server's thread, where a window's link lives as long as its record.
 BWindow* window_of(const kit::DisplayServer::ClientEntry& entry) {
@@ -85,13 +85,13 @@ int32 id_of(BWindow* window) {
 
 int32 HeadlessDisplay::ServerIdOf(BWindow* window) { return id_of(window); }
 
-bool HeadlessDisplay::IsActive() { return server().Headless() != nullptr; }
+bool HeadlessDisplay::IsActive() { return server().IsHeadless(); }
 
 status_t HeadlessDisplay::SetScreen(int32 width, int32 height, color_space space) {
-    status_t result = with_headless([&](kit::HeadlessBackend& backend) { backend.SetScreenSize(width, height); });
+    status_t result = with_headless([&](kit::HeadlessControls& backend) { backend.SetScreenSize(width, height); });
     if (result != B_OK)
         return result;
-    server().SetScreenSpace(space);
+    server().CallSetScreenSpace(space);
     return B_OK;
 }
 
@@ -101,11 +101,11 @@ status_t HeadlessDisplay::SetWindowManagerFrame(int32 left, int32 top, int32 rig
     extents.top = top;
     extents.right = right;
     extents.bottom = bottom;
-    return with_headless([&](kit::HeadlessBackend& backend) { backend.SetWindowManager(extents, workArea); });
+    return with_headless([&](kit::HeadlessControls& backend) { backend.SetWindowManager(extents, workArea); });
 }
 
 status_t HeadlessDisplay::PressScreenDepthChord() {
-    return with_headless([&](kit::HeadlessBackend&) {
+    return with_headless([&](kit::HeadlessControls&) {
         kit::KeyEvent event;
         event.bytes = "8";
         event.rawChar = '8';
@@ -118,13 +118,13 @@ status_t HeadlessDisplay::PressScreenDepthChord() {
 }
 
 status_t HeadlessDisplay::MoveMouse(BPoint where) {
-    return with_headless([&](kit::HeadlessBackend& backend) {
+    return with_headless([&](kit::HeadlessControls& backend) {
         backend.InjectMouseMove((int32)where.x, (int32)where.y);
     });
 }
 
 status_t HeadlessDisplay::PressMouse(BPoint where, uint32 buttons, int32 clicks) {
-    return with_headless([&](kit::HeadlessBackend& backend) {
+    return with_headless([&](kit::HeadlessControls& backend) {
         for (uint32 button = 1; button <= 4; button <<= 1)
             if (buttons & button)
                 backend.InjectMouseButton((int32)where.x, (int32)where.y, button, true, clicks);
@@ -132,7 +132,7 @@ status_t HeadlessDisplay::PressMouse(BPoint where, uint32 buttons, int32 clicks)
 }
 
 status_t HeadlessDisplay::ReleaseMouse(BPoint where, uint32 buttons) {
-    return with_headless([&](kit::HeadlessBackend& backend) {
+    return with_headless([&](kit::HeadlessControls& backend) {
         for (uint32 button = 1; button <= 4; button <<= 1)
             if (buttons & button)
                 backend.InjectMouseButton((int32)where.x, (int32)where.y, button, false, 1);
@@ -145,17 +145,17 @@ status_t HeadlessDisplay::Click(BPoint where, uint32 buttons) {
 }
 
 status_t HeadlessDisplay::Wheel(float dx, float dy) {
-    return with_headless([&](kit::HeadlessBackend& backend) { backend.InjectWheel(dx, dy); });
+    return with_headless([&](kit::HeadlessControls& backend) { backend.InjectWheel(dx, dy); });
 }
 
 status_t HeadlessDisplay::KeyDown(const char* bytes, uint32 modifiers, bool repeat) {
-    return with_headless([&](kit::HeadlessBackend& backend) {
+    return with_headless([&](kit::HeadlessControls& backend) {
         backend.InjectKey(key_event(bytes, modifiers, true, repeat));
     });
 }
 
 status_t HeadlessDisplay::KeyUp(const char* bytes, uint32 modifiers) {
-    return with_headless([&](kit::HeadlessBackend& backend) {
+    return with_headless([&](kit::HeadlessControls& backend) {
         backend.InjectKey(key_event(bytes, modifiers, false, false));
     });
 }
@@ -166,33 +166,33 @@ status_t HeadlessDisplay::TypeKey(const char* bytes, uint32 modifiers) {
 }
 
 status_t HeadlessDisplay::PressCloseBox(BWindow* window) {
-    return with_headless([&](kit::HeadlessBackend& backend) { backend.InjectClose(handle_of(backend, window)); });
+    return with_headless([&](kit::HeadlessControls& backend) { backend.InjectClose(handle_of(backend, window)); });
 }
 
 status_t HeadlessDisplay::DragResize(BWindow* window, float width, float height) {
-    return with_headless([&](kit::HeadlessBackend& backend) {
+    return with_headless([&](kit::HeadlessControls& backend) {
         backend.InjectResize(handle_of(backend, window), (int32)width + 1, (int32)height + 1);
     });
 }
 
 status_t HeadlessDisplay::DragMove(BWindow* window, BPoint leftTop) {
-    return with_headless([&](kit::HeadlessBackend& backend) {
+    return with_headless([&](kit::HeadlessControls& backend) {
         backend.InjectMove(handle_of(backend, window), (int32)leftTop.x, (int32)leftTop.y);
     });
 }
 
 status_t HeadlessDisplay::DropFiles(BWindow* window, const std::vector<std::string>& paths) {
-    return with_headless([&](kit::HeadlessBackend& backend) { backend.InjectDrop(handle_of(backend, window), paths); });
+    return with_headless([&](kit::HeadlessControls& backend) { backend.InjectDrop(handle_of(backend, window), paths); });
 }
 
 status_t HeadlessDisplay::Activate(BWindow* window) {
-    return with_headless([&](kit::HeadlessBackend& backend) { backend.InjectActivate(handle_of(backend, window)); });
+    return with_headless([&](kit::HeadlessControls& backend) { backend.InjectActivate(handle_of(backend, window)); });
 }
 
 status_t HeadlessDisplay::MoveToWorkspaces(BWindow* window, uint32 workspaces) {
     if (!IsActive())
         return B_NOT_ALLOWED;
-    server().SetWorkspaces(id_of(window), workspaces);
+    server().PostSetWorkspaces(id_of(window), workspaces);
     return B_OK;
 }
 
@@ -210,9 +210,9 @@ status_t HeadlessDisplay::WaitForIdle(BWindow* window, bigtime_t timeout) {
                 posted = B_NO_INIT;
                 return;
             }
-            BMessage* message = new BMessage(kit::kMessageSync);
+            std::unique_ptr<BMessage> message(new BMessage(kit::kMessageSync));
             message->AddInt64("sync", sync.Id());
-            entry.client->PostFromDisplay(message);
+            entry.client->PostFromDisplay(std::move(message));
             posted = B_OK;
         });
         if (posted != B_OK)
@@ -228,7 +228,7 @@ status_t HeadlessDisplay::WaitForIdle(BWindow* window, bigtime_t timeout) {
 
 status_t HeadlessDisplay::GetInfo(BWindow* window, HeadlessWindowInfo* info) {
     kit::WindowSnapshot snapshot;
-    status_t result = server().GetSnapshot(id_of(window), &snapshot);
+    status_t result = server().CallGetSnapshot(id_of(window), &snapshot);
     if (result != B_OK || !info)
         return result;
     info->frame = snapshot.frame;
@@ -253,7 +253,7 @@ status_t HeadlessDisplay::ReadPixels(BWindow* window, BBitmap** pixels) {
         return B_BAD_VALUE;
     std::vector<uint32> data;
     int32 width = 0, height = 0;
-    status_t result = server().ReadPixels(id_of(window), &data, &width, &height);
+    status_t result = server().CallReadPixels(id_of(window), &data, &width, &height);
     if (result != B_OK)
         return result;
     std::unique_ptr<BBitmap> bitmap(new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGB32));
@@ -270,7 +270,7 @@ rgb_color HeadlessDisplay::PixelAt(BWindow* window, BPoint where) {
     std::vector<uint32> data;
     int32 width = 0, height = 0;
     int32 x = (int32)where.x, y = (int32)where.y;
-    if (server().ReadPixels(id_of(window), &data, &width, &height) != B_OK || x < 0 || y < 0 || x >= width
+    if (server().CallReadPixels(id_of(window), &data, &width, &height) != B_OK || x < 0 || y < 0 || x >= width
         || y >= height)
         return make_color(0, 0, 0, 0);
     uint32 p = data[(size_t)y * width + x];
@@ -280,7 +280,7 @@ rgb_color HeadlessDisplay::PixelAt(BWindow* window, BPoint where) {
 status_t HeadlessDisplay::SaveAsPNG(BWindow* window, const char* path) {
     std::vector<uint32> data;
     int32 width = 0, height = 0;
-    status_t result = server().ReadPixels(id_of(window), &data, &width, &height);
+    status_t result = server().CallReadPixels(id_of(window), &data, &width, &height);
     if (result != B_OK)
         return result;
     FILE* file = fopen(path, "wb");
@@ -333,7 +333,7 @@ BWindow* HeadlessDisplay::FindWindow(const char* title) {
     server().Call([&] {
         for (const kit::DisplayServer::ClientEntry& entry : server().Clients()) {
             kit::WindowSnapshot snapshot;
-            if (entry.listed && server().GetSnapshot(entry.id, &snapshot) == B_OK && snapshot.title == title) {
+            if (entry.listed && server().CallGetSnapshot(entry.id, &snapshot) == B_OK && snapshot.title == title) {
                 found = window_of(entry);
                 return;
             }

@@ -1,0 +1,70 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "DisplayBackend.h"
+
+namespace kit {
+
+const std::vector<BackendFactory>& display_backends() {
+    // The first is the desktop's, used unless another is asked for by name.
+    static const std::vector<BackendFactory> backends = {
+        {"sdl", make_sdl_backend},
+        {"headless", make_headless_backend},
+    };
+    return backends;
+}
+
+namespace {
+
+const char* setting_of(const char* name) {
+    const char* value = getenv(name);
+    return value && *value ? value : NULL;
+}
+
+// The headless screen shows nothing to anybody: only tests ask for it, by name.
+const BackendFactory& chosen_backend() {
+    const std::vector<BackendFactory>& backends = display_backends();
+    const char* setting = setting_of("VISTREL_DISPLAY");
+    if (!setting)
+        return backends.front();
+    std::string known;
+    for (const BackendFactory& backend : backends) {
+        if (strcmp(setting, backend.name) == 0)
+            return backend;
+        known += (known.empty() ? "\"" : " nor \"") + std::string(backend.name) + "\"";
+    }
+    fprintf(stderr, "Vistrel: VISTREL_DISPLAY=%s is neither %s\n", setting, known.c_str());
+    return backends.front();
+}
+
+// One line that names what could not be opened, as a user set it.
+void report_no_display() {
+    const char* x11 = setting_of("DISPLAY");
+    const char* wayland = setting_of("WAYLAND_DISPLAY");
+    if (!x11 && !wayland)
+        fprintf(stderr, "Vistrel: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+    else if (x11 && wayland)
+        fprintf(stderr, "Vistrel: cannot open the display \"%s\" nor the Wayland display \"%s\"\n", x11, wayland);
+    else if (x11)
+        fprintf(stderr, "Vistrel: cannot open the display \"%s\"\n", x11);
+    else
+        fprintf(stderr, "Vistrel: cannot open the Wayland display \"%s\"\n", wayland);
+}
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> make_display_backend() { return chosen_backend().create(); }
+
+void start_display_backend(DisplayBackend& backend, DisplayEvents* events) {
+    if (backend.Init(events) == B_OK)
+        return;
+    // A program whose windows cannot be shown ends here rather than run unseen.
+    report_no_display();
+    _exit(1);
+}
+
+}  // namespace kit

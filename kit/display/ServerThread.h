@@ -1,0 +1,41 @@
+// ServerThread: the display server's thread and the commands other threads give it.
+// It runs every command in the order given, and between them waits for the
+// backend's events, which the backend reports on this thread. Commands come from
+// any thread; Wake on the backend cuts the wait short.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "DisplayBackend.h"
+#include "ThreadAffinity.h"
+
+namespace kit {
+
+class ServerThread {
+public:
+    // Starts the thread, named `name`: `open` runs on it first and returns the
+    // backend to wait on, which outlives the thread. Returns once `open` has.
+    void Start(const char* name, const std::function<DisplayBackend*()>& open);
+
+    // Runs `command` on the thread and returns once it has (at once when called on
+    // the thread itself).
+    void Call(const std::function<void()>& command);
+    // Queues `command` and returns.
+    void Post(std::function<void()> command);
+
+    const ThreadAffinity& Affinity() const { return fAffinity; }
+    bool IsCurrent() const { return fAffinity.IsCurrent(); }
+
+private:
+    void Run();
+    void RunCommands();
+
+    ThreadAffinity fAffinity;
+    DisplayBackend* fBackend = nullptr;
+    std::mutex fLock;
+    std::deque<std::function<void()>> fCommands;
+};
+
+}  // namespace kit

@@ -1,0 +1,28 @@
+// ThreadAffinity: the one thread some code may run on. The display server's parts
+// keep their state without locks because only its thread touches it; each of their
+// operations checks that, in every build, and ends the program naming the operation
+// that was called from elsewhere, rather than let a race corrupt windows.
+#pragma once
+
+#include <thread>
+
+namespace kit {
+
+class ThreadAffinity {
+public:
+    // On the thread itself, once, before any other thread may check.
+    void Bind() { fThread = std::this_thread::get_id(); }
+    bool IsCurrent() const { return std::this_thread::get_id() == fThread; }
+    // `function` defaults to the name of the calling operation.
+    void Check(const char* function = __builtin_FUNCTION()) const {
+        if (!IsCurrent())
+            Fail(function);
+    }
+
+private:
+    [[noreturn]] static void Fail(const char* function);
+
+    std::thread::id fThread;
+};
+
+}  // namespace kit
