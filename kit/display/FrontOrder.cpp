@@ -36,6 +36,7 @@ void FrontOrder::Show(int32 id, bool show) {
 }
 
 void FrontOrder::ShowPopup(ServerWindow* window, bool show) {
+    fThread.Check();
     remove_id(&fPopupOrder, window->id);
     if (show)
         fPopupOrder.push_back(window->id);
@@ -43,6 +44,7 @@ void FrontOrder::ShowPopup(ServerWindow* window, bool show) {
 }
 
 void FrontOrder::ShowNormal(ServerWindow* window) {
+    fThread.Check();
     fWindows.ApplyRole(window);
     ServerWindow* above = window->shownBefore ? nullptr : ShownMadeAfter(window->id);
     window->shownBefore = true;

@@ -1,5 +1,6 @@
 #include "InputRouter.h"
 
+#include "Entry.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "OS.h"
@@ -170,6 +171,7 @@ void InputRouter::MouseWheel(uint32 window, float dx, float dy) {
 }
 
 ServerWindow* InputRouter::KeyTarget(uint32 window) {
+    fThread.Check();
     ServerWindow* target = fFront.TopPopup();
     if (!target)
         target = fWindows.FindByHandle(window);
@@ -179,6 +181,7 @@ ServerWindow* InputRouter::KeyTarget(uint32 window) {
 }
 
 void InputRouter::Key(uint32 window, const KeyEvent& event) {
+    fThread.Check();
     ModifiersChanged(event.modifiers);
     if (is_depth_chord(event)) {
         if (event.down && !event.repeat)
@@ -206,9 +209,19 @@ void InputRouter::WindowResized(uint32 window, int32 width, int32 height) {
 void InputRouter::FocusChanged(uint32 window, bool focused) { fFront.FocusChanged(window, focused); }
 
 void InputRouter::FilesDropped(uint32 window, const std::vector<std::string>& paths) {
+    ServerWindow* target = fWindows.FindByHandle(window);
+    if (!target || paths.empty())
+        return;
+    std::unique_ptr<BMessage> message(new BMessage(B_SIMPLE_DATA));
+    for (const std::string& path : paths) {
+        entry_ref ref;
+        if (get_ref_for_path(path.c_str(), &ref) == B_OK)
+            message->AddRef("refs", &ref);
+    }
     BPoint pointer;
     GetPointer(&pointer, nullptr);
-    fWindows.FilesDropped(window, paths, pointer);
+    message->AddPoint("_drop_point_", pointer);
+    fWindows.Deliver(target, std::move(message));
 }
 
 void InputRouter::WindowExposed(uint32 window) { fWindows.Exposed(window); }

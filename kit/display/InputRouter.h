@@ -3,8 +3,9 @@
 // while a pop-up (a menu) is open, pointer events go to the pop-up under the pointer
 // or else the top one, and keys to the top one; while buttons are held, to the window
 // that got the press. Ctrl+Alt+8, the screen-depth chord, belongs to the display, as
-// a screen preference would. Window-manager changes go to the registry and the front
-// order. Reports come on the server's thread only (every one checks it); the
+// a screen preference would. Dropped files go to the window they were dropped on as
+// B_SIMPLE_DATA with their "refs"; window-manager changes go to the registry and the
+// front order. Reports come on the server's thread only (every one checks it); the
 // pointer, buttons and modifiers as last seen may be read from any thread.
 #pragma once
 

@@ -95,11 +95,13 @@ void Presenter::Present(ServerWindow* window, const BackingStore& store, const B
 }
 
 void Presenter::Show(ServerWindow* window, const std::vector<clipping_rect>& updated) {
+    fThread.Check();
     if (!updated.empty())
         fBackend.UpdateFramebuffer(window->handle, updated.data(), (int32)updated.size());
 }
 
 bool Presenter::BandFramebuffer(ServerWindow* window, Framebuffer* framebuffer) {
+    fThread.Check();
     return fBackend.GetFramebuffer(window->handle, framebuffer) == B_OK
         && framebuffer->generation == window->framebufferGeneration;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Entry.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "OS.h"
@@ -80,14 +79,14 @@ void WindowRegistry::Erase(int32 id) {
     fWindows.erase(id);
 }
 
-ServerWindow* WindowRegistry::Find(int32 id) {
-    fThread.Check();
+ServerWindow* WindowRegistry::Find(int32 id, const char* caller) {
+    fThread.Check(caller);
     auto found = fWindows.find(id);
     return found == fWindows.end() ? nullptr : found->second.get();
 }
 
-ServerWindow* WindowRegistry::FindByHandle(uint32 handle) {
-    fThread.Check();
+ServerWindow* WindowRegistry::FindByHandle(uint32 handle, const char* caller) {
+    fThread.Check(caller);
     for (auto& entry : fWindows)
         if (entry.second->handle == handle)
             return entry.second.get();
@@ -253,20 +252,6 @@ void WindowRegistry::CloseRequested(uint32 handle) {
 void WindowRegistry::Exposed(uint32 handle) {
     if (ServerWindow* window = FindByHandle(handle))
         Deliver(window, std::unique_ptr<BMessage>(new BMessage(kMessagePresentAll)));
-}
-
-void WindowRegistry::FilesDropped(uint32 handle, const std::vector<std::string>& paths, BPoint pointer) {
-    ServerWindow* window = FindByHandle(handle);
-    if (!window || paths.empty())
-        return;
-    std::unique_ptr<BMessage> message(new BMessage(B_SIMPLE_DATA));
-    for (const std::string& path : paths) {
-        entry_ref ref;
-        if (get_ref_for_path(path.c_str(), &ref) == B_OK)
-            message->AddRef("refs", &ref);
-    }
-    message->AddPoint("_drop_point_", pointer);
-    Deliver(window, std::move(message));
 }
 
 void WindowRegistry::Deliver(ServerWindow* window, std::unique_ptr<BMessage> message) {

@@ -22,8 +22,9 @@ public:
     int32 Create(DisplayClient* client, const ServerWindowSettings& settings);
     // Forgets the window once the backend has destroyed it.
     void Erase(int32 id);
-    ServerWindow* Find(int32 id);
-    ServerWindow* FindByHandle(uint32 handle);
+    // `caller` is who is named when the thread is wrong.
+    ServerWindow* Find(int32 id, const char* caller = __builtin_FUNCTION());
+    ServerWindow* FindByHandle(uint32 handle, const char* caller = __builtin_FUNCTION());
 
     void Move(int32 id, BPoint leftTop);
     void Resize(int32 id, float width, float height);  // frame units: pixels - 1
@@ -41,7 +42,6 @@ public:
     void Placed(uint32 handle, int32 x, int32 y, const FrameExtents& extents);
     void CloseRequested(uint32 handle);
     void Exposed(uint32 handle);
-    void FilesDropped(uint32 handle, const std::vector<std::string>& paths, BPoint pointer);
 
     void Deliver(ServerWindow* window, std::unique_ptr<BMessage> message);
     // A copy of `message` to every window, listed or not.

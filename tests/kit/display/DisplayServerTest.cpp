@@ -57,15 +57,17 @@ TEST_F(OffTheServerThread, ItsPartsEndTheProgram) {
     ServerWindow window;
     ExpectEachDies({
         {"Create", [&] { fWindows.Create(nullptr, ServerWindowSettings()); }},
-        {"Find", [&] { fWindows.Move(1, BPoint(5, 5)); }},
-        {"FindByHandle", [&] { fWindows.UserMoved(1, 5, 5); }},
+        {"Move", [&] { fWindows.Move(1, BPoint(5, 5)); }},
+        {"UserMoved", [&] { fWindows.UserMoved(1, 5, 5); }},
         {"Clients", [&] { fWindows.Clients(); }},
         {"Forget", [&] { fFront.Forget(1); }},
         {"FrontWindow", [&] { fFront.FrontWindow(); }},
         {"Present", [&] { fPresenter.Present(&window, BackingStore(), BRegion(), false); }},
         {"MoveBand", [&] { fPresenter.MoveBand(&window, BPoint(1, 1)); }},
         {"ModifiersChanged", [&] { fInput.ModifiersChanged(0); }},
-        {"FindByHandle", [&] { fInput.MouseMoved(1, 2, 3); }},
+        {"MouseMoved", [&] { fInput.MouseMoved(1, 2, 3); }},
+        {"Key", [&] { fInput.Key(1, KeyEvent()); }},
+        {"Show", [&] { fFront.Show(1, true); }},
     });
 }
 
