@@ -9,12 +9,12 @@
 
 #include "Bitmap.h"
 #include "DisplayServer.h"
+#include "HeadlessControls.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "OS.h"
 #include "Window.h"
 #include "WindowLink.h"
-#include "HeadlessControls.h"
 
 namespace {
 
