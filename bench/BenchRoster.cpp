@@ -1,10 +1,5 @@
 #include "BenchRoster.h"
 
-#include <cstring>
-#include <string>
-
-#include "TranslatorRoster.h"
-
 namespace bench {
 
 double seconds_since(Clock::time_point start)
@@ -12,30 +7,19 @@ double seconds_since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-BTranslatorRoster* roster()
+int run_loads(int* argc, char** argv, const std::vector<std::string>& labels,
+              void (*body)(benchmark::State&, size_t), int rounds, bool (*report)())
 {
-    static BTranslatorRoster* shared = [] {
-        BTranslatorRoster* r = new BTranslatorRoster;
-        r->AddTranslators((std::string(VISTREL_BUILD_DIR) + "/translators").c_str());
-        return r;
-    }();
-    return shared;
-}
-
-translator_id translator_named(const char* name)
-{
-    translator_id* ids;
-    int32 count;
-    translator_id found = 0;
-    roster()->GetAllTranslators(&ids, &count);
-    for (int32 i = 0; i < count; i++) {
-        const char* translatorName;
-        roster()->GetTranslatorInfo(ids[i], &translatorName, NULL, NULL);
-        if (strcmp(translatorName, name) == 0)
-            found = ids[i];
+    benchmark::Initialize(argc, argv);
+    for (size_t i = 0; i < labels.size(); i++) {
+        benchmark::RegisterBenchmark(("Load/" + labels[i]).c_str(), body, i)
+            ->Iterations(rounds)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
-    delete[] ids;
-    return found;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return report() ? 0 : 1;
 }
 
 }  // namespace bench

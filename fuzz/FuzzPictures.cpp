@@ -3,20 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "BitsStream.h"
+
 namespace {
-
-void AppendBigEndian(std::vector<uint8_t>& bytes, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back(uint8_t(value >> shift));
-}
-
-void AppendBigEndian(std::vector<uint8_t>& bytes, float value)
-{
-    uint32_t bits;
-    memcpy(&bits, &value, sizeof(bits));
-    AppendBigEndian(bytes, bits);
-}
 
 const uint32_t kSpaces[] = {
     B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15, B_CMAP8, B_GRAY8, B_GRAY1,
@@ -47,23 +36,12 @@ float TakeOrigin(FuzzInput& input)
 
 int64_t FuzzBitsHeader::Height() const
 {
-    if (!std::isfinite(bounds.top) || !std::isfinite(bounds.bottom) || bounds.bottom < bounds.top)
-        return 0;
-    return int64_t(double(bounds.bottom) - double(bounds.top) + 1);
+    return test::RowsOf(bounds);
 }
 
 std::vector<uint8_t> FuzzBitsHeader::Bytes() const
 {
-    std::vector<uint8_t> bytes;
-    AppendBigEndian(bytes, uint32_t('bits'));
-    AppendBigEndian(bytes, bounds.left);
-    AppendBigEndian(bytes, bounds.top);
-    AppendBigEndian(bytes, bounds.right);
-    AppendBigEndian(bytes, bounds.bottom);
-    AppendBigEndian(bytes, rowBytes);
-    AppendBigEndian(bytes, space);
-    AppendBigEndian(bytes, dataSize);
-    return bytes;
+    return test::BitsHeaderBytes('bits', bounds, rowBytes, space, dataSize);
 }
 
 uint32_t TakeColorSpace(FuzzInput& input)

@@ -8,8 +8,6 @@
 #include <stdio.h>
 
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,12 +20,13 @@
 #include "BenchRoster.h"
 #include "BitmapStream.h"
 #include "Bitmap.h"
-#include "ByteOrder.h"
+#include "ColorProfiles.h"
 #include "DNGBuilder.h"
 #include "DataIO.h"
 #include "LibraryDecodes.h"
 #include "Message.h"
-#include "TranslatorFormats.h"
+#include "PictureFiles.h"
+#include "ScratchFiles.h"
 #include "TranslatorRoster.h"
 
 namespace {
@@ -35,53 +34,11 @@ namespace {
 using bench::Clock;
 using bench::roster;
 using bench::seconds_since;
-using bench::translator_named;
 
 const uint32 kWidth = 6000, kHeight = 4000;
 const double kDecoderGoal = 1.10;
 const double kColorGoal = 1.15;
 const int kRounds = 10;
-
-// A photograph's worth of detail: smooth gradients, a few hard shapes and grain.
-test::Picture photograph()
-{
-    test::Picture picture(kWidth, kHeight);
-    uint32 noise = 12345;
-    for (uint32 y = 0; y < kHeight; y++) {
-        for (uint32 x = 0; x < kWidth; x++) {
-            noise = noise * 1103515245 + 12345;
-            int grain = (int)((noise >> 16) & 15) - 8;
-            bool disc = ((x / 750) + (y / 500)) % 3 == 0;
-            int r = (int)(x * 255 / kWidth) + grain, g = (int)(y * 255 / kHeight) + grain;
-            int b = disc ? 200 + grain : (int)((x + y) % 256);
-            picture.At(x, y) = {(uint8)std::clamp(r, 0, 255), (uint8)std::clamp(g, 0, 255),
-                                (uint8)std::clamp(b, 0, 255), 255};
-        }
-    }
-    return picture;
-}
-
-std::vector<uint8> bits_stream(const test::Picture& picture)
-{
-    uint32 rowBytes = kWidth * 4;
-    TranslatorBitmap header = {B_TRANSLATOR_BITMAP, BRect(0, 0, kWidth - 1, kHeight - 1), rowBytes, B_RGB32,
-                               rowBytes * kHeight};
-    swap_data(B_UINT32_TYPE, &header.magic, 4, B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_RECT_TYPE, &header.bounds, sizeof(BRect), B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_UINT32_TYPE, &header.rowBytes, 4, B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_UINT32_TYPE, &header.colors, 4, B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_UINT32_TYPE, &header.dataSize, 4, B_SWAP_HOST_TO_BENDIAN);
-    std::vector<uint8> stream(32 + (size_t)rowBytes * kHeight);
-    memcpy(stream.data(), &header, 32);
-    uint8* p = stream.data() + 32;
-    for (const test::Pixel& pixel : picture.pixels) {
-        *p++ = pixel.b;
-        *p++ = pixel.g;
-        *p++ = pixel.r;
-        *p++ = 255;
-    }
-    return stream;
-}
 
 std::vector<uint8> written_by(const char* translator, uint32 type, const std::vector<uint8>& bits,
                               const BMessage& settings)
@@ -89,54 +46,18 @@ std::vector<uint8> written_by(const char* translator, uint32 type, const std::ve
     BMemoryIO source(bits.data(), bits.size());
     BMessage ioExtension(settings);
     BMallocIO file;
-    roster()->Translate(translator_named(translator), &source, &ioExtension, &file, type);
-    const uint8* data = (const uint8*)file.Buffer();
-    return std::vector<uint8>(data, data + file.BufferLength());
+    test::encode_with(translator, &source, type, &file, &ioExtension);
+    return test::bytes_of(file);
 }
 
-std::vector<uint8> adobe_rgb_profile()
+// Quality 90, 4:2:0, as cameras write them, with an Adobe RGB profile.
+std::vector<uint8> camera_jpeg(const test::Picture& picture)
 {
-    cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
-    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(NULL, 563.0 / 256.0);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, NULL, &size);
-    std::vector<uint8> bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    cmsFreeToneCurve(gamma);
-    return bytes;
-}
-
-// Quality 90, 4:2:0, as cameras write them, with the profile in APP2 markers.
-std::vector<uint8> jpeg_with_profile(const test::Picture& picture, const std::vector<uint8>& profile)
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* memory = NULL;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &memory, &size);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_RGBX;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    jpeg_write_icc_profile(&info, profile.data(), (unsigned)profile.size());
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = (JSAMPROW)&picture.pixels[(size_t)info.next_scanline * kWidth];
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8> file(memory, memory + size);
-    free(memory);
-    return file;
+    test::JPEGFixture fixture;
+    fixture.icc = test::adobe_rgb_profile();
+    fixture.quality = 90;
+    fixture.subsampled = true;
+    return test::jpeg_file(picture, fixture);
 }
 
 bool load(const std::vector<uint8>& file, const BMessage* settings)
@@ -177,8 +98,8 @@ BMessage gStored;
 
 void make_comparisons()
 {
-    test::Picture picture = photograph();
-    std::vector<uint8> bits = bits_stream(picture);
+    test::Picture picture = test::photograph(kWidth, kHeight);
+    std::vector<uint8> bits = test::bits_stream_of(picture, B_RGB32);
     BMessage avif, heif, jxl;
     avif.AddInt32("quality", 80);
     avif.AddInt32("speed", 10);
@@ -192,7 +113,7 @@ void make_comparisons()
     gComparisons.push_back({"JPEG XL", "libjxl", kDecoderGoal, written_by("JPEG XL images", 'JXL ', bits, jxl), {}, {}});
     gComparisons.push_back({"DNG", "libraw", kDecoderGoal, test::build_dng(picture), {}, {}});
     gComparisons.push_back({"JPEG, Adobe RGB", "without conversion", kColorGoal,
-                            jpeg_with_profile(picture, adobe_rgb_profile()), {}, {}});
+                            camera_jpeg(picture), {}, {}});
     library_decode decodes[] = {avif_library_decode, heif_library_decode, jxl_library_decode, raw_library_decode};
     for (size_t i = 0; i < gComparisons.size(); i++) {
         Comparison& c = gComparisons[i];
@@ -245,15 +166,9 @@ bool report()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     make_comparisons();
-    for (size_t i = 0; i < gComparisons.size(); i++) {
-        benchmark::RegisterBenchmark((std::string("Load/") + gComparisons[i].label).c_str(), BM_Compare, i)
-            ->Iterations(kRounds)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return report() ? 0 : 1;
+    std::vector<std::string> labels;
+    for (const Comparison& comparison : gComparisons)
+        labels.push_back(comparison.label);
+    return bench::run_loads(&argc, argv, labels, BM_Compare, kRounds, report);
 }

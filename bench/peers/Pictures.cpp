@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "BitmapStream.h"
-#include "ByteOrder.h"
+#include "BitsStream.h"
 #include "DataIO.h"
 #include "File.h"
 #include "GraphicsDefs.h"
@@ -100,16 +100,8 @@ bool Exists(const std::string& path)
 std::vector<uint8> StreamHeader(int width, int height)
 {
     uint32 rowBytes = (uint32)width * 4;
-    TranslatorBitmap header = {B_TRANSLATOR_BITMAP, BRect(0, 0, width - 1, height - 1), rowBytes, B_RGB32,
-                               rowBytes * (uint32)height};
-    swap_data(B_UINT32_TYPE, &header.magic, 4, B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_RECT_TYPE, &header.bounds, sizeof(BRect), B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_UINT32_TYPE, &header.rowBytes, 4, B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_UINT32_TYPE, &header.colors, 4, B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_UINT32_TYPE, &header.dataSize, 4, B_SWAP_HOST_TO_BENDIAN);
-    std::vector<uint8> bytes(32);
-    memcpy(bytes.data(), &header, 32);
-    return bytes;
+    return test::BitsHeaderBytes(B_TRANSLATOR_BITMAP, BRect(0, 0, width - 1, height - 1), rowBytes, B_RGB32,
+                                 rowBytes * (uint32)height);
 }
 
 // A photograph's worth of detail: smooth gradients, a few hard shapes and grain.

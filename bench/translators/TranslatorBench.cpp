@@ -25,10 +25,10 @@
 #include "BenchRoster.h"
 #include "BitmapStream.h"
 #include "Bitmap.h"
-#include "ByteOrder.h"
 #include "CodecFloors.h"
 #include "DataIO.h"
 #include "Message.h"
+#include "Picture.h"
 #include "TranslatorFormats.h"
 #include "TranslatorRoster.h"
 
@@ -44,35 +44,9 @@ const double kLoadGoal = 1.15;
 const double kMemoryAllowance = 16.0 * 1024 * 1024;
 const int kRounds = 5;
 
-// A photograph's worth of detail: smooth gradients, a few hard shapes and noise.
 std::vector<uint8> picture_stream()
 {
-    uint32 rowBytes = kWidth * 4;
-    TranslatorBitmap header = {B_TRANSLATOR_BITMAP, BRect(0, 0, kWidth - 1, kHeight - 1), rowBytes, B_RGB32,
-                               rowBytes * kHeight};
-    swap_data(B_UINT32_TYPE, &header.magic, 4, B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_RECT_TYPE, &header.bounds, sizeof(BRect), B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_UINT32_TYPE, &header.rowBytes, 4, B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_UINT32_TYPE, &header.colors, 4, B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_UINT32_TYPE, &header.dataSize, 4, B_SWAP_HOST_TO_BENDIAN);
-    std::vector<uint8> stream(32 + (size_t)rowBytes * kHeight);
-    memcpy(stream.data(), &header, 32);
-    uint32 noise = 12345;
-    uint8* p = stream.data() + 32;
-    for (uint32 y = 0; y < kHeight; y++) {
-        for (uint32 x = 0; x < kWidth; x++, p += 4) {
-            noise = noise * 1103515245 + 12345;
-            int grain = (int)((noise >> 16) & 15) - 8;
-            bool disc = ((x / 750) + (y / 500)) % 3 == 0;
-            int r = (int)(x * 255 / kWidth) + grain, g = (int)(y * 255 / kHeight) + grain;
-            int b = disc ? 200 + grain : (int)((x + y) % 256);
-            p[0] = (uint8)std::clamp(b, 0, 255);
-            p[1] = (uint8)std::clamp(g, 0, 255);
-            p[2] = (uint8)std::clamp(r, 0, 255);
-            p[3] = 255;
-        }
-    }
-    return stream;
+    return test::bits_stream_of(test::photograph(kWidth, kHeight), B_RGB32);
 }
 
 struct Format {
@@ -291,15 +265,9 @@ bool report()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     make_files();
-    for (size_t i = 0; i < gFormats.size(); i++) {
-        benchmark::RegisterBenchmark((std::string("Load/") + gFormats[i].label).c_str(), BM_Load, i)
-            ->Iterations(kRounds)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return report() ? 0 : 1;
+    std::vector<std::string> labels;
+    for (const Format& format : gFormats)
+        labels.push_back(format.label);
+    return bench::run_loads(&argc, argv, labels, BM_Load, kRounds, report);
 }

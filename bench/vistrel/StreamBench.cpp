@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Bitmap.h"
-#include "ByteOrder.h"
+#include "BitsStream.h"
 #include "Dither.h"
 #include "ProgressiveBitmapStream.h"
 
@@ -49,18 +49,8 @@ const std::vector<uint8>& Picture()
 
 std::vector<uint8> Header(int32 width, int32 height)
 {
-    struct {
-        uint32 magic;
-        float bounds[4];
-        uint32 rowBytes, colors, dataSize;
-    } header = {'bits', {0, 0, float(width - 1), float(height - 1)}, uint32(width * 4), B_RGB32,
-                uint32(width * 4 * height)};
-    swap_data(B_UINT32_TYPE, &header.magic, 4, B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_FLOAT_TYPE, header.bounds, 16, B_SWAP_HOST_TO_BENDIAN);
-    swap_data(B_UINT32_TYPE, &header.rowBytes, 12, B_SWAP_HOST_TO_BENDIAN);
-    std::vector<uint8> bytes(32);
-    memcpy(bytes.data(), &header, 32);
-    return bytes;
+    return test::BitsHeaderBytes('bits', BRect(0, 0, width - 1, height - 1), uint32(width * 4), B_RGB32,
+                                 uint32(width * 4 * height));
 }
 
 void BM_MemcpyBetweenTouchedBuffers(benchmark::State& state)

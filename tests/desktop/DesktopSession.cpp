@@ -22,12 +22,6 @@ namespace {
 
 const bigtime_t kPoll = 20000;
 
-bool OnPath(const char* tool)
-{
-    std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return system(command.c_str()) == 0;
-}
-
 BTranslatorRoster* Roster()
 {
     static BTranslatorRoster* roster = [] {
@@ -73,7 +67,7 @@ void Stop(pid_t pid)
 bool ToolsPresent(std::string* missing)
 {
     for (const char* tool : {"Xvfb", "xdotool", "import"}) {
-        if (!OnPath(tool)) {
+        if (!xvfb::on_path(tool)) {
             *missing = tool;
             return false;
         }
@@ -95,7 +89,7 @@ const char* DesktopName(Desktop desktop)
     return ::testing::AssertionSuccess();
 }
 
-DesktopSession::DesktopSession() : fServer(-1), fWindowManager(-1), fProgram(-1), fProgramStatus(-1), fProgramEnded(false)
+DesktopSession::DesktopSession() : fWindowManager(-1), fProgram(-1), fProgramStatus(-1), fProgramEnded(false)
 {
     char pattern[] = "/tmp/vistrel-desktop-XXXXXX";
     const char* made = mkdtemp(pattern);
@@ -107,57 +101,21 @@ DesktopSession::~DesktopSession()
     if (!fProgramEnded)
         Stop(fProgram);
     Stop(fWindowManager);
-    Stop(fServer);
+    fServer.reset();
 }
 
 bool DesktopSession::StartServer(int width, int height)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
+    int number = xvfb::start_xvfb(&fServer, width, height);
+    if (number < 0)
         return false;
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::string displayFd = std::to_string(pipeEnds[1]);
-    fServer = fork();
-    if (fServer == 0) {
-        close(pipeEnds[0]);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", (char*)NULL);
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    if (fServer < 0) {
-        close(pipeEnds[0]);
-        return false;
-    }
-    // Xvfb writes its display number once it takes connections.
-    fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
-    std::string number;
-    for (bigtime_t end = system_time() + 10000000; system_time() < end;) {
-        char buffer[16];
-        ssize_t got = read(pipeEnds[0], buffer, sizeof(buffer));
-        if (got > 0)
-            number.append(buffer, size_t(got));
-        if (!number.empty() && number.back() == '\n')
-            break;
-        if (got == 0)
-            break;
-        snooze(kPoll);
-    }
-    close(pipeEnds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
-        number.pop_back();
-    if (number.empty())
-        return false;
-    fDisplay = ":" + number;
+    fDisplay = ":" + std::to_string(number);
     return true;
 }
 
 bool DesktopSession::StartWindowManager()
 {
-    if (!OnPath("openbox"))
+    if (!xvfb::on_path("openbox"))
         return false;
     std::string config = fFolder + "/openbox-config";
     fWindowManager = fork();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Rect.h"
+#include "Xvfb.h"
 
 class BBitmap;
 
@@ -68,7 +69,7 @@ private:
 
     std::string fDisplay;
     std::string fFolder;
-    pid_t fServer;
+    std::unique_ptr<xvfb::Child> fServer;
     pid_t fWindowManager;
     pid_t fProgram;
     int fProgramStatus;

@@ -68,7 +68,7 @@ class LoadTest : public ImageWindowTest {};
 
 TEST_F(LoadTest, AThousandWindowsLeaveNothingBehind)
 {
-    std::string path = WritePNG("soak.png", std::unique_ptr<BBitmap>(MakePicture(256, 256)).get());
+    std::string path = WritePNG("soak.png", MakePicture(256, 256).get());
     // The first windows set up what every window shares (the display, fonts, the
     // translators); what is there after them is the level to come back to.
     for (int i = 0; i < 20; i++)

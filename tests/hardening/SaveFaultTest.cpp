@@ -62,7 +62,7 @@ protected:
 
     void Open(int32 side)
     {
-        BBitmap* picture = MakePicture(side, side);
+        BBitmap* picture = MakePicture(side, side).release();
         uint8* bits = static_cast<uint8*>(picture->Bits());
         uint32 seed = 12345;
         for (int32 i = 0; i < picture->BitsLength(); i++) {

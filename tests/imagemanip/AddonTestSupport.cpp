@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include <gtest/gtest.h>
 
@@ -24,30 +23,6 @@ public:
 
 ::testing::Environment* const gLibrary = ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
 
-int32 BytesPerPixel(color_space space)
-{
-    return space == B_CMAP8 || space == B_GRAY8 ? 1 : 4;
-}
-
-void StorePixel(uint8* at, int32 bytesPerPixel, uint32 value)
-{
-    if (bytesPerPixel == 1) {
-        at[0] = (uint8)value;
-        return;
-    }
-    at[0] = value & 0xFF;          // blue
-    at[1] = (value >> 8) & 0xFF;   // green
-    at[2] = (value >> 16) & 0xFF;  // red
-    at[3] = value >> 24;           // alpha
-}
-
-uint32 LoadPixel(const uint8* at, int32 bytesPerPixel)
-{
-    if (bytesPerPixel == 1)
-        return at[0];
-    return (uint32)at[0] | (uint32)at[1] << 8 | (uint32)at[2] << 16 | (uint32)at[3] << 24;
-}
-
 std::vector<image_addon_id> ListedIds(BBitmap* picture, bool manipulators)
 {
     AccessorPtr accessor = MakeAccessor(picture);
@@ -65,48 +40,6 @@ std::vector<image_addon_id> ListedIds(BBitmap* picture, bool manipulators)
 }
 
 }  // namespace
-
-std::unique_ptr<BBitmap> MakePicture(int32 width, int32 height, color_space space,
-                                     const std::vector<uint32>& pixels)
-{
-    auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1), space);
-    const int32 bytesPerPixel = BytesPerPixel(space);
-    uint8* bits = static_cast<uint8*>(bitmap->Bits());
-    for (int32 y = 0; y < height; y++) {
-        for (int32 x = 0; x < width; x++) {
-            StorePixel(bits + y * bitmap->BytesPerRow() + x * bytesPerPixel, bytesPerPixel,
-                       pixels[y * width + x]);
-        }
-    }
-    return bitmap;
-}
-
-std::unique_ptr<BBitmap> MakeRandomPicture(int32 width, int32 height, color_space space, uint32 seed)
-{
-    std::mt19937 random(seed);
-    std::vector<uint32> pixels((size_t)width * height);
-    for (uint32& pixel : pixels)
-        pixel = BytesPerPixel(space) == 1 ? random() & 0xFF : random();
-    return MakePicture(width, height, space, pixels);
-}
-
-uint32 PixelAt(const BBitmap* bitmap, int32 x, int32 y)
-{
-    const int32 bytesPerPixel = BytesPerPixel(bitmap->ColorSpace());
-    const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
-    return LoadPixel(bits + y * bitmap->BytesPerRow() + x * bytesPerPixel, bytesPerPixel);
-}
-
-std::vector<uint32> PixelsOf(const BBitmap* bitmap)
-{
-    std::vector<uint32> pixels;
-    const BRect bounds = bitmap->Bounds();
-    for (int32 y = 0; y <= bounds.IntegerHeight(); y++) {
-        for (int32 x = 0; x <= bounds.IntegerWidth(); x++)
-            pixels.push_back(PixelAt(bitmap, x, y));
-    }
-    return pixels;
-}
 
 AccessorPtr MakeAccessor(BBitmap* bitmap)
 {

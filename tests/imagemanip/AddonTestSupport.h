@@ -1,8 +1,6 @@
 // Shared by the add-on library's tests: the library loaded once through the
-// program's bridge, pictures of known pixels, and running an add-on by its name.
-//
-// Pixels are written and read as 0xAARRGGBB for 4-byte spaces and as the byte
-// itself for B_CMAP8 and B_GRAY8.
+// program's bridge, and running an add-on by its name. Pictures of known pixels
+// come from the support library (Bitmaps.h).
 #pragma once
 
 #include <memory>
@@ -10,15 +8,15 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "Bitmaps.h"
 #include "ImageManip.h"
 
 class BMessage;
 
-std::unique_ptr<BBitmap> MakePicture(int32 width, int32 height, color_space space,
-                                     const std::vector<uint32>& pixels);
-std::unique_ptr<BBitmap> MakeRandomPicture(int32 width, int32 height, color_space space, uint32 seed);
-std::vector<uint32> PixelsOf(const BBitmap* bitmap);
-uint32 PixelAt(const BBitmap* bitmap, int32 x, int32 y);
+using test::MakePicture;
+using test::MakeRandomPicture;
+using test::PixelAt;
+using test::PixelsOf;
 
 // The add-on of that name among those the library lists for an RGB32 picture; -1 if none.
 image_addon_id AddonNamed(const std::string& name);

@@ -5,7 +5,6 @@
 #include <stdio.h>
 
 #include <gif_lib.h>
-#include <jpeglib.h>
 #include <tiffio.h>
 #include <webp/decode.h>
 
@@ -14,6 +13,7 @@
 
 #include "BitmapStream.h"
 #include "Bitmap.h"
+#include "PictureFiles.h"
 #include "TranslatorFormats.h"
 #include "TranslatorRoster.h"
 #include "TranslatorTestSupport.h"
@@ -37,16 +37,6 @@ Picture patches(uint32 width, uint32 height, bool transparency)
         }
     }
     return picture;
-}
-
-std::vector<uint8> encoded(const char* translator, uint32 type, const Picture& picture, BMessage* settings = NULL,
-                           color_space space = B_RGBA32)
-{
-    BMallocIO bits;
-    write_bits_stream(picture, space, &bits);
-    BMallocIO file;
-    EXPECT_EQ(encode_with(translator, &bits, type, &file, settings), B_OK);
-    return bytes_of(file);
 }
 
 bool contains(const std::vector<uint8>& haystack, const std::string& needle)
@@ -218,69 +208,15 @@ TEST(Settings, SavedSettingsHoldForLaterTranslations)
     remove_settings("PNG");
 }
 
-// A JPEG of picture with an EXIF block giving the orientation.
-std::vector<uint8> jpeg_with_orientation(const Picture& picture, int orientation)
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = NULL;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = picture.width;
-    info.image_height = picture.height;
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_RGBX;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    const uint8 exif[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,   // big-endian TIFF header
-                          0, 1,                                                        // one entry
-                          0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, (uint8)orientation, 0, 0,   // orientation, SHORT
-                          0, 0, 0, 0};
-    jpeg_write_marker(&info, JPEG_APP0 + 1, exif, sizeof(exif));
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = (JSAMPROW)&picture.At(0, info.next_scanline);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8> file(buffer, buffer + size);
-    free(buffer);
-    return file;
-}
-
-// The picture as an EXIF orientation shows it.
-Picture oriented(const Picture& stored, int orientation)
-{
-    bool turned = orientation >= 5;
-    Picture out(turned ? stored.height : stored.width, turned ? stored.width : stored.height);
-    uint32 w = stored.width, h = stored.height;
-    for (uint32 y = 0; y < h; y++) {
-        for (uint32 x = 0; x < w; x++) {
-            uint32 tx = x, ty = y;
-            switch (orientation) {
-                case 2: tx = w - 1 - x; break;
-                case 3: tx = w - 1 - x; ty = h - 1 - y; break;
-                case 4: ty = h - 1 - y; break;
-                case 5: tx = y; ty = x; break;
-                case 6: tx = h - 1 - y; ty = x; break;
-                case 7: tx = h - 1 - y; ty = w - 1 - x; break;
-                case 8: tx = y; ty = w - 1 - x; break;
-            }
-            out.At(tx, ty) = stored.At(x, y);
-        }
-    }
-    return out;
-}
-
 TEST(JPEG, TheEXIFOrientationIsAppliedUnlessSwitchedOff)
 {
     Picture picture = patches(40, 24, false);
     for (int orientation = 1; orientation <= 8; orientation++) {
         SCOPED_TRACE(orientation);
-        std::vector<uint8> file = jpeg_with_orientation(picture, orientation);
+        JPEGFixture fixture;
+        fixture.orientation = orientation;
+        fixture.subsampled = true;
+        std::vector<uint8> file = jpeg_file(picture, fixture);
         BMessage asStored;
         asStored.AddBool("apply_orientation", false);
         Decoded stored = decode_bytes(file, &asStored);
@@ -300,31 +236,10 @@ TEST(JPEG, CMYKFilesAreShownInRGB)
     const Pixel shown[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255},
                            {0, 0, 0, 255}};
     const uint32 width = 5 * 16, height = 16;
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = NULL;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8> row(width * 4);
-    for (uint32 x = 0; x < width; x++)
-        memcpy(&row[x * 4], inks[x / 16], 4);
-    while (info.next_scanline < height) {
-        JSAMPROW rows = row.data();
-        jpeg_write_scanlines(&info, &rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8> file(buffer, buffer + size);
-    free(buffer);
+    std::vector<uint8> samples(width * height * 4);
+    for (uint32 i = 0; i < width * height; i++)
+        memcpy(&samples[i * 4], inks[i % width / 16], 4);
+    std::vector<uint8> file = jpeg_of_samples(samples, width, height, JCS_CMYK, 4);
 
     Decoded decoded = decode_bytes(file);
     ASSERT_EQ(decoded.status, B_OK);
@@ -339,42 +254,15 @@ TEST(JPEG, CMYKFilesAreShownInRGB)
 // simple progression), all components at full resolution.
 std::vector<uint8> progressive_jpeg(uint32 width, uint32 height, const std::vector<jpeg_scan_info>& scans)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = NULL;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    for (int i = 0; i < info.num_components; i++)
-        info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-    if (scans.empty()) {
-        jpeg_simple_progression(&info);
-    } else {
-        info.scan_info = scans.data();
-        info.num_scans = (int)scans.size();
-    }
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8> row(width * 3);
-    while (info.next_scanline < height) {
-        for (uint32 x = 0; x < width; x++) {
-            row[x * 3] = (uint8)(x * 255 / width);
-            row[x * 3 + 1] = (uint8)(info.next_scanline * 255 / height);
-            row[x * 3 + 2] = 200;
-        }
-        JSAMPROW rows = row.data();
-        jpeg_write_scanlines(&info, &rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8> file(buffer, buffer + size);
-    free(buffer);
-    return file;
+    Picture gradient(width, height);
+    for (uint32 y = 0; y < height; y++)
+        for (uint32 x = 0; x < width; x++)
+            gradient.At(x, y) = {(uint8)(x * 255 / width), (uint8)(y * 255 / height), 200, 255};
+    JPEGFixture fixture;
+    fixture.progressive = true;
+    fixture.scans = scans;
+    fixture.quality = 75;
+    return jpeg_file(gradient, fixture);
 }
 
 TEST(JPEG, AFileOfMoreThanAHundredScansIsStopped)
@@ -408,112 +296,31 @@ TEST(JPEG, LibjpegsOwnMemoryIsHeldToTheLimit)
     EXPECT_EQ(decode_bytes(file, &enough).status, B_OK);
 }
 
-// TIFF files libtiff writes as the test asks, of a picture of patches.
-struct TIFFLayout {
-    const char* label;
-    uint16 photometric;
-    uint16 bits;
-    uint16 samples;          // with an alpha sample when extra is set
-    uint16 extra;            // EXTRASAMPLE_* or 0
-    uint16 planar;
-    uint16 compression;
-    uint32 tile;             // tile side, 0 for strips
-    bool gray;               // the picture is grey
-};
-
-void sample_bytes(const TIFFLayout& layout, const Pixel& p, uint16 sample, std::vector<uint8>* out)
-{
-    uint8 values[4] = {p.r, p.g, p.b, p.a};
-    uint8 v = layout.gray ? (sample == 0 ? p.r : p.a) : values[sample];
-    if (layout.photometric == PHOTOMETRIC_MINISWHITE)
-        v = (uint8)(255 - v);
-    if (layout.extra == EXTRASAMPLE_ASSOCALPHA && sample < layout.samples - 1)
-        v = (uint8)((v * p.a + 127) / 255);
-    if (layout.bits == 16) {
-        uint16 wide = (uint16)(v * 257);
-        out->insert(out->end(), (uint8*)&wide, (uint8*)&wide + 2);
-    } else {
-        out->push_back(v);
-    }
-}
-
-std::vector<uint8> tiff_file(const TIFFLayout& layout, const Picture& picture)
-{
-    std::string path = scratch_path("layout.tif");
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, picture.width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, picture.height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planar);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
-    if (layout.extra != 0)
-        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &layout.extra);
-    if (layout.compression == COMPRESSION_JPEG) {
-        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 100);
-        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
-    }
-    if (layout.tile != 0) {
-        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, layout.tile);
-        TIFFSetField(tiff, TIFFTAG_TILELENGTH, layout.tile);
-    } else {
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
-    }
-    uint16 planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
-    uint16 perPlane = layout.planar == PLANARCONFIG_SEPARATE ? 1 : layout.samples;
-    auto sample_row = [&](uint32 y, uint32 x0, uint32 count, uint16 plane, std::vector<uint8>* out) {
-        for (uint32 x = x0; x < x0 + count; x++) {
-            Pixel p = x < picture.width && y < picture.height ? picture.At(x, y) : Pixel{0, 0, 0, 0};
-            for (uint16 s = 0; s < perPlane; s++)
-                sample_bytes(layout, p, (uint16)(plane + s), out);
-        }
-    };
-    for (uint16 plane = 0; plane < planes; plane++) {
-        if (layout.tile == 0) {
-            for (uint32 y = 0; y < picture.height; y++) {
-                std::vector<uint8> row;
-                sample_row(y, 0, picture.width, plane, &row);
-                TIFFWriteScanline(tiff, row.data(), y, plane);
-            }
-            continue;
-        }
-        for (uint32 ty = 0; ty < picture.height; ty += layout.tile) {
-            for (uint32 tx = 0; tx < picture.width; tx += layout.tile) {
-                std::vector<uint8> tile;
-                for (uint32 y = ty; y < ty + layout.tile; y++)
-                    sample_row(y, tx, layout.tile, plane, &tile);
-                TIFFWriteTile(tiff, tile.data(), tx, ty, 0, plane);
-            }
-        }
-    }
-    TIFFClose(tiff);
-    std::vector<uint8> file = read_file(path);
-    unlink(path.c_str());
-    return file;
-}
-
 TEST(TIFF, StripsTilesAndPhotometricsAllRead)
 {
-    const TIFFLayout layouts[] = {
-        {"RGB strips", PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 0, false},
-        {"RGB tiles", PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 16, false},
-        {"RGB 16-bit", PHOTOMETRIC_RGB, 16, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE, 0, false},
-        {"RGBA unassociated", PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG,
-         COMPRESSION_PACKBITS, 0, false},
-        {"RGBA associated", PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_ASSOCALPHA, PLANARCONFIG_CONTIG, COMPRESSION_NONE,
-         0, false},
-        {"RGB in planes", PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_SEPARATE, COMPRESSION_NONE, 0, false},
-        {"grey", PHOTOMETRIC_MINISBLACK, 8, 1, 0, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 0, true},
-        {"grey, white is zero", PHOTOMETRIC_MINISWHITE, 8, 1, 0, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 32, true},
-        {"grey and alpha", PHOTOMETRIC_MINISBLACK, 16, 2, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG,
-         COMPRESSION_NONE, 0, true},
-        {"YCbCr JPEG", PHOTOMETRIC_YCBCR, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_JPEG, 0, false},
+    const struct {
+        const char* label;
+        TIFFLayout layout;
+    } cases[] = {
+        {"RGB strips", {PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 0, false, 16}},
+        {"RGB tiles", {PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 16, false, 16}},
+        {"RGB 16-bit", {PHOTOMETRIC_RGB, 16, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE, 0, false, 16}},
+        {"RGBA unassociated", {PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG,
+                               COMPRESSION_PACKBITS, 0, false, 16}},
+        {"RGBA associated", {PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_ASSOCALPHA, PLANARCONFIG_CONTIG, COMPRESSION_NONE,
+                             0, false, 16}},
+        {"RGB in planes", {PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_SEPARATE, COMPRESSION_NONE, 0, false, 16}},
+        {"grey", {PHOTOMETRIC_MINISBLACK, 8, 1, 0, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 0, true, 16}},
+        {"grey, white is zero", {PHOTOMETRIC_MINISWHITE, 8, 1, 0, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 32, true,
+                                 16}},
+        {"grey and alpha", {PHOTOMETRIC_MINISBLACK, 16, 2, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG,
+                            COMPRESSION_NONE, 0, true, 16}},
+        {"YCbCr JPEG", {PHOTOMETRIC_YCBCR, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_JPEG, 0, false, 16}},
     };
     Picture colour = patches(40, 36, true);
-    for (const TIFFLayout& layout : layouts) {
-        SCOPED_TRACE(layout.label);
+    for (const auto& c : cases) {
+        const TIFFLayout& layout = c.layout;
+        SCOPED_TRACE(c.label);
         Picture picture = colour;
         for (Pixel& p : picture.pixels) {
             if (layout.gray)
@@ -521,7 +328,9 @@ TEST(TIFF, StripsTilesAndPhotometricsAllRead)
             if (layout.extra == 0)
                 p.a = 255;
         }
-        Decoded decoded = decode_bytes(tiff_file(layout, picture));
+        TIFFFixture fixture;
+        fixture.layout = layout;
+        Decoded decoded = decode_bytes(tiff_file(picture, fixture));
         ASSERT_EQ(decoded.status, B_OK);
         int tolerance = layout.compression == COMPRESSION_JPEG ? 12 : 0;
         EXPECT_TRUE(same_pictures(picture, decoded.picture, tolerance));

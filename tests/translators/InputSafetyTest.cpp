@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "BitsStream.h"
 #include "TranslatorFormats.h"
 #include "TranslatorRoster.h"
 #include "TranslatorTestSupport.h"
@@ -15,12 +16,6 @@
 using namespace test;
 
 namespace {
-
-void put_be32(std::vector<uint8>& out, uint32 v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back((uint8)(v >> shift));
-}
 
 void put_le(std::vector<uint8>& out, uint32 v, int bytes)
 {
@@ -30,11 +25,11 @@ void put_le(std::vector<uint8>& out, uint32 v, int bytes)
 
 void put_png_chunk(std::vector<uint8>& out, const char* type, const std::vector<uint8>& data)
 {
-    put_be32(out, (uint32)data.size());
+    AppendBigEndian(out, (uint32)data.size());
     std::vector<uint8> typed(type, type + 4);
     typed.insert(typed.end(), data.begin(), data.end());
     out.insert(out.end(), typed.begin(), typed.end());
-    put_be32(out, (uint32)crc32(0, typed.data(), (uInt)typed.size()));
+    AppendBigEndian(out, (uint32)crc32(0, typed.data(), (uInt)typed.size()));
 }
 
 // Signature, IHDR (8-bit RGBA) and IEND: 45 bytes.
@@ -42,19 +37,12 @@ std::vector<uint8> png_claiming(uint32 width, uint32 height)
 {
     std::vector<uint8> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<uint8> header;
-    put_be32(header, width);
-    put_be32(header, height);
+    AppendBigEndian(header, width);
+    AppendBigEndian(header, height);
     header.insert(header.end(), {8, 6, 0, 0, 0});
     put_png_chunk(file, "IHDR", header);
     put_png_chunk(file, "IEND", {});
     return file;
-}
-
-std::vector<uint8> bits_file(const Picture& picture, color_space space)
-{
-    BMallocIO bits;
-    write_bits_stream(picture, space, &bits);
-    return bytes_of(bits);
 }
 
 Picture gradient(uint32 width, uint32 height)
@@ -66,19 +54,10 @@ Picture gradient(uint32 width, uint32 height)
     return picture;
 }
 
-std::vector<uint8> encoded(const char* translator, uint32 type, const Picture& picture, BMessage* settings = NULL)
-{
-    BMallocIO bits;
-    write_bits_stream(picture, B_RGB32, &bits);
-    BMallocIO file;
-    EXPECT_EQ(encode_with(translator, &bits, type, &file, settings), B_OK);
-    return bytes_of(file);
-}
-
 // A baseline JPEG whose frame header claims other sides.
 std::vector<uint8> jpeg_claiming(uint16 width, uint16 height)
 {
-    std::vector<uint8> file = encoded("JPEG images", 'JPEG', gradient(16, 16));
+    std::vector<uint8> file = encoded("JPEG images", 'JPEG', gradient(16, 16), NULL, B_RGB32);
     for (size_t i = 0; i + 8 < file.size(); i++) {
         if (file[i] == 0xFF && file[i + 1] == 0xC0) {
             // length (2), precision (1), height (2), width (2)
@@ -181,17 +160,8 @@ TEST(InputSafety, SizesOverTheLimitAreRefusedBeforeABitmapIsMade)
 std::vector<uint8> bits_header(uint32 space, uint32 rowBytes, uint32 dataSize, float right, float bottom = 3,
                                uint32 pixels = UINT32_MAX)
 {
-    std::vector<uint8> file;
-    put_be32(file, B_TRANSLATOR_BITMAP);
-    float bounds[4] = {0, 0, right, bottom};
-    for (float f : bounds) {
-        uint32 bits;
-        memcpy(&bits, &f, 4);
-        put_be32(file, bits);
-    }
-    put_be32(file, rowBytes);
-    put_be32(file, space);
-    put_be32(file, dataSize);
+    std::vector<uint8> file = BitsHeaderBytes(B_TRANSLATOR_BITMAP, BRect(0, 0, right, bottom), rowBytes, space,
+                                              dataSize);
     file.resize(file.size() + std::min(dataSize, pixels), 0x40);
     return file;
 }
@@ -231,8 +201,8 @@ TEST(InputSafety, ARowLengthFarBeyondThePixelsTakesNoMemory)
 
 TEST(InputSafety, TheLimitIsASetting)
 {
-    std::vector<uint8> webp = encoded("WebP images", 'WEBP', gradient(64, 64));
-    std::vector<uint8> bits = bits_file(gradient(64, 64), B_RGB32);
+    std::vector<uint8> webp = encoded("WebP images", 'WEBP', gradient(64, 64), NULL, B_RGB32);
+    std::vector<uint8> bits = bits_stream_of(gradient(64, 64), B_RGB32);
     for (const std::vector<uint8>* file : {&webp, &bits}) {
         BMessage small;
         small.AddInt64("max_picture_bytes", 64 * 64 * 4 - 1);
@@ -265,14 +235,14 @@ TEST(InputSafety, DataThatEndsEarlyLeavesTheRowsDecodedSoFarAndFails)
     BMessage lossless;
     lossless.AddBool("lossless", true);
     Truncation cases[] = {
-        {"PNG", encoded("PNG images", 'PNG ', picture), false},
-        {"JPEG", encoded("JPEG images", 'JPEG', picture), false},
-        {"GIF", encoded("GIF images", 'GIF ', picture), false},
-        {"BMP", encoded("BMP images", 'BMP ', picture), false},
-        {"TIFF", encoded("TIFF images", 'TIFF', picture), true},
-        {"WebP", encoded("WebP images", 'WEBP', picture, &lossless), false},
-        {"PPM", encoded("PNM images", 'PPM ', picture), false},
-        {"bitmap stream", bits_file(picture, B_RGB32), false},
+        {"PNG", encoded("PNG images", 'PNG ', picture, NULL, B_RGB32), false},
+        {"JPEG", encoded("JPEG images", 'JPEG', picture, NULL, B_RGB32), false},
+        {"GIF", encoded("GIF images", 'GIF ', picture, NULL, B_RGB32), false},
+        {"BMP", encoded("BMP images", 'BMP ', picture, NULL, B_RGB32), false},
+        {"TIFF", encoded("TIFF images", 'TIFF', picture, NULL, B_RGB32), true},
+        {"WebP", encoded("WebP images", 'WEBP', picture, &lossless, B_RGB32), false},
+        {"PPM", encoded("PNM images", 'PPM ', picture, NULL, B_RGB32), false},
+        {"bitmap stream", bits_stream_of(picture, B_RGB32), false},
     };
     for (const Truncation& c : cases) {
         SCOPED_TRACE(c.label);

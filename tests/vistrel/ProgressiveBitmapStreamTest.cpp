@@ -159,8 +159,8 @@ TEST_F(LoadingStreamTest, RefusedHeadersMakeNoBitmapAndLaterWritesFail)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MakeStream(true, true);
-        std::vector<uint8> header = MakeHeader(c.magic, c.bounds, c.rowBytes, B_RGB32,
-                                               uint32(Rows(c.bounds) * c.rowBytes + c.dataSizeChange));
+        std::vector<uint8> header = BitsHeaderBytes(c.magic, c.bounds, c.rowBytes, B_RGB32,
+                                                    uint32(RowsOf(c.bounds) * c.rowBytes + c.dataSizeChange));
         EXPECT_EQ(stream->WriteAt(0, header.data(), header.size()), B_ERROR);
         EXPECT_EQ(stream->Bitmap(), nullptr);
         EXPECT_EQ(CountCreated(), 0);
@@ -356,7 +356,7 @@ TEST_F(LoadingStreamTest, RowBytesLongerThanTheBitmapNeverWritesPastIt)
 {
     MakeStream();
     // 3 pixels of B_RGB32 in rows 20 bytes apart: the bitmap's own rows are 12.
-    std::vector<uint8> header = MakeHeader('bits', BRect(0, 0, 2, 3), 20, B_RGB32, 80);
+    std::vector<uint8> header = BitsHeaderBytes('bits', BRect(0, 0, 2, 3), 20, B_RGB32, 80);
     ASSERT_EQ(stream->Write(header.data(), header.size()), 32);
     std::vector<uint8> pixels(80);
     for (size_t i = 0; i < pixels.size(); i++)
@@ -387,7 +387,7 @@ TEST_F(SavingStreamTest, ServesTheBigEndianHeaderThenThePixels)
 {
     uint8 header[32];
     ASSERT_EQ(stream->ReadAt(0, header, 32), 32);
-    std::vector<uint8> expected = MakeHeader('bits', BRect(0, 0, 3, 1), 16, B_RGB32, 32);
+    std::vector<uint8> expected = BitsHeaderBytes('bits', BRect(0, 0, 3, 1), 16, B_RGB32, 32);
     EXPECT_EQ(std::vector<uint8>(header, header + 32), expected);
 
     uint8 straddling[8];
@@ -428,7 +428,7 @@ TEST_F(SavingStreamTest, KeepsTheBitmapsOwnBounds)
     ProgressiveBitmapStream saving(&offset);
     uint8 header[32];
     ASSERT_EQ(saving.ReadAt(0, header, 32), 32);
-    std::vector<uint8> expected = MakeHeader('bits', offset.Bounds(), offset.BytesPerRow(), B_RGB32,
+    std::vector<uint8> expected = BitsHeaderBytes('bits', offset.Bounds(), offset.BytesPerRow(), B_RGB32,
                                              uint32(offset.BitsLength()));
     EXPECT_EQ(std::vector<uint8>(header, header + 32), expected);
 }

@@ -209,7 +209,7 @@ TEST(StreamDitherTest, RowsLongerThanThePictureDitherOnlyItsWidth)
         SCOPED_TRACE(rowBytes);
         ProgressiveBitmapStream stream(NULL, NULL, true, true);
         std::vector<uint8> header =
-            MakeHeader('bits', BRect(0, 0, width - 1, height - 1), rowBytes, B_RGB32, rowBytes * height);
+            BitsHeaderBytes('bits', BRect(0, 0, width - 1, height - 1), rowBytes, B_RGB32, rowBytes * height);
         ASSERT_EQ(stream.Write(header.data(), 32), 32);
         std::vector<uint8> row(rowBytes, 0xFF);
         for (int32 y = 0; y < height; y++) {

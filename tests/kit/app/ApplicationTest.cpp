@@ -12,7 +12,10 @@
 #include "Looper.h"
 #include "Message.h"
 #include "OS.h"
-#include "TestSync.h"
+#include "Waiting.h"
+
+using test::Deadline;
+using test::Event;
 
 namespace {
 

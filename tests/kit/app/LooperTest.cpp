@@ -13,7 +13,10 @@
 #include "MessageQueue.h"
 #include "Messenger.h"
 #include "OS.h"
-#include "TestSync.h"
+#include "Waiting.h"
+
+using test::Deadline;
+using test::Event;
 
 namespace {
 

@@ -10,7 +10,10 @@
 #include "Message.h"
 #include "Messenger.h"
 #include "OS.h"
-#include "TestSync.h"
+#include "Waiting.h"
+
+using test::Deadline;
+using test::Event;
 
 namespace {
 

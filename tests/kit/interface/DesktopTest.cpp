@@ -12,7 +12,7 @@
 #include <string>
 
 #include "OS.h"
-#include "XvfbSupport.h"
+#include "Xvfb.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// Helpers for the kernel tests: bounded waits, so that a fault shows as a
-// failure with a message rather than a test that never ends.
+// Helpers for the kernel tests: a thread's name as the kernel shows it and the
+// process's mapped memory. Waits are bounded (Waiting.h), so that a fault shows
+// as a failure with a message rather than a test that never ends.
 #pragma once
 
 #include <unistd.h>
@@ -8,20 +9,9 @@
 #include <string>
 
 #include "OS.h"
+#include "Waiting.h"
 
 constexpr bigtime_t kTestDeadline = 5000000;
-
-template <class Condition>
-bool becomes_true(Condition condition, bigtime_t timeout = kTestDeadline)
-{
-    const bigtime_t end = system_time() + timeout;
-    while (!condition()) {
-        if (system_time() > end)
-            return false;
-        snooze(1000);
-    }
-    return true;
-}
 
 inline std::string kernel_name_of(thread_id thread)
 {

@@ -64,12 +64,12 @@ TEST(SemaphoreTest, ReleaseWakesWaitersInOrder)
         if (acquire_sem_etc(semaphore, 3, B_RELATIVE_TIMEOUT, kTestDeadline) == B_OK)
             bigDone = 1;
     });
-    ASSERT_TRUE(becomes_true([&] { return count_of(semaphore) == -3; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return count_of(semaphore) == -3; }, kTestDeadline));
     std::thread small([&] {
         if (acquire_sem_etc(semaphore, 1, B_RELATIVE_TIMEOUT, kTestDeadline) == B_OK)
             smallDone = 1;
     });
-    ASSERT_TRUE(becomes_true([&] { return count_of(semaphore) == -4; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return count_of(semaphore) == -4; }, kTestDeadline));
 
     // One unit is not enough for the first waiter, and the second waits behind it.
     EXPECT_EQ(B_OK, release_sem(semaphore));
@@ -92,7 +92,7 @@ TEST(SemaphoreTest, DeletingWakesWaitersWithBadSemId)
     std::atomic<status_t> first {B_OK}, second {B_OK};
     std::thread one([&] { first = acquire_sem(semaphore); });
     std::thread two([&] { second = acquire_sem_etc(semaphore, 2, B_RELATIVE_TIMEOUT, kTestDeadline); });
-    ASSERT_TRUE(becomes_true([&] { return count_of(semaphore) == -3; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return count_of(semaphore) == -3; }, kTestDeadline));
     EXPECT_EQ(B_OK, delete_sem(semaphore));
     one.join();
     two.join();

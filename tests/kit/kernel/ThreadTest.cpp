@@ -23,7 +23,7 @@ int32 count_run(void* data)
 int32 wait_for_flag(void* data)
 {
     auto* flag = static_cast<std::atomic<bool>*>(data);
-    becomes_true([flag] { return flag->load(); });
+    test::WaitUntil([flag] { return flag->load(); }, kTestDeadline);
     return 5;
 }
 
@@ -135,10 +135,10 @@ TEST(ThreadTest, ReturnValueOutlivesTheThread)
     ASSERT_EQ(B_OK, resume_thread(early));
     ASSERT_EQ(B_OK, resume_thread(quick));
     // Both end before anyone waits for them.
-    ASSERT_TRUE(becomes_true([&] {
+    ASSERT_TRUE(test::WaitUntil([&] {
         thread_info info;
         return get_thread_info(early, &info) != B_OK && get_thread_info(quick, &info) != B_OK;
-    }));
+    }, kTestDeadline));
 
     status_t result = 0;
     EXPECT_EQ(B_OK, wait_for_thread(early, &result));
@@ -187,10 +187,10 @@ TEST(ThreadTest, ThreadsNobodyWaitsForDoNotLinger)
         const thread_id thread = spawn_thread(count_run, "fire and forget", B_NORMAL_PRIORITY, nullptr);
         ASSERT_GT(thread, 0);
         ASSERT_EQ(B_OK, resume_thread(thread));
-        ASSERT_TRUE(becomes_true([thread] {
+        ASSERT_TRUE(test::WaitUntil([thread] {
             thread_info info;
             return get_thread_info(thread, &info) == B_BAD_THREAD_ID;
-        }));
+        }, kTestDeadline));
     }
     EXPECT_LT(virtual_memory_kb() - memoryBefore, 100 * 1024);
 }

@@ -10,7 +10,7 @@
 
 #include <jpeglib.h>
 
-#include "FixtureWriters.h"
+#include "PictureFiles.h"
 #include "FormatTestSupport.h"
 #include "TranslatorRoster.h"
 

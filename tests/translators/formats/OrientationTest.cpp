@@ -3,7 +3,7 @@
 // with the setting on (the default) the picture comes upright, turned exactly once;
 // with it off, as stored.
 
-#include "FixtureWriters.h"
+#include "PictureFiles.h"
 #include "FormatTestSupport.h"
 
 using namespace test;

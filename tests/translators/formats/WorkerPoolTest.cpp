@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "ConversionWorkers.h"
-#include "FixtureWriters.h"
+#include "PictureFiles.h"
 #include "FormatTestSupport.h"
 
 using namespace test;

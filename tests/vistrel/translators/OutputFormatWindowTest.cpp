@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        picture.reset(MakePicture(16, 8));
+        picture = MakePicture(16, 8);
         stream.reset(new ProgressiveBitmapStream(picture.get()));
         collector = MessageCollector::Start();
         BMessage* choice = new BMessage(MSG_OUTPUT_FORMAT_SELECTED);

@@ -71,25 +71,6 @@ BTranslatorRoster* MakeRoster(const char* set)
     return roster;
 }
 
-translator_id TranslatorNamed(BTranslatorRoster* roster, const char* name)
-{
-    translator_id* ids = NULL;
-    int32 count = 0;
-    if (roster->GetAllTranslators(&ids, &count) != B_OK)
-        return 0;
-    translator_id found = 0;
-    for (int32 i = 0; i < count && found == 0; i++) {
-        const char* translatorName = NULL;
-        const char* info = NULL;
-        int32 version = 0;
-        if (roster->GetTranslatorInfo(ids[i], &translatorName, &info, &version) == B_OK
-            && strcmp(translatorName, name) == 0)
-            found = ids[i];
-    }
-    delete[] ids;
-    return found;
-}
-
 std::string NewFolder(const char* name)
 {
     static int counter = 0;
@@ -125,33 +106,6 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-BBitmap* MakePicture(int32 width, int32 height)
-{
-    BBitmap* picture = new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
-    uint8* bits = static_cast<uint8*>(picture->Bits());
-    for (int32 y = 0; y < height; y++) {
-        uint8* row = bits + size_t(y) * picture->BytesPerRow();
-        for (int32 x = 0; x < width; x++) {
-            row[4 * x] = uint8(x * 4);
-            row[4 * x + 1] = uint8(y * 4);
-            row[4 * x + 2] = uint8(x + y);
-            row[4 * x + 3] = 255;
-        }
-    }
-    return picture;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout)
-{
-    bigtime_t end = system_time() + timeout;
-    while (!condition()) {
-        if (system_time() > end)
-            return false;
-        snooze(2000);
-    }
-    return true;
 }
 
 BWindow* WaitForWindow(const char* title, bigtime_t timeout)

@@ -1,6 +1,7 @@
 // What the translator panel and Save As tests share: the headless screen, the
 // fixture translators' folders, pictures and their saving streams, finding the
-// panels' views, acting on them with real clicks, and waits with deadlines.
+// panels' views, acting on them with real clicks, and waits with deadlines (the
+// pictures and the waiting itself come from the support library).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "Bitmaps.h"
+#include "BuiltTranslators.h"
 #include "GraphicsDefs.h"
 #include "HeadlessDisplay.h"
 #include "OS.h"
 #include "Rect.h"
 #include "TranslationDefs.h"
+#include "Waiting.h"
 
 class BAlert;
 class BBitmap;
@@ -25,14 +29,20 @@ class InfoLinesView;
 
 namespace paneltest {
 
-const bigtime_t kDeadline = 10000000;
+using test::MakePicture;
+using test::WaitUntil;
+
+const bigtime_t kDeadline = test::kWaitDeadline;
 
 // The folder of one set of fixture translators ("formats" or "save").
 std::string TranslatorFolder(const char* set);
 // A roster of its own with the translators of a set; NULL for an empty roster.
 BTranslatorRoster* MakeRoster(const char* set);
 // The id of the translator of that name in the roster, or 0.
-translator_id TranslatorNamed(BTranslatorRoster* roster, const char* name);
+inline translator_id TranslatorNamed(BTranslatorRoster* roster, const char* name)
+{
+    return test::translator_named(roster, name);
+}
 
 // A new folder under the process's temporary folder.
 std::string NewFolder(const char* name);
@@ -40,10 +50,6 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
 std::vector<std::string> FolderEntries(const std::string& folder);
 
-// A B_RGB32 picture with a pattern of pixels.
-BBitmap* MakePicture(int32 width, int32 height);
-
-bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout = kDeadline);
 // The shown window with this title, once it has drawn; NULL after the deadline.
 BWindow* WaitForWindow(const char* title, bigtime_t timeout = kDeadline);
 bool WaitUntilGone(BWindow* window, bigtime_t timeout = kDeadline);

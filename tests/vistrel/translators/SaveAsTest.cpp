@@ -69,7 +69,7 @@ protected:
         app = new MyApplication;
         folder = NewFolder("save-as");
         setenv("HOME", folder.c_str(), 1);
-        picture = MakePicture(kWidth, kHeight);
+        picture = MakePicture(kWidth, kHeight).release();
         pictureCopy.reset(new BBitmap(picture->Bounds(), picture->ColorSpace()));
         memcpy(pictureCopy->Bits(), picture->Bits(), picture->BitsLength());
         window = new MyWindow(picture, "Clip");

@@ -69,7 +69,7 @@ protected:
     // A window on a picture larger than the screen, so that it scrolls both ways.
     void OpenLargeWindow()
     {
-        window = new MyWindow(MakePicture(2000, 1500), "Clip");
+        window = new MyWindow(MakePicture(2000, 1500).release(), "Clip");
         ASSERT_TRUE(WaitForShown(window));
         ASSERT_EQ(B_OK, HeadlessDisplay::Activate(window));
         ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
@@ -107,7 +107,7 @@ protected:
 
 TEST_F(BitmapViewTest, WhileAPictureArrivesOnlyItsReportedPartIsDrawnThenAllOfIt)
 {
-    window = new MyWindow(MakePicture(100, 80), "Clip");
+    window = new MyWindow(MakePicture(100, 80).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     window->Lock();
     window->View()->StartArriving();

@@ -45,7 +45,7 @@ protected:
 
     std::string Picture(const std::string& name)
     {
-        return WritePNG(name, std::unique_ptr<BBitmap>(MakePicture(30, 20)).get());
+        return WritePNG(name, MakePicture(30, 20).get());
     }
 };
 
@@ -229,7 +229,7 @@ protected:
         mkdir(home.c_str(), 0755);
         setenv("HOME", home.c_str(), 1);
         for (const char* name : {"a.png", "b.png", "c.png"})
-            WritePNG(folder + "/" + name, std::unique_ptr<BBitmap>(MakePicture(30, 20)).get());
+            WritePNG(folder + "/" + name, MakePicture(30, 20).get());
     }
 
     BWindow* WaitForPanel()

@@ -121,7 +121,7 @@ TEST_F(MyWindowTest, CascadesDownTheDiagonalAndStartsAgainAfterAScreenful)
         SCOPED_TRACE(testing::Message() << "screen height " << c.screenHeight << ", window " << c.windowsBefore + 1);
         ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, c.screenHeight, B_RGB32));
         MyWindow::WindowCount = c.windowsBefore;
-        BBitmap* copy = MakePicture(30, 20);
+        BBitmap* copy = MakePicture(30, 20).release();
         MyWindow* window = new MyWindow(copy, "Clip");
         ASSERT_TRUE(WaitForShown(window));
         EXPECT_EQ(c.expected, InfoOf(window).frame.LeftTop());
@@ -132,8 +132,8 @@ TEST_F(MyWindowTest, CascadesDownTheDiagonalAndStartsAgainAfterAScreenful)
 
 TEST_F(MyWindowTest, ConsecutiveWindowsStepDownTheCascade)
 {
-    MyWindow* first = new MyWindow(MakePicture(30, 20), "Clip");
-    MyWindow* second = new MyWindow(MakePicture(30, 20), "Clip");
+    MyWindow* first = new MyWindow(MakePicture(30, 20).release(), "Clip");
+    MyWindow* second = new MyWindow(MakePicture(30, 20).release(), "Clip");
     ASSERT_TRUE(WaitForShown(first));
     ASSERT_TRUE(WaitForShown(second));
     EXPECT_EQ(BPoint(80, 26), InfoOf(first).frame.LeftTop());
@@ -244,7 +244,7 @@ TEST_F(MyWindowTest, ACloseRequestDuringALoadStopsItAndKeepsWhatCame)
 
 TEST_F(MyWindowTest, MergesQueuedUpdatesIntoOneDrawingOfTheirUnion)
 {
-    MyWindow* window = new MyWindow(MakePicture(200, 100), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(200, 100).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     // Twenty small changes along a diagonal; their union also holds pixels that none
     // of them names, which only a drawing of the union shows.
@@ -268,7 +268,7 @@ TEST_F(MyWindowTest, MergesQueuedUpdatesIntoOneDrawingOfTheirUnion)
 
 TEST_F(MyWindowTest, AnUpdateWithoutARectangleDrawsNothing)
 {
-    MyWindow* window = new MyWindow(MakePicture(50, 40), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(50, 40).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     {
         Locked lock(window);
@@ -322,7 +322,7 @@ TEST_F(MyWindowTest, OnAnEightBitScreenAnInterlacedPictureKeepsItsExactPixels)
 
 TEST_F(MyWindowTest, NoDitheringIsHonouredForLoadsAndClips)
 {
-    std::string path = WritePNG("undithered.png", std::unique_ptr<BBitmap>(MakePicture(40, 30)).get());
+    std::string path = WritePNG("undithered.png", MakePicture(40, 30).get());
     ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_CMAP8));
     struct Case {
         bool noDithering;
@@ -332,7 +332,7 @@ TEST_F(MyWindowTest, NoDitheringIsHonouredForLoadsAndClips)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "noDithering " << c.noDithering << (c.fromFile ? ", file" : ", clip"));
         app->noDithering = c.noDithering;
-        MyWindow* window = c.fromFile ? OpenFile(path) : new MyWindow(MakePicture(40, 30), "Clip");
+        MyWindow* window = c.fromFile ? OpenFile(path) : new MyWindow(MakePicture(40, 30).release(), "Clip");
         ASSERT_TRUE(WaitForShown(window));
         ASSERT_TRUE(WaitUntilIdle(window));
         {
@@ -354,7 +354,7 @@ TEST_F(MyWindowTest, NoDitheringIsHonouredForLoadsAndClips)
 TEST_F(MyWindowTest, AScreenSwitchDithersEvenWithNoDitheringAndReusesTheDitheredCopy)
 {
     app->noDithering = true;
-    MyWindow* window = new MyWindow(MakePicture(60, 40), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(60, 40).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     BBitmap* undithered;
     {
@@ -394,7 +394,7 @@ TEST_F(MyWindowTest, AScreenSwitchDithersEvenWithNoDitheringAndReusesTheDithered
 
 TEST_F(MyWindowTest, AskingForEightBitGetsTheTranslatorsPaletteBitmapOnATrueColourScreen)
 {
-    std::string path = WritePNG("palette.png", std::unique_ptr<BBitmap>(MakePicture(40, 30)).get());
+    std::string path = WritePNG("palette.png", MakePicture(40, 30).get());
     app->askFor8Bit = true;
     MyWindow* window = OpenFile(path);
     ASSERT_TRUE(WaitForShown(window));
@@ -425,7 +425,7 @@ TEST_F(MyWindowTest, FitsTheWindowToThePictureAndTheScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         MyWindow::WindowCount = 0;
-        MyWindow* window = new MyWindow(MakePicture(c.width, c.height), "Clip");
+        MyWindow* window = new MyWindow(MakePicture(c.width, c.height).release(), "Clip");
         ASSERT_TRUE(WaitForShown(window));
         HeadlessWindowInfo info = InfoOf(window);
         EXPECT_EQ(c.frame, info.frame);
@@ -443,7 +443,7 @@ TEST_F(MyWindowTest, FitsTheWindowToThePictureAndTheScreen)
 TEST_F(MyWindowTest, UnderAWindowManagerTheFramedWindowIsKeptInsideTheWorkArea)
 {
     ASSERT_EQ(B_OK, HeadlessDisplay::SetWindowManagerFrame(1, 20, 1, 5, BRect(0, 30, 1023, 727)));
-    MyWindow* window = new MyWindow(MakePicture(2000, 1500), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(2000, 1500).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     ASSERT_TRUE(WaitUntilIdle(window));
     HeadlessDisplay::SetWindowManagerFrame(0, 0, 0, 0);
@@ -457,7 +457,7 @@ TEST_F(MyWindowTest, UnderAWindowManagerTheFramedWindowIsKeptInsideTheWorkArea)
 
 TEST_F(MyWindowTest, AWindowTooLargeForTheScreenGetsItsScrollBarsSetAtOnce)
 {
-    MyWindow* window = new MyWindow(MakePicture(2000, 1500), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(2000, 1500).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     Locked lock(window);
     BitmapView* view = window->View();
@@ -489,7 +489,7 @@ TEST_F(MyWindowTest, APictureOnePixelWideOrTallShowsAllOfItselfAlongThatBar)
     };
     for (const Case& c : {Case{1, 40}, Case{40, 1}, Case{1, 1}}) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        MyWindow* window = new MyWindow(MakePicture(c.width, c.height), "Clip");
+        MyWindow* window = new MyWindow(MakePicture(c.width, c.height).release(), "Clip");
         ASSERT_TRUE(WaitForShown(window));
         Locked lock(window);
         BitmapView* view = window->View();
@@ -509,7 +509,7 @@ TEST_F(MyWindowTest, APictureOnePixelWideOrTallShowsAllOfItselfAlongThatBar)
 
 TEST_F(MyWindowTest, ATinyPictureMakesAWindowThatCannotBeResized)
 {
-    MyWindow* window = new MyWindow(MakePicture(20, 10), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(20, 10).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     BRect before = InfoOf(window).frame;
     ASSERT_EQ(B_OK, HeadlessDisplay::DragResize(window, 200, 150));
@@ -521,7 +521,7 @@ TEST_F(MyWindowTest, ATinyPictureMakesAWindowThatCannotBeResized)
 
 TEST_F(MyWindowTest, PictureInformationNamesThePictureItsFormatSizeAndDepth)
 {
-    std::string path = WritePNG("vacation.png", std::unique_ptr<BBitmap>(MakePicture(640, 480)).get());
+    std::string path = WritePNG("vacation.png", MakePicture(640, 480).get());
     struct Case {
         const char* what;
         std::function<MyWindow*()> open;
@@ -530,11 +530,11 @@ TEST_F(MyWindowTest, PictureInformationNamesThePictureItsFormatSizeAndDepth)
     const Case cases[] = {
         {"file", [&] { return OpenFile(path); },
          "Picture Information\n\nName:\tvacation.png\nFormat:\tPNG image\nSize:\t\t640 x 480\nDepth:\t32-bit"},
-        {"clip", [] { return new MyWindow(MakePicture(10, 12), "Clip"); },
+        {"clip", [] { return new MyWindow(MakePicture(10, 12).release(), "Clip"); },
          "Picture Information\n\nName:\tClip\nFormat:\tRaw bitmap\nSize:\t\t10 x 12\nDepth:\t32-bit"},
-        {"15-bit", [] { return new MyWindow(MakePicture(7, 5, B_RGB15), "Converted with Shrink"); },
+        {"15-bit", [] { return new MyWindow(MakePicture(7, 5, B_RGB15).release(), "Converted with Shrink"); },
          "Picture Information\n\nName:\tClip\nFormat:\tRaw bitmap\nSize:\t\t7 x 5\nDepth:\t15-bit"},
-        {"1-bit", [] { return new MyWindow(MakePicture(9, 3, B_GRAY1), "Clip"); },
+        {"1-bit", [] { return new MyWindow(MakePicture(9, 3, B_GRAY1).release(), "Clip"); },
          "Picture Information\n\nName:\tClip\nFormat:\tRaw bitmap\nSize:\t\t9 x 3\nDepth:\t1-bit"},
     };
     for (const Case& c : cases) {
@@ -588,7 +588,7 @@ TEST_F(MyWindowTest, AClipCopiesExactlyTheChosenPartOfThePicture)
         SCOPED_TRACE(testing::Message() << "colour space " << c.space << ", rect " << c.rect.left << ","
                                         << c.rect.top << "," << c.rect.right << "," << c.rect.bottom);
         MyWindow::WindowCount = 0;
-        MyWindow* window = new MyWindow(MakePicture(c.width, c.height, c.space), "Clip");
+        MyWindow* window = new MyWindow(MakePicture(c.width, c.height, c.space).release(), "Clip");
         ASSERT_TRUE(WaitForShown(window));
         BMessage clip(MSG_TAKE_CLIP);
         clip.AddRect("rect", c.rect);
@@ -619,7 +619,7 @@ TEST_F(MyWindowTest, AClipCopiesExactlyTheChosenPartOfThePicture)
 TEST_F(MyWindowTest, APaletteClipOnAnEightBitScreenIsShownUndithered)
 {
     ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_CMAP8));
-    MyWindow* window = new MyWindow(MakePicture(30, 20, B_CMAP8), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(30, 20, B_CMAP8).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     BMessage clip(MSG_TAKE_CLIP);
     clip.AddRect("rect", BRect(0, 0, 9, 9));
@@ -636,7 +636,7 @@ TEST_F(MyWindowTest, APaletteClipOnAnEightBitScreenIsShownUndithered)
 
 TEST_F(MyWindowTest, NoClipIsMadeOfNothingOrOfAnUnknownColourSpace)
 {
-    MyWindow* window = new MyWindow(MakePicture(30, 20), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(30, 20).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     const BRect rects[] = {BRect(40, 40, 50, 50), BRect(NAN, 0, 5, 5), BRect(5, 5, 2, 2)};
     for (BRect rect : rects) {
@@ -688,8 +688,8 @@ TEST(TextCutTest, CutsTextToTheBufferBetweenUTF8Characters)
 
 TEST_F(MyWindowTest, FilesDroppedOnAWindowGoToTheApplication)
 {
-    std::string path = WritePNG("dropped.png", std::unique_ptr<BBitmap>(MakePicture(10, 10)).get());
-    MyWindow* window = new MyWindow(MakePicture(30, 20), "Clip");
+    std::string path = WritePNG("dropped.png", MakePicture(10, 10).get());
+    MyWindow* window = new MyWindow(MakePicture(30, 20).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     window->PostMessage(B_SIMPLE_DATA);
     ASSERT_EQ(B_OK, HeadlessDisplay::DropFiles(window, {path}));
@@ -704,7 +704,7 @@ TEST_F(MyWindowTest, FilesDroppedOnAWindowGoToTheApplication)
 
 TEST_F(MyWindowTest, TheWindowsShortcutsReachTheApplication)
 {
-    MyWindow* window = new MyWindow(MakePicture(30, 20), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(30, 20).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     ASSERT_EQ(B_OK, HeadlessDisplay::Activate(window));
     struct Case {

@@ -53,8 +53,8 @@ protected:
     // A window on a picture, with Save As begun and `type` of `translator` chosen.
     void ChooseFormat(const char* translatorName, uint32 type, int32 width = 64, int32 height = 48)
     {
-        picture.reset(MakePicture(width, height));
-        window = new MyWindow(MakePicture(width, height), "Clip");
+        picture = MakePicture(width, height);
+        window = new MyWindow(MakePicture(width, height).release(), "Clip");
         ASSERT_TRUE(WaitForShown(window));
         ChooseOutputFormat(window, translatorName, type);
     }
@@ -182,7 +182,7 @@ TEST_F(AddonTest, AManipulatorChangesThePictureInPlaceAndTheWindowShowsIt)
 {
     image_addon_id invert = AddonNamed(true, "Invert");
     ASSERT_GE(invert, 0);
-    MyWindow* window = new MyWindow(MakePicture(60, 40), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(60, 40).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     BMessage manipulate(MSG_MANIPULATE_IMAGE);
     manipulate.AddInt32("addon_id", invert);
@@ -207,7 +207,7 @@ TEST_F(AddonTest, AManipulatedPictureOnAnEightBitScreenIsDitheredAnew)
     image_addon_id invert = AddonNamed(true, "Invert");
     ASSERT_GE(invert, 0);
     ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_CMAP8));
-    MyWindow* window = new MyWindow(MakePicture(60, 40), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(60, 40).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     BMessage manipulate(MSG_MANIPULATE_IMAGE);
     manipulate.AddInt32("addon_id", invert);
@@ -226,7 +226,7 @@ TEST_F(AddonTest, AConverterOpensItsResultInANewWindow)
     const char* name = "Rotate 90\xC2\xB0 Clockwise";
     image_addon_id rotate = AddonNamed(false, name);
     ASSERT_GE(rotate, 0);
-    MyWindow* window = new MyWindow(MakePicture(60, 40), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(60, 40).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     BMessage convert(MSG_CONVERT_IMAGE);
     convert.AddInt32("addon_id", rotate);
@@ -246,7 +246,7 @@ TEST_F(AddonTest, AConverterOpensItsResultInANewWindow)
 
 TEST_F(AddonTest, TheContextMenuListsTheLibrarysAddOns)
 {
-    MyWindow* window = new MyWindow(MakePicture(60, 40), "Clip");
+    MyWindow* window = new MyWindow(MakePicture(60, 40).release(), "Clip");
     ASSERT_TRUE(WaitForShown(window));
     ASSERT_EQ(B_OK, HeadlessDisplay::Activate(window));
     ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey(" "));

@@ -9,6 +9,7 @@
 #include "Alert.h"
 #include "Application.h"
 #include "BitmapStream.h"
+#include "BuiltTranslators.h"
 #include "File.h"
 #include "Message.h"
 #include "MessageCodes.h"
@@ -48,44 +49,10 @@ std::string TempFolder()
     return folder;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout)
-{
-    bigtime_t end = system_time() + timeout;
-    while (!condition()) {
-        if (system_time() > end)
-            return false;
-        snooze(2000);
-    }
-    return true;
-}
-
-BBitmap* MakePicture(int32 width, int32 height, color_space space)
-{
-    BBitmap* picture = new BBitmap(BRect(0, 0, width - 1, height - 1), space);
-    uint8* bits = static_cast<uint8*>(picture->Bits());
-    for (int32 y = 0; y < height; y++) {
-        uint8* row = bits + size_t(y) * picture->BytesPerRow();
-        if (space == B_RGB32 || space == B_RGBA32) {
-            for (int32 x = 0; x < width; x++) {
-                row[4 * x] = uint8(x);
-                row[4 * x + 1] = uint8(y);
-                row[4 * x + 2] = uint8(x + y);
-                row[4 * x + 3] = 255;
-            }
-        } else {
-            for (int32 i = 0; i < picture->BytesPerRow(); i++)
-                row[i] = uint8(i * 7 + y * 3);
-        }
-    }
-    return picture;
-}
-
 std::string WritePNG(const std::string& name, const BBitmap* picture, BMessage* settings)
 {
     std::string path = TempFolder() + "/" + name;
-    BBitmap* copy = new BBitmap(picture->Bounds(), picture->ColorSpace());
-    memcpy(copy->Bits(), picture->Bits(), picture->BitsLength());
-    BBitmapStream stream(copy);
+    BBitmapStream stream(CopyOf(picture).release());
     BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
     status_t status = GetDefaultTranslatorRoster()->Translate(&stream, NULL, settings, &file, kPNGType);
     EXPECT_EQ(B_OK, status) << "writing " << path;
@@ -278,22 +245,7 @@ void ImageWindowTest::TearDown()
 
 translator_id TranslatorNamed(const char* name)
 {
-    BTranslatorRoster* roster = GetDefaultTranslatorRoster();
-    translator_id* ids = NULL;
-    int32 count = 0;
-    translator_id found = 0;
-    if (roster->GetAllTranslators(&ids, &count) == B_OK) {
-        for (int32 i = 0; i < count && found == 0; i++) {
-            const char* translatorName = NULL;
-            const char* info = NULL;
-            int32 version = 0;
-            if (roster->GetTranslatorInfo(ids[i], &translatorName, &info, &version) == B_OK
-                && strcmp(translatorName, name) == 0)
-                found = ids[i];
-        }
-    }
-    delete[] ids;
-    return found;
+    return test::translator_named(GetDefaultTranslatorRoster(), name);
 }
 
 void ChooseOutputFormat(MyWindow* window, const char* translatorName, uint32 type)

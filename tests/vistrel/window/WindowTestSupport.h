@@ -1,6 +1,7 @@
 // What the image window and bitmap view tests share: an application object (not
 // running, so that nothing ends the test when the last window closes), the headless
-// screen, picture files made with the real translators, and waits with deadlines.
+// screen, picture files made with the real translators, and waits with deadlines
+// (the pictures and the waiting itself come from the support library).
 //
 // The roster loads the built translators and the staged fixture translator; the
 // translators keep their settings in a folder of this process.
@@ -15,10 +16,12 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "Bitmaps.h"
 #include "GraphicsDefs.h"
 #include "HeadlessDisplay.h"
 #include "OS.h"
 #include "TranslationDefs.h"
+#include "Waiting.h"
 
 class BAlert;
 class BMessage;
@@ -28,18 +31,16 @@ class MyWindow;
 
 namespace wintest {
 
-const bigtime_t kDeadline = 10000000;
+using test::CopyOf;
+using test::MakePicture;
+using test::WaitUntil;
+
+const bigtime_t kDeadline = test::kWaitDeadline;
 
 // Sets XDG_CONFIG_HOME and TRANSLATORS for this process; safe to call again.
 void PrepareEnvironment();
 std::string TempFolder();
 
-// Polls `condition` until it holds; false when `timeout` passed first.
-bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout = kDeadline);
-
-// A picture whose pixel (x, y) is blue x, green y, red x + y (mod 256), in
-// B_RGB32, or an index pattern for the other colour spaces.
-BBitmap* MakePicture(int32 width, int32 height, color_space space = B_RGB32);
 // Writes `picture` as a PNG file through the real PNG translator; the path.
 // `settings` goes to the PNG translator as its ioExtension ("interlace", "compression").
 std::string WritePNG(const std::string& name, const BBitmap* picture, BMessage* settings = NULL);

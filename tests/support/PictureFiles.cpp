@@ -1,19 +1,19 @@
-#include "FixtureWriters.h"
+#include "PictureFiles.h"
 
-#include <stdio.h>
-
-#include <jpeglib.h>
 #include <jxl/encode.h>
 #include <libheif/heif.h>
 #include <png.h>
 #include <tiffio.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
-#include <sstream>
+
+#include "ScratchFiles.h"
 
 namespace test {
 
@@ -27,7 +27,11 @@ std::vector<uint8> exif_block(int orientation, bool withPrefix)
     return block;
 }
 
-std::vector<uint8> jpeg_file(const Picture& picture, const JPEGFixture& fixture)
+namespace {
+
+// Writes rows of `components` bytes a pixel, each filled when libjpeg wants it.
+std::vector<uint8> compressed_jpeg(uint32 width, uint32 height, J_COLOR_SPACE space, int components,
+                                   const JPEGFixture& fixture, const std::function<void(uint32, uint8*)>& fill)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -36,16 +40,20 @@ std::vector<uint8> jpeg_file(const Picture& picture, const JPEGFixture& fixture)
     unsigned char* memory = NULL;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &memory, &size);
-    info.image_width = picture.width;
-    info.image_height = picture.height;
-    info.input_components = fixture.cmyk ? 4 : 3;
-    info.in_color_space = fixture.cmyk ? JCS_CMYK : JCS_RGB;
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    for (int i = 0; i < info.num_components; i++)
+    jpeg_set_quality(&info, fixture.quality, TRUE);
+    for (int i = 0; i < info.num_components && !fixture.subsampled; i++)
         info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-    if (fixture.progressive)
+    if (!fixture.scans.empty()) {
+        info.scan_info = fixture.scans.data();
+        info.num_scans = (int)fixture.scans.size();
+    } else if (fixture.progressive) {
         jpeg_simple_progression(&info);
+    }
     jpeg_start_compress(&info, TRUE);
     if (fixture.orientation != 0) {
         std::vector<uint8> exif = exif_block(fixture.orientation, fixture.exifName);
@@ -53,22 +61,9 @@ std::vector<uint8> jpeg_file(const Picture& picture, const JPEGFixture& fixture)
     }
     if (!fixture.icc.empty())
         jpeg_write_icc_profile(&info, fixture.icc.data(), (unsigned)fixture.icc.size());
-    std::vector<uint8> row((size_t)picture.width * 4);
+    std::vector<uint8> row((size_t)width * components);
     while (info.next_scanline < info.image_height) {
-        for (uint32 x = 0; x < picture.width; x++) {
-            const Pixel& p = picture.At(x, info.next_scanline);
-            if (fixture.cmyk) {
-                // Inverted inks (255 is none), as Adobe's files keep them.
-                row[x * 4] = p.r;
-                row[x * 4 + 1] = p.g;
-                row[x * 4 + 2] = p.b;
-                row[x * 4 + 3] = (uint8)(255 - p.g / 4);
-            } else {
-                row[x * 3] = p.r;
-                row[x * 3 + 1] = p.g;
-                row[x * 3 + 2] = p.b;
-            }
-        }
+        fill(info.next_scanline, row.data());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -77,6 +72,35 @@ std::vector<uint8> jpeg_file(const Picture& picture, const JPEGFixture& fixture)
     std::vector<uint8> file(memory, memory + size);
     free(memory);
     return file;
+}
+
+}  // namespace
+
+std::vector<uint8> jpeg_file(const Picture& picture, const JPEGFixture& fixture)
+{
+    int components = fixture.cmyk ? 4 : 3;
+    auto fill = [&](uint32 y, uint8* row) {
+        for (uint32 x = 0; x < picture.width; x++) {
+            const Pixel& p = picture.At(x, y);
+            uint8* out = row + x * components;
+            out[0] = p.r;
+            out[1] = p.g;
+            out[2] = p.b;
+            // Inverted inks (255 is none), as Adobe's files keep them.
+            if (fixture.cmyk)
+                out[3] = (uint8)(255 - p.g / 4);
+        }
+    };
+    return compressed_jpeg(picture.width, picture.height, fixture.cmyk ? JCS_CMYK : JCS_RGB, components, fixture,
+                           fill);
+}
+
+std::vector<uint8> jpeg_of_samples(const std::vector<uint8>& samples, uint32 width, uint32 height,
+                                   J_COLOR_SPACE space, int components)
+{
+    size_t rowBytes = (size_t)width * components;
+    auto fill = [&](uint32 y, uint8* row) { memcpy(row, samples.data() + rowBytes * y, rowBytes); };
+    return compressed_jpeg(width, height, space, components, JPEGFixture(), fill);
 }
 
 static void append_png(png_structp png, png_bytep data, size_t length)
@@ -142,44 +166,102 @@ std::vector<uint8> png_file(const Picture& picture, const PNGFixture& fixture)
     return file;
 }
 
-std::vector<uint8> tiff_file(const Picture& picture, const TIFFFixture& fixture)
+namespace {
+
+void append_tiff_sample(const TIFFFixture& fixture, const Pixel& p, uint16 sample, std::vector<uint8>* out)
 {
-    std::string path = scratch_path("fixture.tif");
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    if (tiff == NULL)
-        return std::vector<uint8>();
-    int samples = fixture.cmyk ? 4 : 3;
+    const TIFFLayout& layout = fixture.layout;
+    uint8 values[4] = {p.r, p.g, p.b, p.a};
+    uint8 v = layout.gray ? (sample == 0 ? p.r : p.a) : values[sample];
+    if (fixture.cmyk) {
+        // No black ink: each colour's ink is what it lacks, exactly.
+        v = sample < 3 ? (uint8)(255 - v) : 0;
+    } else if (layout.photometric == PHOTOMETRIC_MINISWHITE) {
+        v = (uint8)(255 - v);
+    }
+    if (layout.extra == EXTRASAMPLE_ASSOCALPHA && sample < layout.samples - 1)
+        v = (uint8)((v * p.a + 127) / 255);
+    if (layout.bits == 16) {
+        uint16 wide = (uint16)(v * 257);
+        out->insert(out->end(), (uint8*)&wide, (uint8*)&wide + 2);
+    } else {
+        out->push_back(v);
+    }
+}
+
+void set_tiff_fields(TIFF* tiff, const Picture& picture, const TIFFFixture& fixture, const TIFFLayout& layout)
+{
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, picture.width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, picture.height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, fixture.cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planar);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+    if (layout.extra != 0)
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &layout.extra);
+    if (layout.compression == COMPRESSION_JPEG) {
+        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 100);
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+    }
+    if (layout.tile != 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, layout.tile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, layout.tile);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
+    }
     if (fixture.orientation != 0)
         TIFFSetField(tiff, TIFFTAG_ORIENTATION, fixture.orientation);
     if (!fixture.icc.empty())
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, (uint32)fixture.icc.size(), fixture.icc.data());
-    std::vector<uint8> row((size_t)picture.width * samples);
-    for (uint32 y = 0; y < picture.height; y++) {
-        for (uint32 x = 0; x < picture.width; x++) {
-            const Pixel& p = picture.At(x, y);
-            if (fixture.cmyk) {
-                // No black ink: each colour's ink is what it lacks, exactly.
-                row[x * 4] = (uint8)(255 - p.r);
-                row[x * 4 + 1] = (uint8)(255 - p.g);
-                row[x * 4 + 2] = (uint8)(255 - p.b);
-                row[x * 4 + 3] = 0;
-            } else {
-                row[x * 3] = p.r;
-                row[x * 3 + 1] = p.g;
-                row[x * 3 + 2] = p.b;
+}
+
+}  // namespace
+
+std::vector<uint8> tiff_file(const Picture& picture, const TIFFFixture& fixture)
+{
+    TIFFLayout layout = fixture.layout;
+    if (fixture.cmyk) {
+        layout.photometric = PHOTOMETRIC_SEPARATED;
+        layout.samples = 4;
+    }
+    std::string path = scratch_path("fixture.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (tiff == NULL)
+        return std::vector<uint8>();
+    set_tiff_fields(tiff, picture, fixture, layout);
+    uint16 planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
+    uint16 perPlane = layout.planar == PLANARCONFIG_SEPARATE ? 1 : layout.samples;
+    auto sample_row = [&](uint32 y, uint32 x0, uint32 count, uint16 plane, std::vector<uint8>* out) {
+        for (uint32 x = x0; x < x0 + count; x++) {
+            Pixel p = x < picture.width && y < picture.height ? picture.At(x, y) : Pixel{0, 0, 0, 0};
+            for (uint16 s = 0; s < perPlane; s++)
+                append_tiff_sample(fixture, p, (uint16)(plane + s), out);
+        }
+    };
+    for (uint16 plane = 0; plane < planes; plane++) {
+        if (layout.tile == 0) {
+            for (uint32 y = 0; y < picture.height; y++) {
+                std::vector<uint8> row;
+                sample_row(y, 0, picture.width, plane, &row);
+                TIFFWriteScanline(tiff, row.data(), y, plane);
+            }
+            continue;
+        }
+        for (uint32 ty = 0; ty < picture.height; ty += layout.tile) {
+            for (uint32 tx = 0; tx < picture.width; tx += layout.tile) {
+                std::vector<uint8> tile;
+                for (uint32 y = ty; y < ty + layout.tile; y++)
+                    sample_row(y, tx, layout.tile, plane, &tile);
+                TIFFWriteTile(tiff, tile.data(), tx, ty, 0, plane);
             }
         }
-        TIFFWriteScanline(tiff, row.data(), y, 0);
     }
     TIFFClose(tiff);
-    return read_file(path);
+    std::vector<uint8> file = read_file(path);
+    unlink(path.c_str());
+    return file;
 }
 
 std::vector<uint8> webp_file(const Picture& picture, const std::vector<uint8>& icc, int orientation)

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "TranslatorTestSupport.h"
+#include "Picture.h"
 
 namespace test {
 

@@ -1,5 +1,5 @@
-// What the kit's desktop tests need to run a program on a private Xvfb: a child
-// process ended with its holder, a server started on a display number of its own
+// What the desktop tests need to run programs on a private Xvfb: a child process
+// ended with its holder, a server started on a display number of its own
 // choosing, and screenshots read back as plain pixel maps.
 #pragma once
 
@@ -16,14 +16,17 @@ namespace xvfb {
 
 bool on_path(const char* program);
 
-// A child process, killed when the holder goes.
+// A child process, ended when the holder goes (asked first, then killed).
 class Child {
 public:
-    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+    // With `quiet`, the child's output goes nowhere.
+    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+          bool quiet = false);
     ~Child();
     // Waits up to `timeout` microseconds; the exit status, or -1 if it still runs.
     int Wait(bigtime_t timeout);
     bool Running() { return !fEnded && Wait(0) == -1; }
+    pid_t Pid() const { return fPid; }
 
 private:
     pid_t fPid = -1;
@@ -47,8 +50,9 @@ struct Screenshot {
 // Reads a binary PPM (P6, maxval 255) as ImageMagick writes it.
 bool read_ppm(const std::string& path, Screenshot* shot);
 
-// Starts Xvfb (1024 × 768) on a display number it picks itself (-displayfd), so that
-// tests running side by side never share one; the number once the server listens, or -1.
-int start_xvfb(std::unique_ptr<Child>* server);
+// Starts Xvfb with a 24-bit screen on a display number it picks itself
+// (-displayfd), so that tests running side by side never share one; the number
+// once the server listens, or -1.
+int start_xvfb(std::unique_ptr<Child>* server, int width = 1024, int height = 768);
 
 }  // namespace xvfb

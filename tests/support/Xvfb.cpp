@@ -1,5 +1,6 @@
-#include "XvfbSupport.h"
+#include "Xvfb.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,10 +18,15 @@ bool on_path(const char* program)
     return system(command.c_str()) == 0;
 }
 
-Child::Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+Child::Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, bool quiet)
 {
     fPid = fork();
     if (fPid == 0) {
+        if (quiet) {
+            int nowhere = open("/dev/null", O_WRONLY);
+            dup2(nowhere, STDOUT_FILENO);
+            dup2(nowhere, STDERR_FILENO);
+        }
         for (const std::string& setting : environment)
             putenv(strdup(setting.c_str()));
         std::vector<char*> argv;
@@ -34,7 +40,10 @@ Child::Child(const std::vector<std::string>& arguments, const std::vector<std::s
 
 Child::~Child()
 {
-    if (fPid > 0 && !fEnded) {
+    if (fPid <= 0 || fEnded)
+        return;
+    kill(fPid, SIGTERM);
+    if (Wait(3000000) == -1) {
         kill(fPid, SIGKILL);
         waitpid(fPid, nullptr, 0);
     }
@@ -104,14 +113,15 @@ bool read_ppm(const std::string& path, Screenshot* shot)
     return ok;
 }
 
-int start_xvfb(std::unique_ptr<Child>* server)
+int start_xvfb(std::unique_ptr<Child>* server, int width, int height)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
-    server->reset(new Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"},
-                            {}));
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    server->reset(new Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
+                             "-noreset"},
+                            {}, true));
     close(fds[1]);
     std::string number;
     bigtime_t deadline = system_time() + 10000000;
