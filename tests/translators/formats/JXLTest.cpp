@@ -1,72 +1,49 @@
-// JPEG XL through the roster: files made by cjxl read as djxl reads them (and,
-// when lossless, as the picture they were made from), rows going out as libjxl
-// finishes them, the writer's files read back and by djxl, and the limits and
-// broken files.
+// JPEG XL through the roster: cjxl's files read as djxl reads them, the writer's
+// files read back and by djxl, the limits and broken files (the tests every newer
+// codec shares, CodecToolTest.h), and what only JPEG XL does: rows going out as
+// libjxl finishes them, streams of unknown length, files cut short.
 
-#include "FormatTestSupport.h"
+#include "CodecToolTest.h"
 #include "TranslatorRoster.h"
 
 using namespace test;
 
 namespace {
 
-// Lossy files come within this of their source on average (distance 1, on a
-// picture of noise and edges).
-const double kLossyMeanError = 6.0;
-// libjxl's lossy output and djxl's may round a level apart.
-const int kLossyReferenceTolerance = 1;
-
-Picture decoded_by_djxl(const std::string& jxl)
+std::string cjxl(const std::string& options, const std::string& png, const std::string& jxl)
 {
-    std::string png = jxl + ".reference.png";
-    EXPECT_TRUE(run_tool("djxl " + jxl + " " + png));
-    return read_png_reference(png);
+    return "cjxl " + options + " " + png + " " + jxl;
 }
 
-std::string encode_with_cjxl(const std::string& name, const Picture& source, const std::string& options)
+std::string djxl(const std::string& jxl, const std::string& png)
 {
-    std::string png = write_png_file(source, name + ".png");
-    std::string jxl = scratch_path(name + ".jxl");
-    EXPECT_TRUE(run_tool("cjxl " + options + " " + png + " " + jxl));
-    return jxl;
+    return "djxl " + jxl + " " + png;
 }
 
-TEST(JXL, FilesOfCjxlEqualDjxlsDecoding)
-{
-    struct Case {
-        const char* name;
-        uint32 width, height;
-        bool alpha;
-        const char* options;
-        bool lossless;
-    } cases[] = {
-        {"lossless", 70, 45, false, "-d 0 -e 3", true},
-        {"lossless-alpha-groups", 300, 270, true, "-d 0 -e 2", true},
-        {"lossy", 150, 131, false, "-d 1 -e 3", false},
-        {"lossy-alpha-container", 37, 23, true, "-d 1 -e 3 --container=1", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Picture source = detailed_picture(c.width, c.height, c.alpha);
-        std::string jxl = encode_with_cjxl(c.name, source, c.options);
-        Decoded decoded = decode_file(jxl);
-        ASSERT_EQ(decoded.status, B_OK);
-        EXPECT_EQ(decoded.mime, "image/jxl");
-        EXPECT_EQ(decoded.space, c.alpha ? B_RGBA32 : B_RGB32);
-        EXPECT_TRUE(same_pictures(decoded_by_djxl(jxl), decoded.picture, c.lossless ? 0 : kLossyReferenceTolerance));
-        if (c.lossless) {
-            EXPECT_TRUE(same_pictures(source, decoded.picture));
-        } else {
-            EXPECT_LT(mean_difference(source, decoded.picture), kLossyMeanError);
-        }
-    }
-}
+// Lossy files come within 6 of their source on average (distance 1, on a picture
+// of noise and edges); libjxl's lossy output and djxl's may round a level apart.
+const Codec kJXL = {
+    "JXL", "JPEG XL images", 'JXL ', ".jxl", "image/jxl", cjxl, djxl, 6.0, 1, 3,
+    {
+        {"lossless", 70, 45, false, "-d 0 -e 3", SourceCheck::kExact},
+        {"lossless-alpha-groups", 300, 270, true, "-d 0 -e 2", SourceCheck::kExact},
+        {"lossy", 150, 131, false, "-d 1 -e 3", SourceCheck::kNear},
+        {"lossy-alpha-container", 37, 23, true, "-d 1 -e 3 --container=1", SourceCheck::kNear},
+    },
+    {
+        {"written-lossless", 61, 47, true, true, 90},
+        {"written-lossy", 61, 47, false, false, 90},
+    },
+    "-d 1 -e 3", 12,
+};
+
+INSTANTIATE_CODEC_TOOL_TESTS(kJXL);
 
 // Rows go out in bands as libjxl renders them, each band where it belongs.
 TEST(JXL, RowsGoOutInBandsAsLibjxlRendersThem)
 {
     Picture source = detailed_picture(300, 1100);
-    std::vector<uint8> bytes = read_file(encode_with_cjxl("rows", source, "-d 0 -e 1"));
+    std::vector<uint8> bytes = read_file(made_by_encoder(kJXL, "rows", source, "-d 0 -e 1"));
     BMemoryIO file(bytes.data(), bytes.size());
     RecordingStream recorded;
     translator_info info;
@@ -99,7 +76,7 @@ public:
 TEST(JXL, AStreamOfUnknownLengthIsReadInPieces)
 {
     Picture source = detailed_picture(1500, 1400);
-    std::vector<uint8> bytes = read_file(encode_with_cjxl("pieces", source, "-d 0 -e 1"));
+    std::vector<uint8> bytes = read_file(made_by_encoder(kJXL, "pieces", source, "-d 0 -e 1"));
     ASSERT_GT(bytes.size(), (size_t)1 << 20);   // more than one piece
 
     UnsizedStream unsized(bytes);
@@ -112,63 +89,12 @@ TEST(JXL, AStreamOfUnknownLengthIsReadInPieces)
     EXPECT_EQ(decode(&cutShort).status, B_ILLEGAL_DATA);
 }
 
-TEST(JXL, WrittenFilesReadBackAndDjxlReadsThem)
-{
-    struct Case {
-        const char* name;
-        bool alpha;
-        bool lossless;
-    } cases[] = {
-        {"written-lossless", true, true},
-        {"written-lossy", false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Picture source = detailed_picture(61, 47, c.alpha);
-        BMallocIO bits;
-        write_bits_stream(source, c.alpha ? B_RGBA32 : B_RGB32, &bits);
-        BMessage settings;
-        settings.AddBool("lossless", c.lossless);
-        settings.AddInt32("quality", 90);
-        settings.AddInt32("effort", 3);
-        BMallocIO jxl;
-        ASSERT_EQ(encode_with("JPEG XL images", &bits, 'JXL ', &jxl, &settings), B_OK);
-        std::string path = scratch_path(std::string(c.name) + ".jxl");
-        write_file(path, bytes_of(jxl));
-
-        Decoded decoded = decode_file(path);
-        ASSERT_EQ(decoded.status, B_OK);
-        EXPECT_TRUE(same_pictures(decoded_by_djxl(path), decoded.picture, c.lossless ? 0 : kLossyReferenceTolerance));
-        if (c.lossless) {
-            EXPECT_TRUE(same_pictures(source, decoded.picture));
-        } else {
-            EXPECT_LT(mean_difference(source, decoded.picture), kLossyMeanError);
-        }
-    }
-}
-
-TEST(JXL, PicturesOverTheLimitAreRefusedAndBrokenFilesFail)
-{
-    std::vector<uint8> bytes = read_file(encode_with_cjxl("limits", detailed_picture(200, 100), "-d 1 -e 3"));
-
-    BMessage small;
-    small.AddInt64("max_picture_bytes", 200 * 100 * 4 - 1);
-    Decoded refused = decode_bytes(bytes, &small);
-    EXPECT_EQ(refused.status, B_NO_MEMORY);
-    EXPECT_EQ(refused.space, B_NO_COLOR_SPACE);
-
-    for (size_t length : {bytes.size() / 2, bytes.size() - 1, (size_t)12}) {
-        SCOPED_TRACE(length);
-        EXPECT_NE(decode_bytes(cut(bytes, length)).status, B_OK);
-    }
-}
-
 // A lossy file cut short shows what libjxl renders of the part it had: the picture
 // in coarse blocks where its detail is missing, near the whole one.
 TEST(JXL, AFileCutShortShowsWhatItHeld)
 {
     Picture source = detailed_picture(600, 400);
-    std::vector<uint8> bytes = read_file(encode_with_cjxl("cut", source, "-d 1 -e 3"));
+    std::vector<uint8> bytes = read_file(made_by_encoder(kJXL, "cut", source, "-d 1 -e 3"));
     Decoded cut_short = decode_bytes(cut(bytes, bytes.size() * 3 / 4));
     EXPECT_EQ(cut_short.status, B_ILLEGAL_DATA);
     ASSERT_EQ(cut_short.space, B_RGB32);
