@@ -20,21 +20,6 @@ uint8* Pixel(BBitmap* bitmap, int32 x, int32 y)
     return static_cast<uint8*>(bitmap->Bits()) + size_t(y) * bitmap->BytesPerRow() + 4 * size_t(x);
 }
 
-BBitmap* Inverted(BBitmap* picture)
-{
-    BBitmap* inverted = new BBitmap(picture->Bounds(), B_RGB32);
-    memcpy(inverted->Bits(), picture->Bits(), picture->BitsLength());
-    for (int32 y = 0; y <= int32(picture->Bounds().bottom); y++) {
-        for (int32 x = 0; x <= int32(picture->Bounds().right); x++) {
-            uint8* p = Pixel(inverted, x, y);
-            p[0] = 255 - p[0];
-            p[1] = 255 - p[1];
-            p[2] = 255 - p[2];
-        }
-    }
-    return inverted;
-}
-
 // Turned a quarter clockwise: the bottom-left corner comes to the top left.
 BBitmap* RotatedClockwise(BBitmap* picture)
 {
@@ -68,7 +53,7 @@ TEST(AddonDesktopTest, InvertChangesTheWindowAndRotateOpensTheConvertedPicture)
     EXPECT_TRUE(WaitUntilBarsShown(session, window)) << "the scroll bars are not drawn";
 
     ChooseMenuItem(session, window, kManipulateItem, 0);
-    std::unique_ptr<BBitmap> inverted(Inverted(picture.get()));
+    std::unique_ptr<BBitmap> inverted = test::InvertedCopy(picture.get());
     EXPECT_TRUE(WaitUntilShown(session, inverted.get(), window.frame.LeftTop()))
         << "Manipulate Image > Invert did not show the inverted picture";
     KeepScreenshot(session, "addon-inverted");

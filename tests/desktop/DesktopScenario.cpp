@@ -1,6 +1,5 @@
 #include "DesktopScenario.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,28 +34,11 @@ std::string Coordinates(BPoint where)
 
 }  // namespace
 
-BBitmap* GradientPicture(int32 width, int32 height, int32 seed)
+std::unique_ptr<BBitmap> WriteGradientPng(const std::string& path, int32 width, int32 height, int32 seed)
 {
-    BBitmap* picture = new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
-    for (int32 y = 0; y < height; y++) {
-        uint8* row = static_cast<uint8*>(picture->Bits()) + size_t(y) * picture->BytesPerRow();
-        for (int32 x = 0; x < width; x++) {
-            row[4 * x] = uint8(x * 255 / width);
-            row[4 * x + 1] = uint8(y * 255 / height);
-            row[4 * x + 2] = uint8(seed + (x + y) / 3);
-            row[4 * x + 3] = 255;
-        }
-    }
-    return picture;
-}
-
-BBitmap* WriteGradientPng(const std::string& path, int32 width, int32 height, int32 seed)
-{
-    BBitmap* picture = GradientPicture(width, height, seed);
-    if (!EncodePicture(picture, 'PNG ', path)) {
-        delete picture;
+    std::unique_ptr<BBitmap> picture = test::MakeGradient(width, height, seed);
+    if (!EncodePicture(picture.get(), 'PNG ', path))
         return NULL;
-    }
     return picture;
 }
 
@@ -287,26 +269,7 @@ bool LaunchedProgram::Start(DesktopSession& session, const std::string& program,
                             const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                             const std::string& log)
 {
-    fPid = fork();
-    if (fPid == 0) {
-        setenv("DISPLAY", session.Display().c_str(), 1);
-        setenv("VISTREL_DISPLAY", "sdl", 1);
-        setenv("XDG_CONFIG_HOME", session.Folder().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("VISTREL_SCREEN_DEPTH");
-        for (const std::string& setting : environment)
-            putenv(strdup(setting.c_str()));
-        int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(output, STDOUT_FILENO);
-        dup2(output, STDERR_FILENO);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(NULL);
-        execvp(program.c_str(), argv.data());
-        _exit(127);
-    }
+    fPid = session.Launch(program, arguments, environment, log);
     return fPid > 0;
 }
 

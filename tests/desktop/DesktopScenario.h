@@ -10,17 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "Bitmaps.h"
 #include "DesktopSession.h"
 
 class BBitmap;
 
 namespace desktop {
 
-// A B_RGB32 picture that changes colour smoothly in both directions; seed shifts
-// its red channel so two pictures never look alike.
-BBitmap* GradientPicture(int32 width, int32 height, int32 seed);
-// Writes a gradient picture as a PNG file and returns it (the caller owns it).
-BBitmap* WriteGradientPng(const std::string& path, int32 width, int32 height, int32 seed);
+// Writes a gradient picture (test::MakeGradient: seed shifts its red channel so two
+// pictures never look alike) as a PNG file and returns it; NULL if it was not written.
+std::unique_ptr<BBitmap> WriteGradientPng(const std::string& path, int32 width, int32 height, int32 seed);
 
 // build/screenshots/<name>.png: kept after the run as the suite's artefacts.
 std::string ScreenshotPath(const std::string& name);

@@ -11,6 +11,7 @@
 
 #include "Bitmap.h"
 #include "BitmapStream.h"
+#include "BuiltTranslators.h"
 #include "File.h"
 #include "OS.h"
 #include "StorageDefs.h"
@@ -21,16 +22,6 @@ namespace desktop {
 namespace {
 
 const bigtime_t kPoll = 20000;
-
-BTranslatorRoster* Roster()
-{
-    static BTranslatorRoster* roster = [] {
-        BTranslatorRoster* made = new BTranslatorRoster;
-        made->AddTranslators(VISTREL_BUILD_DIR "/translators");
-        return made;
-    }();
-    return roster;
-}
 
 // Waits for a child without blocking past the deadline; true once it ended.
 bool Reap(pid_t pid, int* status, bigtime_t timeout)
@@ -144,15 +135,22 @@ bool DesktopSession::StartWindowManager()
 
 bool DesktopSession::StartProgram(const std::vector<std::string>& arguments)
 {
-    std::string program = VISTREL_BUILD_DIR "/bin/vistrel";
-    std::string log = fFolder + "/vistrel.log";
-    fProgram = fork();
-    if (fProgram == 0) {
+    fProgram = Launch(VISTREL_BUILD_DIR "/bin/vistrel", arguments, {}, fFolder + "/vistrel.log");
+    return fProgram > 0;
+}
+
+pid_t DesktopSession::Launch(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, const std::string& log)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
         setenv("DISPLAY", fDisplay.c_str(), 1);
         setenv("VISTREL_DISPLAY", "sdl", 1);
         setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("VISTREL_SCREEN_DEPTH");
+        for (const std::string& setting : environment)
+            putenv(strdup(setting.c_str()));
         int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(output, STDOUT_FILENO);
         dup2(output, STDERR_FILENO);
@@ -161,10 +159,10 @@ bool DesktopSession::StartProgram(const std::vector<std::string>& arguments)
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(NULL);
-        execv(program.c_str(), argv.data());
+        execvp(program.c_str(), argv.data());
         _exit(127);
     }
-    return fProgram > 0;
+    return pid;
 }
 
 bool DesktopSession::ProgramRunning()
@@ -277,7 +275,7 @@ BBitmap* DecodePicture(const std::string& path)
 {
     BFile file(path.c_str(), B_READ_ONLY);
     BBitmapStream stream;
-    if (Roster()->Translate(&file, NULL, NULL, &stream, B_TRANSLATOR_BITMAP) != B_OK)
+    if (test::roster()->Translate(&file, NULL, NULL, &stream, B_TRANSLATOR_BITMAP) != B_OK)
         return NULL;
     BBitmap* bitmap = NULL;
     if (stream.DetachBitmap(&bitmap) != B_OK)
@@ -296,7 +294,7 @@ bool EncodePicture(const BBitmap* picture, uint32 type, const std::string& path)
     memcpy(copy->Bits(), picture->Bits(), picture->BitsLength());
     BBitmapStream stream(copy);
     BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-    bool written = Roster()->Translate(&stream, NULL, NULL, &file, type) == B_OK;
+    bool written = test::roster()->Translate(&stream, NULL, NULL, &file, type) == B_OK;
     BBitmap* detached = NULL;
     stream.DetachBitmap(&detached);
     delete detached;

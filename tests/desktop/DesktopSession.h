@@ -44,6 +44,12 @@ public:
     bool WindowManagerRunning() const { return fWindowManager > 0; }
     // Starts build/bin/vistrel with the arguments on the SDL backend.
     bool StartProgram(const std::vector<std::string>& arguments);
+    // Starts `program` (looked up on PATH when it names no folder) in the session:
+    // on its display and the SDL backend, with the session's folder as its
+    // configuration home and the settings given; its output goes to `log`. Its
+    // process id (the caller waits for it), or -1.
+    pid_t Launch(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment, const std::string& log);
     // Waits until the program has ended; its exit status, or -1 after the deadline.
     int WaitForProgramEnd(int seconds = 10);
     bool ProgramRunning();

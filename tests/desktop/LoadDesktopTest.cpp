@@ -56,7 +56,7 @@ TEST(LoadDesktopTest, WindowClosedDuringASlowLoadStaysOpenWithThePartLoaded)
         GTEST_SKIP() << missing << " is not installed; the desktop test needs Xvfb, xdotool and ImageMagick";
     DesktopSession session;
     ASSERT_TRUE(session.StartServer(1024, 768)) << "Xvfb did not start";
-    std::unique_ptr<BBitmap> picture(GradientPicture(kWidth, kHeight, 30));
+    std::unique_ptr<BBitmap> picture(test::MakeGradient(kWidth, kHeight, 30));
     std::string path = session.Folder() + "/slow.pic";
     ASSERT_TRUE(WriteSlowPicture(picture.get(), path));
     std::string translators = std::string(VISTREL_BUILD_DIR) + "/tests/slow-translator:" VISTREL_BUILD_DIR "/translators";

@@ -36,16 +36,6 @@ const bigtime_t kSettle = 300000;
 
 std::string At(BPoint where) { return std::to_string(int32(where.x)) + " " + std::to_string(int32(where.y)); }
 
-BBitmap* Inverted(const BBitmap* picture)
-{
-    BBitmap* inverted = new BBitmap(picture->Bounds(), B_RGB32);
-    const uint8* from = static_cast<const uint8*>(picture->Bits());
-    uint8* to = static_cast<uint8*>(inverted->Bits());
-    for (int32 i = 0; i < picture->BitsLength(); i++)
-        to[i] = i % 4 == 3 ? from[i] : uint8(255 - from[i]);
-    return inverted;
-}
-
 // One xdotool run that moves the pointer from `from` to `to` a few pixels at a time,
 // as a hand does.
 void Glide(DesktopSession& session, BPoint from, BPoint to, float step = 3)
@@ -68,7 +58,7 @@ protected:
             GTEST_SKIP() << missing << " is not installed; the desktop test needs Xvfb, xdotool and ImageMagick";
         ASSERT_TRUE(StartDesktop(session, desktop));
         std::string path = session.Folder() + "/picture.png";
-        picture.reset(WriteGradientPng(path, kWidth, kHeight, 40));
+        picture = WriteGradientPng(path, kWidth, kHeight, 40);
         ASSERT_NE(nullptr, picture);
         ASSERT_TRUE(session.StartProgram({path}));
         ASSERT_TRUE(session.WaitForWindow("picture.png", &window));
@@ -128,7 +118,7 @@ protected:
 
     ::testing::AssertionResult Inverts()
     {
-        std::unique_ptr<BBitmap> inverted(Inverted(picture.get()));
+        std::unique_ptr<BBitmap> inverted = test::InvertedCopy(picture.get());
         return WaitUntilShown(session, inverted.get(), window.frame.LeftTop());
     }
 

@@ -59,16 +59,6 @@ BBitmap* Landscape()
     return picture;
 }
 
-BBitmap* Inverted(const BBitmap* picture)
-{
-    BBitmap* inverted = new BBitmap(picture->Bounds(), B_RGB32);
-    const uint8* from = static_cast<const uint8*>(picture->Bits());
-    uint8* to = static_cast<uint8*>(inverted->Bits());
-    for (int32 i = 0; i < picture->BitsLength(); i++)
-        to[i] = i % 4 == 3 ? from[i] : uint8(255 - from[i]);
-    return inverted;
-}
-
 }  // namespace
 
 TEST(TourDesktopTest, RightClickMenuRunsTheHighlightedManipulator)
@@ -114,7 +104,7 @@ TEST(TourDesktopTest, RightClickMenuRunsTheHighlightedManipulator)
     EXPECT_EQ(0, status) << "cannot crop the screenshot";
 
     session.XDoTool("key Return");
-    std::unique_ptr<BBitmap> inverted(Inverted(picture.get()));
+    std::unique_ptr<BBitmap> inverted = test::InvertedCopy(picture.get());
     EXPECT_TRUE(WaitUntilShown(session, inverted.get(), window.frame.LeftTop()))
         << "Enter on Invert did not invert the picture";
     KeepScreenshot(session, "context-menu-inverted");

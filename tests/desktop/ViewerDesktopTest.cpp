@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Bitmap.h"
+#include "Bitmaps.h"
 #include "DesktopSession.h"
 #include "OS.h"
 #include "ScrollBar.h"
@@ -17,21 +18,6 @@ namespace {
 
 // What the scroll bars add to a picture's size.
 const int32 kBarRoom = int32(B_V_SCROLL_BAR_WIDTH) + 1;
-
-BBitmap* Gradient(int32 width, int32 height, int32 seed)
-{
-    BBitmap* picture = new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
-    for (int32 y = 0; y < height; y++) {
-        uint8* row = static_cast<uint8*>(picture->Bits()) + size_t(y) * picture->BytesPerRow();
-        for (int32 x = 0; x < width; x++) {
-            row[4 * x] = uint8(x * 255 / width);
-            row[4 * x + 1] = uint8(y * 255 / height);
-            row[4 * x + 2] = uint8(seed + (x + y) / 2);
-            row[4 * x + 3] = 255;
-        }
-    }
-    return picture;
-}
 
 std::string ShotPath(const char* name)
 {
@@ -70,8 +56,8 @@ protected:
 
 TEST_F(ViewerDesktopTest, ShowsPicturesAndWorksWithRealInput)
 {
-    std::unique_ptr<BBitmap> first(Gradient(160, 120, 0));
-    std::unique_ptr<BBitmap> second(Gradient(200, 150, 90));
+    std::unique_ptr<BBitmap> first = test::MakeGradient(160, 120, 0);
+    std::unique_ptr<BBitmap> second = test::MakeGradient(200, 150, 90);
     std::string firstPath = session.Folder() + "/a.png";
     std::string secondPath = session.Folder() + "/b.jpg";
     ASSERT_TRUE(EncodePicture(first.get(), 'PNG ', firstPath));

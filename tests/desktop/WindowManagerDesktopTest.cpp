@@ -155,7 +155,7 @@ std::string Joined(const std::vector<std::string>& names)
 
 TEST_P(WindowManagerDesktopTest, LargePictureWindowKeepsItsFrameInsideTheScreen)
 {
-    std::unique_ptr<BBitmap> picture(GradientPicture(1600, 1200, 30));
+    std::unique_ptr<BBitmap> picture(test::MakeGradient(1600, 1200, 30));
     ASSERT_TRUE(EncodePicture(picture.get(), 'PNG ', pictures + "/large.png"));
     ASSERT_TRUE(session.StartProgram({pictures + "/large.png"}));
 

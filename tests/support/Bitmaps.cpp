@@ -81,6 +81,32 @@ std::unique_ptr<BBitmap> MakeRandomPicture(int32 width, int32 height, color_spac
     return MakePicture(width, height, space, pixels);
 }
 
+std::unique_ptr<BBitmap> MakeGradient(int32 width, int32 height, int32 seed)
+{
+    std::unique_ptr<BBitmap> picture = NewBitmap(width, height, B_RGB32);
+    for (int32 y = 0; y < height; y++) {
+        uint8* row = static_cast<uint8*>(picture->Bits()) + size_t(y) * picture->BytesPerRow();
+        for (int32 x = 0; x < width; x++) {
+            row[4 * x] = uint8(x * 255 / width);
+            row[4 * x + 1] = uint8(y * 255 / height);
+            row[4 * x + 2] = uint8(seed + (x + y) / 3);
+            row[4 * x + 3] = 255;
+        }
+    }
+    return picture;
+}
+
+std::unique_ptr<BBitmap> InvertedCopy(const BBitmap* bitmap)
+{
+    std::unique_ptr<BBitmap> inverted = CopyOf(bitmap);
+    uint8* bits = static_cast<uint8*>(inverted->Bits());
+    for (int32 i = 0; i < inverted->BitsLength(); i++) {
+        if (i % 4 != 3)
+            bits[i] = uint8(255 - bits[i]);
+    }
+    return inverted;
+}
+
 std::unique_ptr<BBitmap> CopyOf(const BBitmap* bitmap)
 {
     auto copy = std::make_unique<BBitmap>(bitmap->Bounds(), bitmap->ColorSpace());

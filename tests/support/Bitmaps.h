@@ -21,7 +21,11 @@ std::unique_ptr<BBitmap> MakePicture(int32 width, int32 height, color_space spac
 std::unique_ptr<BBitmap> MakePicture(int32 width, int32 height, color_space space,
                                      const std::vector<uint32>& pixels);
 std::unique_ptr<BBitmap> MakeRandomPicture(int32 width, int32 height, color_space space, uint32 seed);
+// A smooth B_RGB32 gradient: blue across, green down, red a diagonal from seed.
+std::unique_ptr<BBitmap> MakeGradient(int32 width, int32 height, int32 seed);
 std::unique_ptr<BBitmap> CopyOf(const BBitmap* bitmap);
+// A copy of a 4-byte picture with every colour inverted and alpha kept.
+std::unique_ptr<BBitmap> InvertedCopy(const BBitmap* bitmap);
 
 std::vector<uint32> PixelsOf(const BBitmap* bitmap);
 uint32 PixelAt(const BBitmap* bitmap, int32 x, int32 y);
