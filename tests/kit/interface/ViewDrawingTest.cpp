@@ -44,7 +44,7 @@ void fill_with(PaintView* view, rgb_color color, BRect rect) {
 class ViewDrawing : public HeadlessTest {};
 
 TEST_F(ViewDrawing, ClipsToTheViewAndLetsChildrenCoverTheirParent) {
-    WindowHolder<BWindow> window(new BWindow(BRect(50, 50, 89, 79), "clip", B_TITLED_WINDOW, 0));
+    LooperHolder<BWindow> window(new BWindow(BRect(50, 50, 89, 79), "clip", B_TITLED_WINDOW, 0));
     PaintView* child = new PaintView(BRect(10, 10, 19, 19));
     child->paint = [](PaintView* v, BRect) { fill_with(v, kRed, BRect(-100, -100, 100, 100)); };
     PaintView* grandchild = new PaintView(BRect(5, 5, 30, 30));
@@ -62,7 +62,7 @@ TEST_F(ViewDrawing, ClipsToTheViewAndLetsChildrenCoverTheirParent) {
 }
 
 TEST_F(ViewDrawing, DrawIsClippedToTheUpdateAndTransparentViewsAreNotErased) {
-    WindowHolder<BWindow> window(new BWindow(BRect(50, 50, 69, 59), "update", B_TITLED_WINDOW, 0));
+    LooperHolder<BWindow> window(new BWindow(BRect(50, 50, 69, 59), "update", B_TITLED_WINDOW, 0));
     PaintView* opaque = new PaintView(BRect(0, 0, 9, 9));
     PaintView* transparent = new PaintView(BRect(10, 0, 19, 9));
     transparent->SetViewColor(B_TRANSPARENT_32_BIT);
@@ -93,7 +93,7 @@ TEST_F(ViewDrawing, DrawIsClippedToTheUpdateAndTransparentViewsAreNotErased) {
 }
 
 TEST_F(ViewDrawing, ScrollingMovesTheViewsCoordinates) {
-    WindowHolder<BWindow> window(new BWindow(BRect(50, 50, 59, 59), "scroll", B_TITLED_WINDOW, 0));
+    LooperHolder<BWindow> window(new BWindow(BRect(50, 50, 59, 59), "scroll", B_TITLED_WINDOW, 0));
     BBitmap picture(BRect(0, 0, 19, 19), B_GRAY8);
     for (int32 y = 0; y < 20; y++)
         for (int32 x = 0; x < 20; x++)
@@ -123,7 +123,7 @@ TEST_F(ViewDrawing, ScrollingMovesTheViewsCoordinates) {
 }
 
 TEST_F(ViewDrawing, TextSitsOnItsBaselineWithinAscentAndDescent) {
-    WindowHolder<BWindow> window(new BWindow(BRect(50, 50, 109, 89), "text", B_TITLED_WINDOW, 0));
+    LooperHolder<BWindow> window(new BWindow(BRect(50, 50, 109, 89), "text", B_TITLED_WINDOW, 0));
     PaintView* view = new PaintView(BRect(0, 0, 59, 39));
     BPoint penAfter;
     view->paint = [&penAfter](PaintView* v, BRect) {
@@ -180,7 +180,7 @@ TEST_F(ViewDrawing, DrawingInAHandlerReachesTheScreenAfterThatMessage) {
             Unlock();
         }
     };
-    WindowHolder<DrawOnMessage> window(new DrawOnMessage());
+    LooperHolder<DrawOnMessage> window(new DrawOnMessage());
     window->view = new PaintView(window->Bounds());
     window->AddChild(window->view);
     ShowAndWait(window.get());
@@ -197,7 +197,7 @@ TEST_F(ViewDrawing, DrawingInAHandlerReachesTheScreenAfterThatMessage) {
 }
 
 TEST_F(ViewDrawing, ChildrenFollowTheirResizingModes) {
-    WindowHolder<BWindow> window(new BWindow(BRect(50, 50, 149, 149), "follow", B_TITLED_WINDOW, 0));
+    LooperHolder<BWindow> window(new BWindow(BRect(50, 50, 149, 149), "follow", B_TITLED_WINDOW, 0));
     PaintView* all = new PaintView(BRect(10, 10, 89, 89), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS);
     PaintView* corner = new PaintView(BRect(90, 90, 99, 99), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
     PaintView* centred = new PaintView(BRect(40, 0, 59, 9), B_FOLLOW_H_CENTER | B_FOLLOW_TOP);

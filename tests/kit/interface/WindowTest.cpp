@@ -86,7 +86,7 @@ class Windows : public HeadlessTest {};
 
 TEST_F(Windows, TheMouseGoesToTheViewUnderThePointerAndStaysWithThePress) {
     Journal journal;
-    WindowHolder<BWindow> window(new BWindow(BRect(100, 100, 179, 139), "mouse", B_TITLED_WINDOW, 0));
+    LooperHolder<BWindow> window(new BWindow(BRect(100, 100, 179, 139), "mouse", B_TITLED_WINDOW, 0));
     window->AddChild(new InputView(BRect(0, 0, 39, 39), "left", &journal));
     window->AddChild(new InputView(BRect(40, 0, 79, 39), "right", &journal));
     ShowAndWait(window.get());
@@ -111,7 +111,7 @@ TEST_F(Windows, TheMouseGoesToTheViewUnderThePointerAndStaysWithThePress) {
 
 TEST_F(Windows, KeysGoToTheFocusViewAfterTheShortcuts) {
     Journal journal;
-    WindowHolder<HookWindow> window(new HookWindow(BRect(100, 100, 199, 199)));
+    LooperHolder<HookWindow> window(new HookWindow(BRect(100, 100, 199, 199)));
     InputView* focus = new InputView(BRect(0, 0, 49, 49), "focus", &journal);
     window->AddChild(focus);
     window->AddChild(new InputView(BRect(50, 0, 99, 49), "other", &journal));
@@ -178,7 +178,7 @@ public:
 };
 
 TEST_F(Windows, GetMouseTakesQueuedMouseMessagesWhileTheDisplayDrawsTheBand) {
-    WindowHolder<BWindow> window(new BWindow(BRect(200, 200, 299, 299), "drag", B_TITLED_WINDOW, 0));
+    LooperHolder<BWindow> window(new BWindow(BRect(200, 200, 299, 299), "drag", B_TITLED_WINDOW, 0));
     DragView* view = new DragView(window->Bounds());
     window->AddChild(view);
     ShowAndWait(window.get());
@@ -223,7 +223,7 @@ TEST_F(Windows, TheCloseBoxAsksQuitRequested) {
     } while (std::find(shown.begin(), shown.end(), window) != shown.end() && system_time() < deadline);
     EXPECT_EQ(std::find(shown.begin(), shown.end(), window), shown.end()) << "the window did not close";
 
-    WindowHolder<HookWindow> fixed(new HookWindow(BRect(100, 100, 199, 199), B_NOT_CLOSABLE));
+    LooperHolder<HookWindow> fixed(new HookWindow(BRect(100, 100, 199, 199), B_NOT_CLOSABLE));
     ShowAndWait(fixed.get());
     HeadlessDisplay::PressCloseBox(fixed.get());
     Settle(fixed.get());
@@ -277,11 +277,11 @@ TEST_F(Windows, TheDisplayListsAWindowOnlyWhileItsLoopRuns) {
     EXPECT_FALSE(listed(window));
     EXPECT_EQ(HeadlessDisplay::GetInfo(window, &info), B_BAD_VALUE);
     EXPECT_EQ(HeadlessDisplay::WaitForIdle(window), B_BAD_VALUE);
-    QuitWindow()(gated);
+    test::QuitLooper()(gated);
 }
 
 TEST_F(Windows, SizeLimitsAreHeldByTheRealWindow) {
-    WindowHolder<HookWindow> window(new HookWindow(BRect(100, 100, 299, 199)));
+    LooperHolder<HookWindow> window(new HookWindow(BRect(100, 100, 299, 199)));
     ShowAndWait(window.get());
     ASSERT_TRUE(window->Lock());
     window->SetSizeLimits(100, 300, 50, 150);
@@ -314,7 +314,7 @@ TEST_F(Windows, SizeLimitsAreHeldByTheRealWindow) {
 // report may come after the window asked for its next size, as when a window
 // opens small and grows to fit its contents.
 TEST_F(Windows, AWindowGrownRightAfterItsLimitsKeepsTheGrownSize) {
-    WindowHolder<HookWindow> window(new HookWindow(BRect(0, 0, 0, 0)));
+    LooperHolder<HookWindow> window(new HookWindow(BRect(0, 0, 0, 0)));
     ASSERT_TRUE(window->Lock());
     window->SetSizeLimits(100, 300, 65, 200);
     window->ResizeTo(300, 200);
@@ -329,7 +329,7 @@ TEST_F(Windows, AWindowGrownRightAfterItsLimitsKeepsTheGrownSize) {
 }
 
 TEST_F(Windows, QuickMovesAndResizesEndWhereTheLastOneSaid) {
-    WindowHolder<HookWindow> window(new HookWindow(BRect(100, 100, 199, 199)));
+    LooperHolder<HookWindow> window(new HookWindow(BRect(100, 100, 199, 199)));
     ShowAndWait(window.get());
     window->journal.Clear();
     ASSERT_TRUE(window->Lock());
@@ -365,7 +365,7 @@ TEST_F(Windows, TheEightBitSwitchCallsScreenChangedAndReducesColours) {
     BBitmap palette(BRect(0, 0, 9, 9), B_CMAP8);
     memset(palette.Bits(), 250, palette.BitsLength());
     const color_map* map = system_colors();
-    WindowHolder<HookWindow> window(new HookWindow(BRect(100, 100, 119, 109)));
+    LooperHolder<HookWindow> window(new HookWindow(BRect(100, 100, 119, 109)));
     window->AddChild(new Painted(window->Bounds(), &palette));
     ShowAndWait(window.get());
     expect_pixel(window.get(), BPoint(5, 5), make_color(100, 150, 200), "full colour");
@@ -393,7 +393,7 @@ TEST_F(Windows, DroppedFilesMovesResizesAndWorkspacesReachTheWindow) {
     std::string first = std::string(folder) + "/one.png", second = std::string(folder) + "/two.jpg";
     for (const std::string& path : {first, second})
         fclose(fopen(path.c_str(), "w"));
-    WindowHolder<HookWindow> window(new HookWindow(BRect(100, 100, 199, 199)));
+    LooperHolder<HookWindow> window(new HookWindow(BRect(100, 100, 199, 199)));
     ShowAndWait(window.get());
     window->journal.Clear();
 
@@ -416,10 +416,10 @@ TEST_F(Windows, DroppedFilesMovesResizesAndWorkspacesReachTheWindow) {
 
 TEST_F(Windows, AnOpenPopUpTakesThePointerAndKeys) {
     Journal journal;
-    WindowHolder<BWindow> below(new BWindow(BRect(100, 100, 299, 299), "below", B_TITLED_WINDOW, 0));
+    LooperHolder<BWindow> below(new BWindow(BRect(100, 100, 299, 299), "below", B_TITLED_WINDOW, 0));
     below->AddChild(new InputView(below->Bounds(), "below", &journal));
     ShowAndWait(below.get());
-    WindowHolder<BWindow> popup(new BWindow(BRect(150, 150, 199, 199), "popup", B_NO_BORDER_WINDOW_LOOK,
+    LooperHolder<BWindow> popup(new BWindow(BRect(150, 150, 199, 199), "popup", B_NO_BORDER_WINDOW_LOOK,
                                             B_FLOATING_ALL_WINDOW_FEEL, B_POPUP_WINDOW));
     InputView* menu = new InputView(popup->Bounds(), "popup", &journal);
     popup->AddChild(menu);
@@ -452,12 +452,12 @@ TEST_F(Windows, AWindowThatGoesRaisesNothingOverANewerWindow) {
                      : going == kQuits                ? "B quits"
                                                       : "B hides as C shows");
         Journal journal;
-        WindowHolder<BWindow> a(new BWindow(BRect(100, 100, 399, 399), "A", B_TITLED_WINDOW, 0));
+        LooperHolder<BWindow> a(new BWindow(BRect(100, 100, 399, 399), "A", B_TITLED_WINDOW, 0));
         a->AddChild(new InputView(a->Bounds(), "A", &journal));
         ShowAndWait(a.get());
-        WindowHolder<BWindow> b(new BWindow(BRect(150, 150, 349, 349), "B", B_TITLED_WINDOW, 0));
+        LooperHolder<BWindow> b(new BWindow(BRect(150, 150, 349, 349), "B", B_TITLED_WINDOW, 0));
         ShowAndWait(b.get());
-        WindowHolder<BWindow> c(new BWindow(BRect(250, 250, 449, 449), "C", B_TITLED_WINDOW, 0));
+        LooperHolder<BWindow> c(new BWindow(BRect(250, 250, 449, 449), "C", B_TITLED_WINDOW, 0));
         c->AddChild(new InputView(c->Bounds(), "C", &journal));
         if (going == kHidesAsCShows) {
             ASSERT_TRUE(b->Lock());

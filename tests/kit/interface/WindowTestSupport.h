@@ -10,19 +10,12 @@
 #include <vector>
 
 #include "HeadlessDisplay.h"
+#include "LooperHolder.h"
 #include "OS.h"
 #include "View.h"
 #include "Window.h"
 
-// Quits a window (on its own thread) when the test is done with it.
-struct QuitWindow {
-    void operator()(BWindow* window) const {
-        if (window && window->Lock())
-            window->Quit();
-    }
-};
-template <class W>
-using WindowHolder = std::unique_ptr<W, QuitWindow>;
+using test::LooperHolder;
 
 // A thread-safe list of what hooks saw, read by the test after WaitForIdle.
 class Journal {

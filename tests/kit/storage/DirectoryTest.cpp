@@ -11,6 +11,8 @@
 #include "Path.h"
 #include "TempFolder.h"
 
+using test::TempFolder;
+
 namespace {
 
 class DirectoryTest : public testing::Test {

@@ -10,6 +10,9 @@
 #include "Path.h"
 #include "TempFolder.h"
 
+using test::TempFolder;
+using test::CurrentFolder;
+
 namespace {
 
 class EntryTest : public testing::Test {

@@ -10,6 +10,8 @@
 #include "File.h"
 #include "TempFolder.h"
 
+using test::TempFolder;
+
 namespace {
 
 size_t open_descriptor_count()

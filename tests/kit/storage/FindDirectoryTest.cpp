@@ -7,6 +7,8 @@
 #include "Path.h"
 #include "TempFolder.h"
 
+using test::TempFolder;
+
 namespace {
 
 // Sets or clears an environment variable for one test.

@@ -10,6 +10,8 @@
 #include "NodeInfo.h"
 #include "TempFolder.h"
 
+using test::TempFolder;
+
 namespace {
 
 TEST(MimeTypeTest, ValidTypes)

@@ -6,6 +6,8 @@
 #include "Node.h"
 #include "TempFolder.h"
 
+using test::TempFolder;
+
 namespace {
 
 class NodeTest : public testing::Test {

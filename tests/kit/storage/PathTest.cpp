@@ -8,6 +8,9 @@
 #include "Path.h"
 #include "TempFolder.h"
 
+using test::TempFolder;
+using test::CurrentFolder;
+
 namespace {
 
 TEST(PathTest, SetToKeepsPlainPathsAndNormalizesTheRest)

@@ -3,7 +3,9 @@
 // lead to; sizes as people read them; type-ahead; and the parents for the path menu.
 #include "DirectoryModel.h"
 #include "FilePanel.h"
-#include "TrackerTestSupport.h"
+#include "TempFolder.h"
+
+using test::TempFolder;
 
 using kit::DirectoryEntry;
 using kit::DirectoryModel;
@@ -28,15 +30,15 @@ public:
 }  // namespace
 
 TEST(DirectoryModel, ListsFoldersFirstThenFilesByNameWithoutHiddenOnes) {
-    ScratchFolder folder;
-    folder.Folder("pictures");
-    folder.Folder("Archive");
-    folder.File("b.png", 10);
-    folder.File("A.png");
-    folder.File("a.png");
-    folder.File("notes.txt");
-    folder.File(".hidden");
-    ASSERT_EQ(symlink(folder.At("pictures").c_str(), folder.At("link to pictures").c_str()), 0);
+    TempFolder folder;
+    folder.MakeFolder("pictures");
+    folder.MakeFolder("Archive");
+    folder.MakeFile("b.png", 10);
+    folder.MakeFile("A.png");
+    folder.MakeFile("a.png");
+    folder.MakeFile("notes.txt");
+    folder.MakeFile(".hidden");
+    ASSERT_EQ(symlink(folder.Path("pictures").c_str(), folder.Path("link to pictures").c_str()), 0);
     entry_ref ref;
     ASSERT_EQ(get_ref_for_path(folder.Path().c_str(), &ref), B_OK);
 
@@ -58,7 +60,7 @@ TEST(DirectoryModel, ListsFoldersFirstThenFilesByNameWithoutHiddenOnes) {
     EXPECT_EQ(model.FindPrefix("zz", 0), -1);
 
     entry_ref missing;
-    ASSERT_EQ(get_ref_for_path(folder.At("gone").c_str(), &missing), B_OK);
+    ASSERT_EQ(get_ref_for_path(folder.Path("gone").c_str(), &missing), B_OK);
     EXPECT_NE(model.Read(missing, nullptr), B_OK);
     EXPECT_TRUE(model.Entries().empty());
 }
@@ -81,15 +83,15 @@ TEST(DirectoryModel, SizesReadAsPeopleReadThem) {
 }
 
 TEST(DirectoryModel, TheParentsRunUpToTheRoot) {
-    ScratchFolder folder;
-    folder.Folder("deep");
+    TempFolder folder;
+    folder.MakeFolder("deep");
     entry_ref ref;
-    ASSERT_EQ(get_ref_for_path(folder.At("deep").c_str(), &ref), B_OK);
+    ASSERT_EQ(get_ref_for_path(folder.Path("deep").c_str(), &ref), B_OK);
     std::vector<entry_ref> refs;
     std::vector<std::string> paths;
     ASSERT_EQ(DirectoryModel::Parents(ref, &refs, &paths), B_OK);
     ASSERT_GE(paths.size(), 3u);
-    EXPECT_EQ(paths.front(), folder.At("deep"));
+    EXPECT_EQ(paths.front(), folder.Path("deep"));
     EXPECT_EQ(paths[1], folder.Path());
     EXPECT_EQ(paths.back(), "/");
     EXPECT_EQ(refs.size(), paths.size());

@@ -14,8 +14,10 @@
 #include "Path.h"
 #include "StringView.h"
 #include "TextControl.h"
-#include "TrackerTestSupport.h"
+#include "TempFolder.h"
 #include "WidgetTestSupport.h"
+
+using test::TempFolder;
 
 namespace {
 
@@ -41,12 +43,12 @@ protected:
         WidgetTest::SetUp();
         if (IsSkipped())
             return;
-        folder.Folder("archive");
-        folder.Folder("Pictures");
-        folder.File("A.jpg", 3);
-        folder.File("b.png", 200);
-        folder.File("c.tif");
-        folder.File(".hidden");
+        folder.MakeFolder("archive");
+        folder.MakeFolder("Pictures");
+        folder.MakeFile("A.jpg", 3);
+        folder.MakeFile("b.png", 200);
+        folder.MakeFile("c.tif");
+        folder.MakeFile(".hidden");
         ASSERT_EQ(get_ref_for_path(folder.Path().c_str(), &folderRef), B_OK);
     }
 
@@ -173,9 +175,9 @@ protected:
         Settle(window);
     }
 
-    ScratchFolder folder;
+    TempFolder folder;
     entry_ref folderRef;
-    Holder<MessageCatcher> catcher{new MessageCatcher()};
+    LooperHolder<MessageCatcher> catcher{new MessageCatcher()};
     std::unique_ptr<RecordingPanel> panel;
     BWindow* window = nullptr;
     BListView* list = nullptr;
@@ -243,7 +245,7 @@ TEST_F(Panels, FoldersOpenWithADoubleClickEnterAndTheParentButton) {
     Open(B_OPEN_PANEL);
     ClickOn(list, Row(1), B_PRIMARY_MOUSE_BUTTON, 1);
     ClickOn(list, Row(1), B_PRIMARY_MOUSE_BUTTON, 2);
-    EXPECT_EQ(PanelFolder(), PathOf(folder.At("Pictures")));
+    EXPECT_EQ(PanelFolder(), PathOf(folder.Path("Pictures")));
     with_lock(window, [&] { EXPECT_EQ(list->CountItems(), 0); });
     Press("parent");
     EXPECT_EQ(PanelFolder(), PathOf(folder.Path()));
@@ -259,7 +261,7 @@ TEST_F(Panels, FoldersOpenWithADoubleClickEnterAndTheParentButton) {
     with_lock(window, [&] { EXPECT_EQ(list->CurrentSelection(0), 0); });
     HeadlessDisplay::TypeKey("\n");
     Settle(window);
-    EXPECT_EQ(PanelFolder(), PathOf(folder.At("archive")));
+    EXPECT_EQ(PanelFolder(), PathOf(folder.Path("archive")));
     EXPECT_EQ(catcher->Count(B_REFS_RECEIVED), 0u) << "entering folders chooses nothing";
     EXPECT_TRUE(panel->IsShowing());
 }
@@ -333,6 +335,6 @@ TEST_F(Panels, NamesThatCannotBeUsedAreRefusedInThePanel) {
 
     TypeName("Pictures");  // a folder's name takes the panel there
     Press("default");
-    EXPECT_EQ(PanelFolder(), PathOf(folder.At("Pictures")));
+    EXPECT_EQ(PanelFolder(), PathOf(folder.Path("Pictures")));
     EXPECT_EQ(catcher->Count(kSaveRequested), 0u);
 }

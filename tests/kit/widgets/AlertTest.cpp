@@ -100,7 +100,7 @@ TEST_F(Alerts, ShortcutsPressTheirButtons) {
 }
 
 TEST_F(Alerts, GoWithAnInvokerReturnsAtOnceAndReportsWhich) {
-    Holder<MessageCatcher> catcher(new MessageCatcher());
+    LooperHolder<MessageCatcher> catcher(new MessageCatcher());
     BAlert* alert = new BAlert("", "Done.", "OK");
     BMessage* message = new BMessage('alrt');
     message->AddString("kept", "yes");

@@ -30,8 +30,8 @@ protected:
         ShowAndSettle(window.get());
     }
 
-    Holder<MessageCatcher> catcher{new MessageCatcher()};
-    Holder<BWindow> window;
+    LooperHolder<MessageCatcher> catcher{new MessageCatcher()};
+    LooperHolder<BWindow> window;
     BButton* first = nullptr;
     BButton* second = nullptr;
 };

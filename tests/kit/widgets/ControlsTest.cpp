@@ -45,8 +45,8 @@ protected:
         return false;
     }
 
-    Holder<MessageCatcher> catcher{new MessageCatcher()};
-    Holder<BWindow> window;
+    LooperHolder<MessageCatcher> catcher{new MessageCatcher()};
+    LooperHolder<BWindow> window;
 };
 
 }  // namespace

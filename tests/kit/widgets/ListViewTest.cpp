@@ -54,8 +54,8 @@ protected:
         return selected;
     }
 
-    Holder<MessageCatcher> catcher{new MessageCatcher()};
-    Holder<BWindow> window;
+    LooperHolder<MessageCatcher> catcher{new MessageCatcher()};
+    LooperHolder<BWindow> window;
     BListView* list = nullptr;
     float rowHeight = 16;
 };

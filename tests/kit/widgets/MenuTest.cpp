@@ -93,8 +93,8 @@ protected:
         return HeadlessDisplay::PixelAt(menu_window(which->Name()), where);
     }
 
-    Holder<MessageCatcher> catcher{new MessageCatcher()};
-    Holder<BWindow> owner;
+    LooperHolder<MessageCatcher> catcher{new MessageCatcher()};
+    LooperHolder<BWindow> owner;
     std::unique_ptr<BPopUpMenu> menu;
 };
 
@@ -176,7 +176,7 @@ TEST_F(Menus, ASynchronousGoRightAfterTheLastOneClosedReturnsTheNewChoice) {
 }
 
 TEST_F(Menus, ReleasingInsideTheClickToOpenRectangleLeavesTheMenuOpen) {
-    Holder<BWindow> window = MakeWindow(300, 200);
+    LooperHolder<BWindow> window = MakeWindow(300, 200);
     MenuView* view = new MenuView(window->Bounds(), menu.get());
     window->AddChild(view);
     ShowAndSettle(window.get());

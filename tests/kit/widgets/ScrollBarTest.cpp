@@ -44,7 +44,7 @@ protected:
         return left;
     }
 
-    Holder<BWindow> window;
+    LooperHolder<BWindow> window;
     BView* target = nullptr;
     BScrollBar* bar = nullptr;
 };

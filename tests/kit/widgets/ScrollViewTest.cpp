@@ -16,7 +16,7 @@ class ScrollViews : public WidgetTest {};
 // on the picture in a scroll view with both bars and no border, the window sized
 // to the scroll view less one pixel each way, then cut to the screen.
 struct FittedWindow {
-    Holder<BWindow> window;
+    LooperHolder<BWindow> window;
     BView* picture = nullptr;
     BScrollView* scroller = nullptr;
     float fittedWidth = 0, fittedHeight = 0;  // what the view is told it has, less the bars
@@ -117,7 +117,7 @@ TEST_F(ScrollViews, ALargerPictureIsCutToTheScreenAndItsBarsMatchWhatShows) {
 }
 
 TEST_F(ScrollViews, TheWheelOverTheTargetScrollsIt) {
-    Holder<BWindow> window = MakeWindow(200, 200);
+    LooperHolder<BWindow> window = MakeWindow(200, 200);
     BView* target = new BView(BRect(0, 0, 149, 149), "target", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     BScrollView* scroller = new BScrollView("scroller", target, B_FOLLOW_ALL_SIDES, 0, false, true);
     window->AddChild(scroller);

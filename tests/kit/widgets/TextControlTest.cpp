@@ -47,8 +47,8 @@ protected:
         return {start, end};
     }
 
-    Holder<MessageCatcher> catcher{new MessageCatcher()};
-    Holder<BWindow> window;
+    LooperHolder<MessageCatcher> catcher{new MessageCatcher()};
+    LooperHolder<BWindow> window;
     BTextControl* field = nullptr;
     BButton* other = nullptr;
 };

@@ -12,21 +12,15 @@
 #include <vector>
 
 #include "HeadlessDisplay.h"
+#include "LooperHolder.h"
 #include "Looper.h"
 #include "Message.h"
 #include "OS.h"
 #include "View.h"
+#include "Waiting.h"
 #include "Window.h"
 
-// Quits a window (or any looper) when the test is done with it.
-struct QuitLooper {
-    void operator()(BLooper* looper) const {
-        if (looper && looper->Lock())
-            looper->Quit();
-    }
-};
-template <class L>
-using Holder = std::unique_ptr<L, QuitLooper>;
+using test::LooperHolder;
 
 const bigtime_t kDeadline = 5000000;
 
@@ -108,29 +102,23 @@ inline BWindow* menu_window(const char* name) { return HeadlessDisplay::FindWind
 // Waits until the menu of that name is open on the screen and drawn; its frame on
 // the screen, or an invalid rectangle (and a failure) at the deadline.
 inline BRect wait_for_menu(const char* name) {
-    bigtime_t deadline = system_time() + kDeadline;
-    for (;;) {
-        if (BWindow* window = menu_window(name)) {
-            HeadlessWindowInfo info;
-            if (HeadlessDisplay::GetInfo(window, &info) == B_OK && info.visible) {
-                HeadlessDisplay::WaitForIdle(window);
-                return info.frame;
-            }
-        }
-        if (system_time() > deadline) {
-            ADD_FAILURE() << "the menu " << name << " did not open";
-            return BRect();
-        }
-        snooze(5000);
+    BWindow* window = NULL;
+    HeadlessWindowInfo info;
+    bool shown = test::WaitUntil([&] {
+        window = menu_window(name);
+        return window != NULL && HeadlessDisplay::GetInfo(window, &info) == B_OK && info.visible;
+    }, kDeadline);
+    if (!shown) {
+        ADD_FAILURE() << "the menu " << name << " did not open";
+        return BRect();
     }
+    HeadlessDisplay::WaitForIdle(window);
+    return info.frame;
 }
 
 // Waits until no window of that menu is left; false at the deadline.
 inline bool wait_for_menu_closed(const char* name) {
-    bigtime_t deadline = system_time() + kDeadline;
-    while (menu_window(name) && system_time() < deadline)
-        snooze(5000);
-    return menu_window(name) == NULL;
+    return test::WaitUntil([&] { return menu_window(name) == NULL; }, kDeadline);
 }
 
 // Every widget test starts on a plain 32-bit 1024 x 768 headless screen.
@@ -143,8 +131,8 @@ protected:
     }
 
     // A window at (100, 100) of the given size in frame units, shown and settled.
-    Holder<BWindow> MakeWindow(float width, float height, const char* title = "widgets") {
-        return Holder<BWindow>(new BWindow(BRect(100, 100, 100 + width, 100 + height), title, B_TITLED_WINDOW, 0));
+    LooperHolder<BWindow> MakeWindow(float width, float height, const char* title = "widgets") {
+        return LooperHolder<BWindow>(new BWindow(BRect(100, 100, 100 + width, 100 + height), title, B_TITLED_WINDOW, 0));
     }
 
     static void ShowAndSettle(BWindow* window) {

@@ -1,21 +1,25 @@
 // A fresh folder under the system's temporary folder for one test, removed with
 // everything in it afterwards; and a guard that changes the current folder for a
-// test and changes it back.
+// test and changes it back. Header only, for tests: a folder that cannot be made
+// is a test failure.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+namespace test {
 
 class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-storage-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-test-XXXXXX").string();
         char* made = mkdtemp(&pattern[0]);
         if (made == NULL)
             ADD_FAILURE() << "cannot make a temporary folder";
@@ -36,6 +40,16 @@ public:
     {
         std::ofstream(Path(leaf), std::ios::binary) << contents;
     }
+
+    // A file of `size` bytes.
+    void MakeFile(const std::string& leaf, size_t size = 0) const
+    {
+        std::ofstream file(Path(leaf), std::ios::binary);
+        ASSERT_TRUE(file.good()) << leaf;
+        file << std::string(size, 'x');
+    }
+
+    void MakeFolder(const std::string& leaf) const { ASSERT_EQ(mkdir(Path(leaf).c_str(), 0755), 0) << leaf; }
 
     std::string ReadFile(const std::string& leaf) const
     {
@@ -66,3 +80,5 @@ public:
 private:
     std::filesystem::path fSaved;
 };
+
+}  // namespace test
