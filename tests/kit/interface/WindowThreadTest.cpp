@@ -42,7 +42,7 @@ std::string kit_name(thread_id thread) {
 class WindowThreads : public HeadlessTest {};
 
 TEST_F(WindowThreads, AWindowsThreadIsNamedAfterItsTitle) {
-    WindowHolder<TitledWindow> window(new TitledWindow("Loading\u2026"));
+    LooperHolder<TitledWindow> window(new TitledWindow("Loading\u2026"));
     ShowAndWait(window.get());
     const thread_id thread = window->Thread();
     ASSERT_GT(thread, 0);
@@ -80,7 +80,7 @@ TEST_F(WindowThreads, AWindowsThreadIsNamedAfterItsTitle) {
 
 // A title set before the loop runs names the thread when it starts.
 TEST_F(WindowThreads, ATitleChangedBeforeTheLoopNamesTheThreadWhenItStarts) {
-    WindowHolder<TitledWindow> window(new TitledWindow("first"));
+    LooperHolder<TitledWindow> window(new TitledWindow("first"));
     window->SetTitle("second");
     ShowAndWait(window.get());
     EXPECT_EQ(kit_name(window->Thread()), "w>second");
