@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "BuiltTranslators.h"
 #include "DesktopScenario.h"
 #include "DesktopSession.h"
 #include "ListItem.h"
@@ -57,23 +58,17 @@ void CollectNavigable(BView* view, std::vector<BView*>* order)
 
 translator_id WriterOf(BTranslatorRoster* roster, const char* formatName)
 {
-    translator_id* ids = NULL;
-    int32 count = 0;
-    translator_id found = 0;
-    if (roster->GetAllTranslators(&ids, &count) != B_OK)
-        return 0;
-    for (int32 i = 0; i < count && found == 0; i++) {
+    return test::find_translator(roster, [&](translator_id id) {
         const translation_format* formats = NULL;
-        int32 formatCount = 0;
-        if (roster->GetOutputFormats(ids[i], &formats, &formatCount) != B_OK)
-            continue;
-        for (int32 f = 0; f < formatCount; f++) {
+        int32 count = 0;
+        if (roster->GetOutputFormats(id, &formats, &count) != B_OK)
+            return false;
+        for (int32 f = 0; f < count; f++) {
             if (formats[f].group == B_TRANSLATOR_BITMAP && strcmp(formats[f].name, formatName) == 0)
-                found = ids[i];
+                return true;
         }
-    }
-    delete[] ids;
-    return found;
+        return false;
+    });
 }
 
 BSlider* QualitySlider(BView* view)

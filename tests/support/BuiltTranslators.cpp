@@ -19,7 +19,7 @@ BTranslatorRoster* roster()
     return shared;
 }
 
-translator_id translator_named(BTranslatorRoster* roster, const char* name)
+translator_id find_translator(BTranslatorRoster* roster, const std::function<bool(translator_id)>& matches)
 {
     translator_id* ids = NULL;
     int32 count = 0;
@@ -27,15 +27,22 @@ translator_id translator_named(BTranslatorRoster* roster, const char* name)
     if (roster->GetAllTranslators(&ids, &count) != B_OK)
         return 0;
     for (int32 i = 0; i < count && found == 0; i++) {
-        const char* translatorName = NULL;
-        const char* info = NULL;
-        int32 version = 0;
-        if (roster->GetTranslatorInfo(ids[i], &translatorName, &info, &version) == B_OK
-            && strcmp(translatorName, name) == 0)
+        if (matches(ids[i]))
             found = ids[i];
     }
     delete[] ids;
     return found;
+}
+
+translator_id translator_named(BTranslatorRoster* roster, const char* name)
+{
+    return find_translator(roster, [&](translator_id id) {
+        const char* translatorName = NULL;
+        const char* info = NULL;
+        int32 version = 0;
+        return roster->GetTranslatorInfo(id, &translatorName, &info, &version) == B_OK
+            && strcmp(translatorName, name) == 0;
+    });
 }
 
 translator_id translator_named(const char* name)

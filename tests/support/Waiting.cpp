@@ -5,13 +5,13 @@
 
 namespace test {
 
-bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout)
+bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout, bigtime_t interval)
 {
     bigtime_t end = system_time() + timeout;
     while (!condition()) {
         if (system_time() > end)
             return false;
-        snooze(2000);
+        snooze(interval);
     }
     return true;
 }

@@ -23,6 +23,8 @@
 using test::LooperHolder;
 
 const bigtime_t kDeadline = 5000000;
+// How often the menu waits look at the screen.
+const bigtime_t kMenuPoll = 5000;
 
 // A looper that keeps a copy of every message it gets, for the test to wait on.
 class MessageCatcher : public BLooper {
@@ -107,7 +109,7 @@ inline BRect wait_for_menu(const char* name) {
     bool shown = test::WaitUntil([&] {
         window = menu_window(name);
         return window != NULL && HeadlessDisplay::GetInfo(window, &info) == B_OK && info.visible;
-    }, kDeadline);
+    }, kDeadline, kMenuPoll);
     if (!shown) {
         ADD_FAILURE() << "the menu " << name << " did not open";
         return BRect();
@@ -118,7 +120,7 @@ inline BRect wait_for_menu(const char* name) {
 
 // Waits until no window of that menu is left; false at the deadline.
 inline bool wait_for_menu_closed(const char* name) {
-    return test::WaitUntil([&] { return menu_window(name) == NULL; }, kDeadline);
+    return test::WaitUntil([&] { return menu_window(name) == NULL; }, kDeadline, kMenuPoll);
 }
 
 // Every widget test starts on a plain 32-bit 1024 x 768 headless screen.
