@@ -1,14 +1,8 @@
 #include "FormatTestSupport.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cmath>
-#include <fstream>
-
-#include "BitmapStream.h"
-#include "TranslatorRoster.h"
+#include <algorithm>
 
 namespace test {
 
