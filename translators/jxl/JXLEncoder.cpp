@@ -15,9 +15,9 @@ using namespace translators;
 namespace {
 
 const size_t kOutputChunk = 64 * 1024;
-// Tiles are whole groups of libjxl's (256 x 256 pixels), at most 4 x 4 of them.
+const float kLargestDistance = 25.0f;
+// Tiles are made of whole groups of libjxl's (256 x 256 pixels).
 const uint32 kGroupSide = 256;
-const uint32 kLargestTileSide = 4 * kGroupSide;
 // Lossless frames of up to this many pixels make libjxl 0.7 at efforts 8 and 9 trip
 // an assertion in its entropy coder (enc_ans.cc, "n <= 255") that kills the process.
 const uint64 kLargestCrashingFrame = 4096;
@@ -46,7 +46,8 @@ float jxl_distance_for_quality(int quality)
         return 0.0f;
     if (quality >= 30)
         return 0.1f + (100 - quality) * 0.09f;
-    return 6.4f + (float)std::pow(2.5, (30 - quality) / 5.0) / 6.25f;
+    // libjxl refuses distances above 25, which the curve passes below quality 5.
+    return std::min(kLargestDistance, 6.4f + (float)std::pow(2.5, (30 - quality) / 5.0) / 6.25f);
 }
 
 // Peaks measured with libjxl 0.7 on 1- and 4-megapixel frames of detail, rounded up:
@@ -79,7 +80,8 @@ JXLEncoder::JXLEncoder(BPositionIO* source, BPositionIO* destination, const JXLE
       fSettings(settings),
       fLimits(limits),
       fHasAlpha(false),
-      fTileSide(0)
+      fTileWidth(0),
+      fTileHeight(0)
 {
 }
 
@@ -89,7 +91,7 @@ status_t JXLEncoder::Encode()
     if (status == B_OK)
         status = FindAlpha();
     if (status == B_OK)
-        status = ChooseTileSide();
+        status = ChooseTileSize();
     if (status != B_OK)
         return status;
 
@@ -109,11 +111,11 @@ status_t JXLEncoder::Encode()
 
     uint32 width = fReader.Width();
     uint32 height = fReader.Height();
-    for (uint32 top = 0; top < height; top += fTileSide) {
-        uint32 rows = std::min(fTileSide, height - top);
+    for (uint32 top = 0; top < height; top += fTileHeight) {
+        uint32 rows = std::min(fTileHeight, height - top);
         status = ReadBand(rows);
-        for (uint32 left = 0; status == B_OK && left < width; left += fTileSide) {
-            bool last = top + rows == height && left + fTileSide >= width;
+        for (uint32 left = 0; status == B_OK && left < width; left += fTileWidth) {
+            bool last = top + rows == height && left + fTileWidth >= width;
             status = AddTile(encoder, frame, left, top, rows, last);
         }
         if (status != B_OK)
@@ -139,26 +141,32 @@ status_t JXLEncoder::FindAlpha()
 }
 
 // The whole picture as one frame when libjxl's copy of it and ours fit in the
-// limit; otherwise the largest tiles whose band of rows and frame fit.
-status_t JXLEncoder::ChooseTileSide()
+// limit; otherwise the fewest tiles whose band of rows and frame fit: as wide as
+// the picture where a band of one group's height fits, as high as then fits. Every
+// frame costs the decoder a pass over the whole picture, so fewer are faster to read.
+status_t JXLEncoder::ChooseTileSize()
 {
     uint64 width = fReader.Width();
     uint64 height = fReader.Height();
-    uint64 perPixel = encoding_bytes_per_pixel(fSettings, fHasAlpha);
-    uint64 ours = channels(fHasAlpha) + 4;
-    if (check_buffer_size(width * height * (perPixel + ours), fLimits) == B_OK) {
-        fTileSide = (uint32)std::max(width, height);
+    uint64 frameBytesPerPixel = encoding_bytes_per_pixel(fSettings, fHasAlpha) + channels(fHasAlpha) + 4;
+    uint64 bandBytesPerPixel = channels(fHasAlpha);
+    if (check_buffer_size(width * height * frameBytesPerPixel, fLimits) == B_OK) {
+        fTileWidth = (uint32)width;
+        fTileHeight = (uint32)height;
         return B_OK;
     }
-    for (uint32 side = kLargestTileSide; side >= kGroupSide; side /= 2) {
-        uint64 tile = (uint64)side * side;
-        uint64 band = width * side * channels(fHasAlpha);
-        if (check_buffer_size(band + tile * (perPixel + ours), fLimits) == B_OK) {
-            fTileSide = side;
-            return B_OK;
-        }
-    }
-    return B_NO_MEMORY;
+    uint64 limit = fLimits.maxBytes;
+    uint64 bandOfOneGroup = width * kGroupSide * bandBytesPerPixel;
+    uint64 groupBytes = (uint64)kGroupSide * kGroupSide * frameBytesPerPixel;
+    if (bandOfOneGroup + groupBytes > limit)
+        return B_NO_MEMORY;
+    uint64 groupsAcross = std::min((limit - bandOfOneGroup) / groupBytes, (width + kGroupSide - 1) / kGroupSide);
+    uint64 tileWidth = std::min(width, groupsAcross * kGroupSide);
+    uint64 rowBytes = width * bandBytesPerPixel + tileWidth * frameBytesPerPixel;
+    uint64 tileHeight = std::max<uint64>(limit / rowBytes / kGroupSide, 1) * kGroupSide;
+    fTileWidth = (uint32)tileWidth;
+    fTileHeight = (uint32)std::min(tileHeight, height);
+    return B_OK;
 }
 
 status_t JXLEncoder::SetUp(JxlEncoder* encoder, JxlEncoderFrameSettings* frame)
@@ -177,11 +185,10 @@ status_t JXLEncoder::SetUp(JxlEncoder* encoder, JxlEncoderFrameSettings* frame)
     if (JxlEncoderSetBasicInfo(encoder, &info) != JXL_ENC_SUCCESS
         || JxlEncoderSetColorEncoding(encoder, &srgb) != JXL_ENC_SUCCESS)
         return B_ERROR;
-    if (fSettings.lossless)
-        JxlEncoderSetFrameLossless(frame, JXL_TRUE);
-    else
-        JxlEncoderSetFrameDistance(frame, jxl_distance_for_quality(fSettings.quality));
-    return B_OK;
+    JxlEncoderStatus set = fSettings.lossless
+        ? JxlEncoderSetFrameLossless(frame, JXL_TRUE)
+        : JxlEncoderSetFrameDistance(frame, jxl_distance_for_quality(fSettings.quality));
+    return set == JXL_ENC_SUCCESS ? B_OK : B_BAD_VALUE;
 }
 
 // The next `rows` rows, in libjxl's RGB or RGBA order.
@@ -212,7 +219,7 @@ status_t JXLEncoder::AddTile(JxlEncoder* encoder, JxlEncoderFrameSettings* frame
                              uint32 rows, bool last)
 {
     uint32 width = fReader.Width();
-    uint32 columns = std::min(fTileSide, width - left);
+    uint32 columns = std::min(fTileWidth, width - left);
     uint32 pixelBytes = channels(fHasAlpha);
     const uint8* pixels = fBand.data();
     if (columns != width) {

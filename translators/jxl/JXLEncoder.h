@@ -5,10 +5,10 @@
 //
 // libjxl 0.7 takes a frame whole and holds many bytes a pixel of it while encoding
 // (see encoding_bytes_per_pixel). A picture whose frame would not fit in the
-// memory limit is written as tiles instead: square layers of whole 256-pixel
-// groups, each placed at its offset over the one before, which every decoder puts
-// together into the one picture. Rows are then read a band of tiles at a time, so
-// any picture a reader accepts can be written.
+// memory limit is written as tiles instead: layers of whole 256-pixel groups,
+// each placed at its offset over the one before, which every decoder puts together
+// into the one picture. Rows are then read a band of tiles at a time, so any
+// picture a reader accepts can be written.
 #pragma once
 
 #include <vector>
@@ -35,7 +35,7 @@ public:
 
 private:
     status_t FindAlpha();
-    status_t ChooseTileSide();
+    status_t ChooseTileSize();
     status_t SetUp(JxlEncoderStruct* encoder, JxlEncoderFrameSettingsStruct* frame);
     status_t ReadBand(uint32 rows);
     status_t AddTile(JxlEncoderStruct* encoder, JxlEncoderFrameSettingsStruct* frame, uint32 left, uint32 top,
@@ -47,7 +47,8 @@ private:
     JXLEncoderSettings fSettings;
     translators::PictureLimits fLimits;
     bool fHasAlpha;
-    uint32 fTileSide;              // the picture's longer side when it goes as one frame
+    uint32 fTileWidth;             // the picture's own size when it goes as one frame
+    uint32 fTileHeight;
     std::vector<uint8> fBand;      // rows of RGB or RGBA, a band of tiles high
     std::vector<uint8> fTile;
     std::vector<uint8> fBgraRow;

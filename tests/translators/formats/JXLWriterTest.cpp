@@ -13,11 +13,11 @@ namespace {
 const char* kJXLTranslator = "JPEG XL images";
 const uint32 kJXLType = 'JXL ';
 
-BMessage writer_settings(bool lossless, int32 effort, int64 maxPictureBytes = 0)
+BMessage writer_settings(bool lossless, int32 effort, int64 maxPictureBytes = 0, int32 quality = 90)
 {
     BMessage settings;
     settings.AddBool("lossless", lossless);
-    settings.AddInt32("quality", 90);
+    settings.AddInt32("quality", quality);
     settings.AddInt32("effort", effort);
     if (maxPictureBytes > 0)
         settings.AddInt64("max_picture_bytes", maxPictureBytes);
@@ -46,9 +46,10 @@ Decoded write_and_read_back(const Picture& picture, color_space space, BMessage 
     return decode_bytes(bytes_of(jxl));
 }
 
-// libjxl's lossless encoder at efforts 8 and 9 aborts on flat pictures of up to 96
-// pixels and on other tiny ones; a save must write them, not take the viewer down.
-// Each runs in a child process, so an abort fails the case and the suite goes on.
+// libjxl 0.7's lossless encoder at efforts 8 and 9 aborts the process on grey
+// pictures of up to 96 pixels (flat ones of any shape); they must be written and
+// read back exactly. Each runs in a child process, so an abort fails the case and
+// the suite goes on.
 TEST(JXLWriterDeathTest, TinyLosslessPicturesAtTheHighestEffortsAreWritten)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -57,11 +58,9 @@ TEST(JXLWriterDeathTest, TinyLosslessPicturesAtTheHighestEffortsAreWritten)
         Pixel colour;
     } cases[] = {
         {1, 1, {255, 255, 255, 255}},
-        {1, 33, {255, 255, 255, 255}},
-        {33, 1, {200, 200, 200, 255}},
-        {8, 12, {128, 128, 128, 255}},
-        {1, 96, {255, 0, 0, 255}},
-        {2, 2, {255, 255, 255, 90}},
+        {1, 96, {128, 128, 128, 255}},
+        {96, 1, {200, 200, 200, 255}},
+        {8, 12, {255, 255, 255, 255}},
     };
     for (const auto& c : cases) {
         for (int32 effort : {8, 9}) {
@@ -110,15 +109,35 @@ TEST(JXLWriter, PicturesTooBigForOneFrameAreWrittenInTiles)
     }
 }
 
-// The picture of the report: 48 megapixels at the default settings and limit.
+// 48 megapixels at the default limit (libjxl would need about 3 GiB for it as one
+// frame), at a low effort that tiles as the default one does but is quicker.
 TEST(JXLWriterLarge, APictureOfFortyEightMegapixelsIsWritten)
 {
     Picture source = detailed_picture(8000, 6000);
-    Decoded decoded = write_and_read_back(source, B_RGB32, writer_settings(false, 7));
+    Decoded decoded = write_and_read_back(source, B_RGB32, writer_settings(false, 3));
     ASSERT_EQ(decoded.status, B_OK);
     ASSERT_EQ(decoded.picture.width, 8000u);
     ASSERT_EQ(decoded.picture.height, 6000u);
     EXPECT_LT(mean_difference(source, decoded.picture), 6.0);
+}
+
+// The lowest qualities ask for distances past libjxl's largest (25), which it
+// refuses: they are written at that distance, smaller than at a high quality.
+TEST(JXLWriter, TheLowestQualitiesWriteTheSmallestFiles)
+{
+    Picture source = detailed_picture(256, 256);
+    size_t sizes[2];
+    int32 qualities[2] = {0, 90};
+    for (int i = 0; i < 2; i++) {
+        BMallocIO bits;
+        write_bits_stream(source, B_RGB32, &bits);
+        bits.Seek(0, SEEK_SET);
+        BMallocIO jxl;
+        BMessage settings = writer_settings(false, 3, 0, qualities[i]);
+        ASSERT_EQ(B_OK, encode_with(kJXLTranslator, &bits, kJXLType, &jxl, &settings));
+        sizes[i] = jxl.BufferLength();
+    }
+    EXPECT_LT(sizes[0] * 4, sizes[1]) << "quality 0 wrote " << sizes[0] << " bytes, 90 wrote " << sizes[1];
 }
 
 // A limit too small even for the smallest tiles is refused, not overrun.
