@@ -8,11 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
 #include <memory>
 #include <string>
 
 #include "Alert.h"
 #include "Entry.h"
+#include "FindDirectory.h"
+#include "Path.h"
 #include "LoadOutcome.h"
 #include "Message.h"
 #include "MessageCodes.h"
@@ -102,6 +108,37 @@ protected:
         return text;
     }
 
+    // The user's saved settings of a translator, as its settings view saves them.
+    void SaveTranslatorSettings(const char* settingsName, const BMessage& settings)
+    {
+        BPath folder;
+        ASSERT_EQ(B_OK, find_directory(B_USER_SETTINGS_DIRECTORY, &folder, true));
+        std::string path = std::string(folder.Path()) + "/vistrel";
+        mkdir(path.c_str(), 0700);
+        path += "/translators";
+        mkdir(path.c_str(), 0700);
+        ssize_t size = settings.FlattenedSize();
+        std::string flat((size_t)size, '\0');
+        ASSERT_EQ(B_OK, settings.Flatten(&flat[0], size));
+        std::ofstream(path + "/" + settingsName + ".settings", std::ios::binary) << flat;
+    }
+
+    // Save As into `folder` as `name`, a save that should succeed: true once it has
+    // ended without an alert.
+    bool SavesWithoutAlert(const std::string& folder, const char* name)
+    {
+        entry_ref folderRef;
+        EXPECT_EQ(B_OK, get_ref_for_path(folder.c_str(), &folderRef));
+        BMessage confirmed(MSG_SAVE_REQUESTED);
+        confirmed.AddRef("directory", &folderRef);
+        confirmed.AddString("name", name);
+        window->PostMessage(&confirmed);
+        struct stat st;
+        std::string path = folder + "/" + name;
+        bool written = WaitUntil([&] { return stat(path.c_str(), &st) == 0 && st.st_size > 0; });
+        return written && WaitUntilIdle(window) && CountAlerts() == 0;
+    }
+
     MyWindow* window = NULL;
 };
 
@@ -183,4 +220,33 @@ TEST_F(SaveFaultTest, ANameThatIsNoRegularFileGivesTheSaveAlert)
     window->PostMessage(B_QUIT_REQUESTED);
     EXPECT_TRUE(WaitUntil([] { return MyWindow::WindowCount == 0; })) << "the window did not close";
     window = NULL;
+}
+
+// libjxl 0.7's lossless encoder at efforts 8 and 9 aborts the whole process on the
+// smallest grey pictures (flat ones of up to 96 pixels); the viewer must write them.
+// Each save runs in a child process, so an abort fails the case, not the suite.
+TEST_F(SaveFaultTest, TinyGreyPicturesSaveAsLosslessJPEGXLAtTheHighestEfforts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        int32 width, height, effort;
+    } cases[] = {{1, 1, 9}, {1, 33, 8}, {33, 1, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " at effort " << c.effort);
+        EXPECT_EXIT(
+            {
+                BMessage settings;
+                settings.AddBool("lossless", true);
+                settings.AddInt32("effort", c.effort);
+                SaveTranslatorSettings("JPEG XL", settings);
+                BBitmap* picture = MakePicture(c.width, c.height).release();
+                memset(picture->Bits(), 0xff, picture->BitsLength());
+                window = new MyWindow(picture, "Tiny");
+                if (!WaitForShown(window))
+                    std::exit(2);
+                Choose("JPEG XL images", 'JXL ');
+                std::exit(SavesWithoutAlert(TempFolder(), "tiny.jxl") ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }

@@ -45,6 +45,11 @@ AVIFEncoder::AVIFEncoder(BPositionIO* source, BPositionIO* destination, const AV
 {
 }
 
+status_t avif_picture_fits(uint32 width, uint32 height, const PictureLimits& limits)
+{
+    return check_buffer_size((uint64)width * height * 4 * 2, limits);
+}
+
 status_t AVIFEncoder::Encode()
 {
     status_t status = fReader.ReadHeader();
@@ -52,12 +57,10 @@ status_t AVIFEncoder::Encode()
         return status;
     uint32 width = fReader.Width();
     uint32 height = fReader.Height();
-    uint64 bytes = (uint64)width * height * 4;
-    // The picture once as BGRA and once as YUV planes.
-    status = check_buffer_size(bytes * 2, fLimits);
+    status = avif_picture_fits(width, height, fLimits);
     if (status != B_OK)
         return status;
-    std::vector<uint8> bgra((size_t)bytes);
+    std::vector<uint8> bgra((size_t)width * height * 4);
     bool hasAlpha = false;
     for (uint32 y = 0; y < height; y++) {
         uint8* row = bgra.data() + (size_t)y * width * 4;

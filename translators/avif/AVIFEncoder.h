@@ -28,3 +28,7 @@ private:
     AVIFEncoderSettings fSettings;
     translators::PictureLimits fLimits;
 };
+
+// B_OK when the encoder's two copies of a width x height picture (BGRA and YUV
+// planes) fit in the limit.
+status_t avif_picture_fits(uint32 width, uint32 height, const translators::PictureLimits& limits);

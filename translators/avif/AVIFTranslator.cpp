@@ -57,6 +57,11 @@ status_t encode(const TranslationRequest& request)
     return encoder.Encode();
 }
 
+status_t fits(uint32 width, uint32 height, const TranslatorSettings& settings)
+{
+    return avif_picture_fits(width, height, settings.Limits());
+}
+
 const SettingControl kControls[] = {
     {SettingControl::kSlider, AVIF_SETTING_QUALITY, "Quality", 0, 100, {}},
     {SettingControl::kCheckBox, AVIF_SETTING_LOSSLESS, "Lossless", 0, 0, {}},
@@ -76,6 +81,7 @@ const TranslatorDefinition kDefinition = {
     decode,
     encode,
     kControls,
+    fits,
 };
 
 }  // namespace

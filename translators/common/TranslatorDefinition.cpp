@@ -1,14 +1,16 @@
 #include "TranslatorDefinition.h"
 
+#include "BitmapHeader.h"
 #include "BitmapStreamReader.h"
 #include "TranslatorHooks.h"
 
 namespace translators {
 
-status_t TranslatorDefinition::Identify(BPositionIO* source, translator_info* info, uint32 outType) const
+status_t TranslatorDefinition::Identify(BPositionIO* source, BMessage* ioExtension, translator_info* info,
+                                        uint32 outType) const
 {
     return guarded([&]() -> status_t {
-        if (encode != NULL && IdentifyBitmapInput(source, info, outType) == B_OK)
+        if (encode != NULL && IdentifyBitmapInput(source, ioExtension, info, outType) == B_OK)
             return B_OK;
         const translation_format* format = decodes_to(outType) ? recognise(source) : NULL;
         if (format == NULL)
@@ -52,13 +54,18 @@ TranslatorSettings TranslatorDefinition::LoadSettings(const BMessage* ioExtensio
     return settings;
 }
 
-status_t TranslatorDefinition::IdentifyBitmapInput(BPositionIO* source, translator_info* info,
-                                                   uint32 outType) const
+status_t TranslatorDefinition::IdentifyBitmapInput(BPositionIO* source, BMessage* ioExtension,
+                                                   translator_info* info, uint32 outType) const
 {
     if (outType != 0 && !Writes(outType))
         return B_NO_TRANSLATOR;
     TranslatorBitmap header;
     if (identify_bitmap_stream(source, &header) != B_OK)
+        return B_NO_TRANSLATOR;
+    uint32 width = 0;
+    uint32 height = 0;
+    if (fits != NULL && (check_bitmap_header(header, &width, &height) != B_OK
+                         || fits(width, height, LoadSettings(ioExtension)) != B_OK))
         return B_NO_TRANSLATOR;
     for (const translation_format& format : inputFormats) {
         if (format.type == B_TRANSLATOR_BITMAP) {

@@ -4,7 +4,8 @@
 // it. The hooks then behave alike in every translator:
 //
 // - identify: a translator that writes takes a sound bitmap stream when outType is 0
-//   or a type it writes, and describes it with its bitmap stream input format. Data
+//   or a type it writes and its picture fits what it writes (see fits), and
+//   describes it with its bitmap stream input format. Data
 //   of its own is taken when outType is 0 or the bitmap stream and recognise names
 //   the format the data is in.
 // - translate: data of a read format into the bitmap stream (outType 0 too) goes to
@@ -63,8 +64,11 @@ struct TranslatorDefinition {
     status_t (*decode)(const TranslationRequest& request);
     status_t (*encode)(const TranslationRequest& request);   // NULL: the translator only reads
     CountedArray<SettingControl> controls;                  // none: no settings view
+    // B_OK when the writer, with these settings, can write a width x height picture:
+    // within what its format holds and what it may allocate. NULL: every picture.
+    status_t (*fits)(uint32 width, uint32 height, const TranslatorSettings& settings) = NULL;
 
-    status_t Identify(BPositionIO* source, translator_info* info, uint32 outType) const;
+    status_t Identify(BPositionIO* source, BMessage* ioExtension, translator_info* info, uint32 outType) const;
     status_t Translate(BPositionIO* source, uint32 inputType, BMessage* ioExtension, uint32 outType,
                        BPositionIO* destination) const;
     status_t MakeSettingsView(BView** outView, BRect* outExtent) const;
@@ -72,7 +76,8 @@ struct TranslatorDefinition {
 
 private:
     TranslatorSettings LoadSettings(const BMessage* ioExtension) const;
-    status_t IdentifyBitmapInput(BPositionIO* source, translator_info* info, uint32 outType) const;
+    status_t IdentifyBitmapInput(BPositionIO* source, BMessage* ioExtension, translator_info* info,
+                                 uint32 outType) const;
     bool Reads(uint32 type) const;
     bool Writes(uint32 type) const;
     uint32 FirstWrittenType() const;
@@ -99,10 +104,10 @@ public:
     }
 
 private:
-    static status_t Identify(BPositionIO* source, const translation_format*, BMessage*, translator_info* info,
-                             uint32 outType)
+    static status_t Identify(BPositionIO* source, const translation_format*, BMessage* ioExtension,
+                             translator_info* info, uint32 outType)
     {
-        return kDefinition.Identify(source, info, outType);
+        return kDefinition.Identify(source, ioExtension, info, outType);
     }
 
     static status_t Translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension,

@@ -131,6 +131,11 @@ status_t HEIFEncoder::Compress(heif_context* context, heif_image* image)
     return fWriteStatus != B_OK ? fWriteStatus : status;
 }
 
+status_t heif_picture_fits(uint32 width, uint32 height, const PictureLimits& limits)
+{
+    return check_buffer_size((uint64)width * height * 7, limits);
+}
+
 status_t HEIFEncoder::Encode()
 {
     status_t status = fReader.ReadHeader();
@@ -138,8 +143,7 @@ status_t HEIFEncoder::Encode()
         return status;
     uint32 width = fReader.Width();
     uint32 height = fReader.Height();
-    // The picture as RGB(A) and as libheif's YCbCr planes.
-    status = check_buffer_size((uint64)width * height * 7, fLimits);
+    status = heif_picture_fits(width, height, fLimits);
     if (status != B_OK)
         return status;
 

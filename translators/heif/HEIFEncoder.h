@@ -34,3 +34,7 @@ private:
     translators::PictureLimits fLimits;
     status_t fWriteStatus;
 };
+
+// B_OK when the encoder's copies of a width x height picture (RGB(A) and libheif's
+// YCbCr planes) fit in the limit.
+status_t heif_picture_fits(uint32 width, uint32 height, const translators::PictureLimits& limits);

@@ -67,6 +67,11 @@ status_t encode(const TranslationRequest& request)
     return encoder.Encode();
 }
 
+status_t fits(uint32 width, uint32 height, const TranslatorSettings& settings)
+{
+    return heif_picture_fits(width, height, settings.Limits());
+}
+
 const SettingControl kControls[] = {
     {SettingControl::kSlider, HEIF_SETTING_QUALITY, "Quality", 0, 100, {}},
     {SettingControl::kCheckBox, HEIF_SETTING_LOSSLESS, "Lossless", 0, 0, {}},
@@ -85,6 +90,7 @@ const TranslatorDefinition kDefinition = {
     decode,
     encode,
     kControls,
+    fits,
 };
 
 }  // namespace

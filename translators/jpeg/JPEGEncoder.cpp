@@ -156,9 +156,18 @@ status_t JPEGEncoder::Compress()
     return fStatus;
 }
 
+status_t jpeg_picture_fits(uint32 width, uint32 height)
+{
+    if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
+        return B_NOT_SUPPORTED;
+    return B_OK;
+}
+
 status_t JPEGEncoder::Encode()
 {
     status_t status = fReader.ReadHeader();
+    if (status == B_OK)
+        status = jpeg_picture_fits(fReader.Width(), fReader.Height());
     if (status != B_OK)
         return status;
     fGray = fReader.Space() == B_GRAY8 || fReader.Space() == B_GRAY1;

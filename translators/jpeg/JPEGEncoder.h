@@ -15,6 +15,9 @@
 
 class BPositionIO;
 
+// B_OK when JPEG holds a width x height picture: libjpeg takes sides up to 65500.
+status_t jpeg_picture_fits(uint32 width, uint32 height);
+
 struct JPEGEncoderSettings {
     int quality = 90;
     bool progressive = false;

@@ -51,6 +51,11 @@ status_t encode(const TranslationRequest& request)
     return encoder.Encode();
 }
 
+status_t fits(uint32 width, uint32 height, const TranslatorSettings&)
+{
+    return jpeg_picture_fits(width, height);
+}
+
 const SettingChoice kSubsamplings[] = {
     {"4:4:4 (none)", kSubsampling444},
     {"4:2:2", kSubsampling422},
@@ -76,6 +81,7 @@ const TranslatorDefinition kDefinition = {
     decode,
     encode,
     kControls,
+    fits,
 };
 
 }  // namespace

@@ -28,6 +28,13 @@ int WebPEncoder::WriteData(const uint8_t* data, size_t size, const WebPPicture* 
     return 1;
 }
 
+status_t webp_picture_fits(uint32 width, uint32 height, const PictureLimits& limits)
+{
+    if (width > WEBP_MAX_DIMENSION || height > WEBP_MAX_DIMENSION)
+        return B_NOT_SUPPORTED;
+    return check_buffer_size((uint64)width * height * 4, limits);
+}
+
 status_t WebPEncoder::Encode()
 {
     status_t status = fReader.ReadHeader();
@@ -35,13 +42,10 @@ status_t WebPEncoder::Encode()
         return status;
     uint32 width = fReader.Width();
     uint32 height = fReader.Height();
-    if (width > WEBP_MAX_DIMENSION || height > WEBP_MAX_DIMENSION)
-        return B_NOT_SUPPORTED;
-    uint64 bytes = (uint64)width * height * 4;
-    status = check_buffer_size(bytes, fLimits);
+    status = webp_picture_fits(width, height, fLimits);
     if (status != B_OK)
         return status;
-    std::vector<uint8> bgra((size_t)bytes);
+    std::vector<uint8> bgra((size_t)width * height * 4);
     for (uint32 y = 0; y < height; y++) {
         status = fReader.ReadRowBGRA(bgra.data() + (size_t)y * width * 4);
         if (status != B_OK)

@@ -27,3 +27,7 @@ private:
     translators::PictureLimits fLimits;
     status_t fWriteStatus;
 };
+
+// B_OK when WebP holds a width x height picture (sides up to 16383) and the
+// encoder's copy of it fits in the limit.
+status_t webp_picture_fits(uint32 width, uint32 height, const translators::PictureLimits& limits);

@@ -49,6 +49,11 @@ status_t encode(const TranslationRequest& request)
     return encoder.Encode();
 }
 
+status_t fits(uint32 width, uint32 height, const TranslatorSettings& settings)
+{
+    return webp_picture_fits(width, height, settings.Limits());
+}
+
 const SettingControl kControls[] = {
     {SettingControl::kSlider, WEBP_SETTING_QUALITY, "Quality", 0, 100, {}},
     {SettingControl::kCheckBox, WEBP_SETTING_LOSSLESS, "Lossless", 0, 0, {}},
@@ -67,6 +72,7 @@ const TranslatorDefinition kDefinition = {
     decode,
     encode,
     kControls,
+    fits,
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The Select Format window on the headless screen, with fixture translators: which
 // formats it offers, what it shows for each, how the embedded settings view sizes
-// the window, and that it reports exactly one choice or one cancellation.
+// the window, and that it reports exactly one choice or one cancellation; and with
+// the real translators, that it leaves out formats that cannot hold the picture.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +62,11 @@ protected:
     void Open(const char* set)
     {
         roster = MakeRoster(set);
+        OpenWithRoster();
+    }
+
+    void OpenWithRoster()
+    {
         new OutputFormatWindow(stream.get(), select.get(), cancel.get(), roster);
         window = WaitForWindow(kTitle);
         ASSERT_NE(nullptr, window) << "the Select Format window did not open";
@@ -300,6 +307,39 @@ TEST_F(OutputFormatWindowTest, StreamIsAtItsStartAfterTheWindowCloses)
     Close();
     EXPECT_EQ(0, stream->Position());
     EXPECT_EQ(1u, Sent(MSG_OUTPUT_FORMAT_CANCELLED).size()) << "closing before a choice cancels";
+}
+
+// WebP holds sides up to 16383 pixels and libjpeg up to 65500: a picture one pixel
+// past either is not offered that format, and every other format stays.
+TEST_F(OutputFormatWindowTest, FormatsThatCannotHoldThePictureAreLeftOut)
+{
+    struct Case {
+        int32 width, height;
+        bool webp, jpeg;
+    } cases[] = {
+        {16383, 2, true, true},
+        {2, 16384, false, true},
+        {65500, 1, false, true},
+        {65501, 1, false, false},
+    };
+    roster = new BTranslatorRoster;
+    ASSERT_EQ(B_OK, roster->AddTranslators(VISTREL_TRANSLATORS_BUILD_DIR));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        stream.reset();
+        picture = MakePicture(c.width, c.height);
+        stream.reset(new ProgressiveBitmapStream(picture.get()));
+        OpenWithRoster();
+        std::vector<std::string> labels = ItemLabels(window);
+        auto offers = [&](const char* name) { return std::count(labels.begin(), labels.end(), name) == 1; };
+        EXPECT_EQ(c.webp, offers("WebP image"));
+        EXPECT_EQ(c.jpeg, offers("JPEG image"));
+        EXPECT_TRUE(offers("PNG image"));
+        EXPECT_TRUE(offers("JPEG XL image"));
+        EXPECT_TRUE(offers("TIFF image"));
+        Close();
+        window = NULL;
+    }
 }
 
 }  // namespace
