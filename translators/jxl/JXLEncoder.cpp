@@ -18,8 +18,9 @@ const size_t kOutputChunk = 64 * 1024;
 const float kLargestDistance = 25.0f;
 // Tiles are made of whole groups of libjxl's (256 x 256 pixels).
 const uint32 kGroupSide = 256;
-// Lossless frames of up to this many pixels make libjxl 0.7 at efforts 8 and 9 trip
-// an assertion in its entropy coder (enc_ans.cc, "n <= 255") that kills the process.
+// Frames of up to this many pixels make libjxl 0.7 at efforts 8 and 9 trip an
+// assertion in its entropy coder (enc_ans.cc, "n <= 255") that kills the process:
+// lossless grey ones of up to 96 pixels, lossy flat ones of 720 to 1280 pixels seen.
 const uint64 kLargestCrashingFrame = 4096;
 const int kHighestEffortOfSmallFrames = 7;
 
@@ -68,7 +69,7 @@ uint64 encoding_bytes_per_pixel(const JXLEncoderSettings& settings, bool alpha)
 
 int jxl_safe_effort(const JXLEncoderSettings& settings, uint64 pixels)
 {
-    if (settings.lossless && pixels <= kLargestCrashingFrame)
+    if (pixels <= kLargestCrashingFrame)
         return std::min(settings.effort, kHighestEffortOfSmallFrames);
     return settings.effort;
 }

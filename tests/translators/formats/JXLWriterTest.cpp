@@ -46,31 +46,37 @@ Decoded write_and_read_back(const Picture& picture, color_space space, BMessage 
     return decode_bytes(bytes_of(jxl));
 }
 
-// libjxl 0.7's lossless encoder at efforts 8 and 9 aborts the process on grey
-// pictures of up to 96 pixels (flat ones of any shape); they must be written and
-// read back exactly. Each runs in a child process, so an abort fails the case and
-// the suite goes on.
-TEST(JXLWriterDeathTest, TinyLosslessPicturesAtTheHighestEffortsAreWritten)
+// libjxl 0.7 at efforts 8 and 9 aborts the process on small pictures: lossless grey
+// ones of up to 96 pixels (flat ones of any shape), lossy flat ones of about a
+// thousand pixels. They must be written and read back (exactly when lossless). Each
+// runs in a child process, so an abort fails the case and the suite goes on.
+TEST(JXLWriterDeathTest, TinyPicturesAtTheHighestEffortsAreWritten)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         uint32 width, height;
         Pixel colour;
+        bool lossless;
     } cases[] = {
-        {1, 1, {255, 255, 255, 255}},
-        {1, 96, {128, 128, 128, 255}},
-        {96, 1, {200, 200, 200, 255}},
-        {8, 12, {255, 255, 255, 255}},
+        {1, 1, {255, 255, 255, 255}, true},
+        {1, 96, {128, 128, 128, 255}, true},
+        {96, 1, {200, 200, 200, 255}, true},
+        {8, 12, {255, 255, 255, 255}, true},
+        {39, 23, {255, 255, 255, 255}, false},
+        {80, 16, {255, 255, 255, 255}, false},
     };
     for (const auto& c : cases) {
         for (int32 effort : {8, 9}) {
-            SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " effort " << effort);
+            SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << (c.lossless ? " lossless" : " lossy")
+                                              << " effort " << effort);
             Picture source = flat_picture(c.width, c.height, c.colour);
             color_space space = c.colour.a == 255 ? B_RGB32 : B_RGBA32;
             EXPECT_EXIT(
                 {
-                    Decoded decoded = write_and_read_back(source, space, writer_settings(true, effort));
-                    bool same = decoded.status == B_OK && same_pictures(source, decoded.picture);
+                    Decoded decoded = write_and_read_back(source, space, writer_settings(c.lossless, effort));
+                    bool same = decoded.status == B_OK
+                        && (c.lossless ? same_pictures(source, decoded.picture)
+                                       : decoded.picture.width == c.width && decoded.picture.height == c.height);
                     std::exit(same ? 0 : 1);
                 },
                 ::testing::ExitedWithCode(0), "");
