@@ -4,8 +4,7 @@ function(vistrel_kit_library target output)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/kit/include)
-  target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  target_link_libraries(${target} PUBLIC kit_platform_api ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
 
@@ -31,7 +30,7 @@ function(vistrel_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vistrel_test_headless GTest::gtest GTest::gtest_main
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kit_testing vistrel_test_headless GTest::gtest GTest::gtest_main
     Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     VISTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
