@@ -22,6 +22,11 @@ const int kDeepestItem = 2;
 const int kLeadingUnits = 16;
 const size_t kLongestParameterSet = 4096;
 const uint8 kSequenceParameterSet = 33;
+// libheif refuses a file whose iloc box has more items, or an item more extents:
+// refused here too, before extents that take no bytes of the file (their fields
+// can be 0 bytes long) take gigabytes of memory.
+const uint64 kMostLocatedItems = 20000;
+const uint64 kMostExtentsPerItem = 32;
 
 uint64 big_endian(const uint8* p, int bytes)
 {
@@ -244,7 +249,7 @@ bool HEIFInspector::ReadLocations(uint64 offset, uint64 end)
         return true;
     };
     uint64 count;
-    if (!take(idSize, &count))
+    if (!take(idSize, &count) || count > kMostLocatedItems)
         return false;
     for (uint64 i = 0; i < count; i++) {
         uint64 id, method = 0, reference, base, extents;
@@ -255,6 +260,8 @@ bool HEIFInspector::ReadLocations(uint64 offset, uint64 end)
         if (!take(2, &reference) || !take(baseSize, &base) || !take(2, &extents))
             return false;
         Item& item = fItems[(uint32)id];
+        if (item.extents.size() + extents > kMostExtentsPerItem)
+            return false;
         item.constructionMethod = (int)(method & 15);
         item.baseOffset = base;
         for (uint64 e = 0; e < extents; e++) {
