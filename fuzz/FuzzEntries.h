@@ -32,6 +32,11 @@ int FuzzStreamDither(const uint8_t* data, size_t size);
 // loading stream; whatever identifies also runs into a plain memory stream.
 int FuzzTranslatorRead(const translator_descriptor* translator, const uint8_t* data, size_t size);
 
+// The translators' colour conversion: a profile made from ICC bytes, PNG's
+// chromaticities and gamma, or code points, converting rows at once and on the
+// workers (which must agree) and a palette.
+int FuzzColorProfile(const uint8_t* data, size_t size);
+
 // A translator's writer fed a bitmap stream that the input describes, with its
 // settings and output type taken from the input; what it writes must read back.
 int FuzzTranslatorWrite(const translator_descriptor* translator, const uint8_t* data, size_t size);
