@@ -5,6 +5,17 @@
 
 extern "C" const translator_descriptor* vistrel_translator();
 
+// The process does not know how many processors it has (as
+// std::thread::hardware_concurrency, which the translators and their codecs size
+// their threads by, may say), so they decode on the calling thread alone: an
+// execution runs on one core, and starting and handing over to worker threads,
+// which costs more than decoding a small picture and far more on a busy machine,
+// is not paid on every input. The test suite's replay keeps the real count.
+extern "C" int get_nprocs()
+{
+    return 0;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzSetUp();
