@@ -16,6 +16,13 @@ extern "C" int get_nprocs()
     return 0;
 }
 
+// The same for libde265, which libheif always gives a worker thread: it decodes on
+// the calling thread without one.
+extern "C" int de265_start_worker_threads(void*, int)
+{
+    return 0;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzSetUp();
