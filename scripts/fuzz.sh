@@ -81,10 +81,17 @@ seeds_of() {
   return 0
 }
 
-# Options of a target beyond those of every run.
+# Options of a target beyond those of every run. The readers' codecs write a line to
+# standard error for every fault they find in a file, which is most inputs: that
+# output is dropped (the sanitizers' and the fuzzer's own reports still show).
+# An execution that takes longer than its timeout is a fault: a reader's pictures are
+# small, but a writer's encoders (HEVC, AV1) at their slowest settings take seconds
+# for a megabyte picture under the sanitizers.
 options_of() {
   case "$1" in
-    *_read) echo "-max_len=$reader_max_len" ;;
+    *_read) echo "-max_len=$reader_max_len -close_fd_mask=2 -timeout=5" ;;
+    *_write) echo "-timeout=30" ;;
+    *) echo "-timeout=5" ;;
   esac
 }
 
@@ -101,7 +108,7 @@ merge_corpus() {
   rm -rf "$merged"
   mkdir -p "$merged"
   # shellcheck disable=SC2046
-  if fuzz_environment "$build/fuzz/fuzz_$target" -merge=1 $(options_of "$target") -timeout=5 -rss_limit_mb=2048 \
+  if fuzz_environment "$build/fuzz/fuzz_$target" -merge=1 $(options_of "$target") -rss_limit_mb=2048 \
        "$merged" "$corpus" $(seeds_of "$target") >"$build/logs/$target.merge.log" 2>&1; then
     rm -rf "$corpus"
     mv "$merged" "$corpus"
@@ -123,7 +130,7 @@ run_target() {
   mkdir -p "$corpus" "$artifacts" "$build/logs"
   # shellcheck disable=SC2046
   fuzz_environment "$build/fuzz/fuzz_$target" "$corpus" $(seeds_of "$target") $(options_of "$target") \
-    -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts" "${keep_going[@]}" >"$build/logs/$target.log" 2>&1 || result=$?
   # In fork mode the crashes are counted, not fatal.
   if [ -n "${FUZZ_KEEP_GOING:-}" ]; then
