@@ -5,7 +5,7 @@
 // leaves the quarantine, so a decoder that allocates a few megabytes of context
 // pays for fresh pages, their shadow and a TLB flush on every input: in a virtual
 // machine that was most of the readers' time. Here a freed large block is cleared
-// (so LeakSanitizer finds no stale pointers in it), poisoned (so a use after free
+// of pointers (so LeakSanitizer finds no stale ones in it), poisoned (so a use after free
 // is still reported, as a use after poison) and handed out again to the next
 // request of exactly its size. Everything else goes to AddressSanitizer as before.
 //
@@ -88,6 +88,19 @@ bool IsCached(void* pointer)
     return false;
 }
 
+// Every word that could point into the heap is cleared, so that LeakSanitizer finds
+// no stale pointer in a kept block; most words of a codec's tables and planes are
+// not, and reading them costs far less than writing the whole block.
+void ClearPointers(void* pointer, size_t size)
+{
+    const uint64_t kUserSpaceEnd = uint64_t(1) << 47;
+    uint64_t* words = (uint64_t*)pointer;
+    for (size_t i = 0, count = size / sizeof(uint64_t); i < count; i++) {
+        if (words[i] - 1 < kUserSpaceEnd - 1)
+            words[i] = 0;
+    }
+}
+
 // The oldest block makes room when the cache is full.
 void Cache(void* pointer, size_t size)
 {
@@ -98,7 +111,7 @@ void Cache(void* pointer, size_t size)
         __interceptor_free(pointer);
         return;
     }
-    memset(pointer, 0, size);
+    ClearPointers(pointer, size);
     __asan_poison_memory_region(pointer, size);
     void* evicted = nullptr;
     size_t evictedSize = 0;
