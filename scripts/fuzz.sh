@@ -97,9 +97,11 @@ options_of() {
 
 # A quarantine of freed memory smaller than AddressSanitizer's 256 MiB: an execution
 # frees far less, and the codecs' large buffers then come back from the allocator
-# instead of fresh pages (the JPEG XL reader runs twice as fast).
+# instead of fresh pages (the JPEG XL reader runs twice as fast). Nor does the
+# allocator give its free pages back to the system every few seconds, only to fault
+# them in again.
 fuzz_environment() {
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}" LSAN_OPTIONS="suppressions=$top/tests/hardening/lsan.supp" "$@"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1}" LSAN_OPTIONS="suppressions=$top/tests/hardening/lsan.supp" "$@"
 }
 
 # The corpus cut down to the inputs that add coverage, seeds included.
