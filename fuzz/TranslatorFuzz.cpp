@@ -137,9 +137,15 @@ void CheckReadsBack(const translator_descriptor* translator, const BMallocIO& wr
 
 int FuzzTranslatorRead(const translator_descriptor* translator, const uint8_t* data, size_t size)
 {
+    return FuzzTranslatorReadWithin(translator, data, size, kFuzzReadPictureBytes);
+}
+
+int FuzzTranslatorReadWithin(const translator_descriptor* translator, const uint8_t* data, size_t size,
+                             int64_t maxPictureBytes)
+{
     BMemoryIO source(data, size);
     BMessage ioExtension;
-    AddLimit(&ioExtension, kFuzzReadPictureBytes);
+    AddLimit(&ioExtension, maxPictureBytes);
     // Making a colour profile costs more than decoding a small picture; the colour
     // conversion has a target of its own.
     ioExtension.AddBool(kConvertProfilesField, false);

@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-#ifdef FUZZ_TRANSLATOR_READ
+#if defined(FUZZ_TRANSLATOR_READ) && defined(FUZZ_READ_PICTURE_BYTES)
+    return FuzzTranslatorReadWithin(vistrel_translator(), data, size, FUZZ_READ_PICTURE_BYTES);
+#elif defined(FUZZ_TRANSLATOR_READ)
     return FuzzTranslatorRead(vistrel_translator(), data, size);
 #else
     return FuzzTranslatorWrite(vistrel_translator(), data, size);
