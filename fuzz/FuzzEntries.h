@@ -31,6 +31,15 @@ int FuzzStreamDither(const uint8_t* data, size_t size);
 // A translator's identify and translate hooks on the bytes as a file, into a
 // loading stream; whatever identifies also runs into a plain memory stream.
 int FuzzTranslatorRead(const translator_descriptor* translator, const uint8_t* data, size_t size);
+// The same with pictures up to maxPictureBytes, for a codec whose every pixel costs
+// more than most.
+int FuzzTranslatorReadWithin(const translator_descriptor* translator, const uint8_t* data, size_t size,
+                             int64_t maxPictureBytes);
+
+// The translators' colour conversion: a profile made from ICC bytes, PNG's
+// chromaticities and gamma, or code points, converting rows at once and on the
+// workers (which must agree) and a palette.
+int FuzzColorProfile(const uint8_t* data, size_t size);
 
 // A translator's writer fed a bitmap stream that the input describes, with its
 // settings and output type taken from the input; what it writes must read back.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "ColorProfile.h"
 #include "DataIO.h"
 #include "FuzzEntries.h"
 #include "FuzzInput.h"
@@ -18,17 +19,21 @@
 
 namespace {
 
-// Pictures big enough for every code path, small enough that a decode stays well
-// within the fuzzer's second under the sanitizers; the default limit itself is held
-// by the hostile-file tests.
-const int64 kFuzzPictureBytes = 1 << 20;
+// Pictures a reader takes: 128 x 128 in 32 bits, big enough for every code path
+// (several bands, tiles and groups), small enough that even a picture the fuzzer
+// makes as large as allowed decodes in a millisecond or two under the sanitizers.
+// The default limit itself is held by the hostile-file tests.
+const int64 kFuzzReadPictureBytes = 64 << 10;
+// Pictures a writer is given and reads back: the codec's working memory for them
+// stays within this too.
+const int64 kFuzzWritePictureBytes = 1 << 20;
 // The most pixel bytes a writer is given.
 const uint64_t kLongestStream = 1 << 20;
 
-void AddLimit(BMessage* ioExtension)
+void AddLimit(BMessage* ioExtension, int64 maxBytes)
 {
     ioExtension->RemoveName(kMaxPictureBytesField);
-    ioExtension->AddInt64(kMaxPictureBytesField, kFuzzPictureBytes);
+    ioExtension->AddInt64(kMaxPictureBytesField, maxBytes);
 }
 
 // Identify, then translate into the bitmap stream on destination, as the roster does.
@@ -118,7 +123,7 @@ void CheckReadsBack(const translator_descriptor* translator, const BMallocIO& wr
 {
     BMemoryIO back(written.Buffer(), written.BufferLength());
     BMessage ioExtension;
-    AddLimit(&ioExtension);
+    AddLimit(&ioExtension, kFuzzWritePictureBytes);
     ProgressiveBitmapStream stream(NULL, NULL, false, false);
     status_t status = Decode(translator, &back, &ioExtension, &stream);
     if (status != B_OK || stream.Bitmap() == NULL) {
@@ -132,11 +137,23 @@ void CheckReadsBack(const translator_descriptor* translator, const BMallocIO& wr
 
 int FuzzTranslatorRead(const translator_descriptor* translator, const uint8_t* data, size_t size)
 {
+    return FuzzTranslatorReadWithin(translator, data, size, kFuzzReadPictureBytes);
+}
+
+int FuzzTranslatorReadWithin(const translator_descriptor* translator, const uint8_t* data, size_t size,
+                             int64_t maxPictureBytes)
+{
     BMemoryIO source(data, size);
     BMessage ioExtension;
-    AddLimit(&ioExtension);
+    AddLimit(&ioExtension, maxPictureBytes);
+    // Making a colour profile costs more than decoding a small picture; the colour
+    // conversion has a target of its own.
+    ioExtension.AddBool(kConvertProfilesField, false);
     ProgressiveBitmapStream stream(NULL, NULL, false, false);
     if (Decode(translator, &source, &ioExtension, &stream) == B_NO_TRANSLATOR)
+        return 0;
+    // A file that gave no bitmap gives none in the palette either: most inputs stop here.
+    if (stream.Bitmap() == NULL)
         return 0;
 
     // The same again into a plain memory stream, asking for the screen palette.
@@ -155,7 +172,7 @@ int FuzzTranslatorWrite(const translator_descriptor* translator, const uint8_t* 
     uint32 outType = types[input.TakeBelow(uint32_t(types.size()))];
     BMessage ioExtension;
     TakeSettings(translator, input, &ioExtension);
-    AddLimit(&ioExtension);
+    AddLimit(&ioExtension, kFuzzWritePictureBytes);
     if (input.TakeBool()) {
         size_t length = 0;
         const uint8_t* comment = input.TakeBytes(input.Take<uint8_t>() * 2u, &length);

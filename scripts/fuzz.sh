@@ -11,11 +11,16 @@
 # fixture in tests/hardening/crashers/<target>/, which the test suite replays.
 # FUZZ_FORKS=N runs N processes of each target at once (libFuzzer's fork mode,
 # stopping at the first fault), for fast targets that should reach more executions.
+# The readers' inputs are at most FUZZ_MAX_LEN bytes (4096): small pictures decode
+# fast, so the fuzzer tries many more of them. After a clean run the corpus is
+# merged down (-merge=1) to the inputs that still add coverage, so it stays small.
+# The table at the end gives each target's executions and executions a second.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VISTREL_FUZZ_BUILD_DIR:-$top/build-fuzz}"
 jobs="${FUZZ_JOBS:-8}"
 build_jobs="${FUZZ_BUILD_JOBS:-4}"
+reader_max_len="${FUZZ_MAX_LEN:-4096}"
 
 if [ $# -lt 2 ] || ! [[ "${!#}" =~ ^[0-9]+$ ]]; then
   echo "usage: $0 <target|all>... <seconds>" >&2
@@ -76,6 +81,44 @@ seeds_of() {
   return 0
 }
 
+# Options of a target beyond those of every run. The readers' codecs write a line to
+# standard error for every fault they find in a file, which is most inputs: that
+# output is dropped (the sanitizers' and the fuzzer's own reports still show).
+# An execution that takes longer than its timeout is a fault: a reader's pictures are
+# small, but a writer's encoders (HEVC, AV1) at their slowest settings take seconds
+# for a megabyte picture under the sanitizers.
+options_of() {
+  case "$1" in
+    *_read) echo "-max_len=$reader_max_len -close_fd_mask=2 -timeout=5" ;;
+    *_write) echo "-timeout=30" ;;
+    *) echo "-timeout=5" ;;
+  esac
+}
+
+# A quarantine of freed memory smaller than AddressSanitizer's 256 MiB: an execution
+# frees far less, and the codecs' large buffers then come back from the allocator
+# instead of fresh pages (the JPEG XL reader runs twice as fast). Nor does the
+# allocator give its free pages back to the system every few seconds, only to fault
+# them in again.
+fuzz_environment() {
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1}" LSAN_OPTIONS="suppressions=$top/tests/hardening/lsan.supp" "$@"
+}
+
+# The corpus cut down to the inputs that add coverage, seeds included.
+merge_corpus() {
+  local target="$1" corpus="$build/corpus/$target" merged="$build/corpus/$target.merged"
+  rm -rf "$merged"
+  mkdir -p "$merged"
+  # shellcheck disable=SC2046
+  if fuzz_environment "$build/fuzz/fuzz_$target" -merge=1 $(options_of "$target") -rss_limit_mb=2048 \
+       "$merged" "$corpus" $(seeds_of "$target") >"$build/logs/$target.merge.log" 2>&1; then
+    rm -rf "$corpus"
+    mv "$merged" "$corpus"
+  else
+    rm -rf "$merged"
+  fi
+}
+
 run_target() {
   local target="$1"
   local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target/"
@@ -88,9 +131,8 @@ run_target() {
   local result=0
   mkdir -p "$corpus" "$artifacts" "$build/logs"
   # shellcheck disable=SC2046
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" LSAN_OPTIONS="suppressions=$top/tests/hardening/lsan.supp" \
-    "$build/fuzz/fuzz_$target" "$corpus" $(seeds_of "$target") \
-    -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+  fuzz_environment "$build/fuzz/fuzz_$target" "$corpus" $(seeds_of "$target") $(options_of "$target") \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts" "${keep_going[@]}" >"$build/logs/$target.log" 2>&1 || result=$?
   # In fork mode the crashes are counted, not fatal.
   if [ -n "${FUZZ_KEEP_GOING:-}" ]; then
@@ -99,6 +141,7 @@ run_target() {
   fi
   # The status goes through a file: bash forgets the status of a finished job once
   # "jobs" has reported it, so "wait" cannot be trusted to give it back.
+  [ "$result" != 0 ] || merge_corpus "$target"
   echo "$result" >"$build/logs/$target.status"
 }
 
@@ -109,7 +152,7 @@ for target in "${targets[@]}"; do
   run_target "$target" &
 done
 wait
-printf '%-22s %14s %8s  %s\n' target executions corpus result
+printf '%-22s %14s %9s %8s  %s\n' target executions 'exec/s' corpus result
 for target in "${targets[@]}"; do
   result=ok
   if [ "$(cat "$build/logs/$target.status" 2>/dev/null)" != 0 ]; then
@@ -119,7 +162,10 @@ for target in "${targets[@]}"; do
   runs="$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$' || true)"
   # Fork mode prints its total as "#<runs>: cov: ...".
   [ -n "$runs" ] || runs="$(grep -a -o '^#[0-9]*: cov' "$build/logs/$target.log" | tail -1 | tr -dc 0-9)"
+  rate="$(grep -a -o 'stat::average_exec_per_sec: *[0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$' || true)"
+  # Fork mode gives no rate: its executions over the time given.
+  [ -n "$rate" ] || [ -z "$runs" ] || rate=$((runs / (seconds > 0 ? seconds : 1)))
   corpus="$(find "$build/corpus/$target" -type f | wc -l)"
-  printf '%-22s %14s %8s  %s\n' "$target" "$runs" "$corpus" "$result"
+  printf '%-22s %14s %9s %8s  %s\n' "$target" "${runs:--}" "${rate:--}" "$corpus" "$result"
 done
 exit $status

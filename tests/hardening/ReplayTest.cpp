@@ -88,6 +88,7 @@ std::vector<ReplayTarget> AllTargets()
         {"message_unflatten", FuzzMessageUnflatten, "", NULL},
         {"stream_writes", FuzzStreamWrites, "", NULL},
         {"stream_dither", FuzzStreamDither, "", NULL},
+        {"color_profile", FuzzColorProfile, "", NULL},
     };
     std::vector<fs::path> addons;
     std::error_code error;

@@ -322,8 +322,10 @@ std::unique_ptr<ColorProfile> ColorProfile::FromProfile(void* profile, ProfilePi
 
 bool ColorProfile::MakeTransform(void* profile, ProfilePixels pixels)
 {
-    cmsColorSpaceSignature space = cmsGetColorSpace((cmsHPROFILE)profile);
-    cmsProfileClassSignature kind = cmsGetDeviceClass((cmsHPROFILE)profile);
+    // Little CMS hands over the signatures a file holds, known or not, so they are
+    // kept as numbers: an enumeration variable may not hold an unknown one.
+    uint32 space = (uint32)cmsGetColorSpace((cmsHPROFILE)profile);
+    uint32 kind = (uint32)cmsGetDeviceClass((cmsHPROFILE)profile);
     if (kind != cmsSigInputClass && kind != cmsSigDisplayClass && kind != cmsSigOutputClass
         && kind != cmsSigColorSpaceClass)
         return false;

@@ -92,7 +92,10 @@ status_t HEIFDecoder::Open()
     fContext = heif_context_alloc();
     if (fContext == NULL)
         return B_NO_MEMORY;
-    heif_context_set_max_decoding_threads(fContext, (int)std::max(1u, std::thread::hardware_concurrency()));
+    // libheif decodes each tile of a grid on a thread of its own, up to this many at a
+    // time; with one processor (or an unknown number) the calling thread decodes them.
+    unsigned processors = std::thread::hardware_concurrency();
+    heif_context_set_max_decoding_threads(fContext, processors > 1 ? (int)processors : 0);
 
     static const heif_reader reader = {1, GetPosition, Read, Seek, WaitForFileSize};
     status = status_for(heif_context_read_from_reader(fContext, &reader, this, NULL));

@@ -16,12 +16,17 @@ constexpr uint32 fourcc(const char (&code)[5])
 
 // Beside the bitmap, libheif holds the decoded planes and its RGB picture.
 const uint64 kDecodingBytesPerPixel = 3 + 4;
-// Tiles of tiles are not made; grids of grids are not followed further.
+// Tiles of tiles are not made: a derived picture deeper than this is refused.
 const int kDeepestItem = 2;
 // Parameter sets and their like sit at the start of a picture's data.
 const int kLeadingUnits = 16;
 const size_t kLongestParameterSet = 4096;
 const uint8 kSequenceParameterSet = 33;
+// libheif refuses a file whose iloc box has more items, or an item more extents:
+// refused here too, before extents that take no bytes of the file (their fields
+// can be 0 bytes long) take gigabytes of memory.
+const uint64 kMostLocatedItems = 20000;
+const uint64 kMostExtentsPerItem = 32;
 
 uint64 big_endian(const uint8* p, int bytes)
 {
@@ -244,7 +249,7 @@ bool HEIFInspector::ReadLocations(uint64 offset, uint64 end)
         return true;
     };
     uint64 count;
-    if (!take(idSize, &count))
+    if (!take(idSize, &count) || count > kMostLocatedItems)
         return false;
     for (uint64 i = 0; i < count; i++) {
         uint64 id, method = 0, reference, base, extents;
@@ -255,6 +260,8 @@ bool HEIFInspector::ReadLocations(uint64 offset, uint64 end)
         if (!take(2, &reference) || !take(baseSize, &base) || !take(2, &extents))
             return false;
         Item& item = fItems[(uint32)id];
+        if (item.extents.size() + extents > kMostExtentsPerItem)
+            return false;
         item.constructionMethod = (int)(method & 15);
         item.baseOffset = base;
         for (uint64 e = 0; e < extents; e++) {
@@ -496,12 +503,39 @@ status_t HEIFInspector::CheckCoding(const Item& item)
     return B_OK;
 }
 
+bool HEIFInspector::IsPicture(uint32 id) const
+{
+    static const uint32 kPictureTypes[] = {fourcc("hvc1"), fourcc("av01"), fourcc("grid"), fourcc("iden"),
+                                           fourcc("iovl")};
+    auto found = fItems.find(id);
+    return found != fItems.end()
+        && std::find(std::begin(kPictureTypes), std::end(kPictureTypes), found->second.type)
+               != std::end(kPictureTypes);
+}
+
+// The pictures a derived one is made of must be pictures of the file: libheif 1.15
+// takes that on trust and aborts the process when one is not.
+status_t HEIFInspector::CheckParts(const Item& item, int depth)
+{
+    for (uint32 part : item.tiles) {
+        if (!IsPicture(part))
+            return B_ILLEGAL_DATA;
+        status_t status = CheckItem(part, depth + 1);
+        if (status != B_OK)
+            return status;
+    }
+    return B_OK;
+}
+
 status_t HEIFInspector::CheckItem(uint32 id, int depth)
 {
     auto found = fItems.find(id);
-    if (found == fItems.end() || depth > kDeepestItem)
+    if (found == fItems.end())
         return B_OK;
     const Item& item = found->second;
+    bool derived = item.type == fourcc("grid") || item.type == fourcc("iovl") || item.type == fourcc("iden");
+    if (depth > kDeepestItem)
+        return derived ? B_ILLEGAL_DATA : B_OK;
     uint32 width = 0, height = 0;
     bool sized = FindSize(item, &width, &height);
     if (sized) {
@@ -515,10 +549,10 @@ status_t HEIFInspector::CheckItem(uint32 id, int depth)
         if (!sized)
             return B_ILLEGAL_DATA;
         status_t status = CheckGrid(item, width, height);
-        for (size_t i = 0; status == B_OK && i < item.tiles.size(); i++)
-            status = CheckItem(item.tiles[i], depth + 1);
-        return status;
+        return status == B_OK ? CheckParts(item, depth) : status;
     }
+    if (item.type == fourcc("iden"))
+        return CheckParts(item, depth);
     return B_OK;
 }
 

@@ -4,7 +4,9 @@
 // picture and its tiles) must have sides within the limits, both in its size
 // property and in the HEVC sequence parameters it carries (in its configuration
 // and at the start of its data), and a grid must be the size its size property
-// says (or that size turned, as libheif's own writer gives it). A file that breaks one of these is refused before libheif allocates for it.
+// says (or that size turned, as libheif's own writer gives it). The pictures a
+// grid, an overlay or an identity item is made of must be pictures of the file. A
+// file that breaks one of these is refused before libheif allocates for it.
 //
 // A file whose boxes cannot be read at all is refused too.
 #pragma once
@@ -36,7 +38,7 @@ private:
         uint64 baseOffset = 0;
         std::vector<Extent> extents;
         std::vector<uint32> properties; // indexes into fProperties, from 1
-        std::vector<uint32> tiles;      // dimg references of a grid
+        std::vector<uint32> tiles;      // dimg references of a derived picture
     };
     struct Property {
         uint32 type;
@@ -53,6 +55,8 @@ private:
     bool ReadReferences(uint64 offset, uint64 end);
 
     status_t CheckItem(uint32 id, int depth);
+    status_t CheckParts(const Item& item, int depth);
+    bool IsPicture(uint32 id) const;
     status_t CheckSides(uint64 width, uint64 height) const;
     status_t CheckGrid(const Item& item, uint32 width, uint32 height);
     status_t CheckCoding(const Item& item);

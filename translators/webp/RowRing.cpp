@@ -3,6 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+
 RowRing::RowRing()
     : fFile(-1),
       fBase(NULL),
@@ -31,6 +34,11 @@ status_t RowRing::Map(size_t pictureBytes, size_t windowBytes)
 {
     Unmap();
     size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    // A picture smaller than the window needs no more than its own pages: filling
+    // the whole window would cost a small picture far more than decoding it.
+    windowBytes = std::min(windowBytes, pictureBytes);
+    if (windowBytes > SIZE_MAX - page)
+        return B_BAD_VALUE;
     size_t window = (windowBytes + page - 1) / page * page;
     size_t slots = (pictureBytes + window - 1) / window;
     if (pictureBytes == 0 || window == 0 || slots > SIZE_MAX / window)

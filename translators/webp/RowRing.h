@@ -16,8 +16,9 @@ public:
     RowRing();
     ~RowRing();
 
-    // Maps pictureBytes of address space over a window of windowBytes (rounded up
-    // to whole pages). B_NO_MEMORY when the system gives neither.
+    // Maps pictureBytes of address space over a window of windowBytes, or of
+    // pictureBytes when that is less (rounded up to whole pages). B_NO_MEMORY when
+    // the system gives neither.
     status_t Map(size_t pictureBytes, size_t windowBytes);
 
     uint8* Data() const { return fBase; }
