@@ -535,7 +535,7 @@ status_t HEIFInspector::CheckItem(uint32 id, int depth)
     const Item& item = found->second;
     bool derived = item.type == fourcc("grid") || item.type == fourcc("iovl") || item.type == fourcc("iden");
     if (depth > kDeepestItem)
-        return derived ? B_ILLEGAL_DATA : B_OK;
+        return derived ? status_t(B_ILLEGAL_DATA) : status_t(B_OK);
     uint32 width = 0, height = 0;
     bool sized = FindSize(item, &width, &height);
     if (sized) {
