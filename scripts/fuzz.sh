@@ -17,7 +17,12 @@
 # The table at the end gives each target's executions and executions a second.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-build="${VISTREL_FUZZ_BUILD_DIR:-$top/build-fuzz}"
+# FUZZ_SANITIZERS=undefined builds the targets without AddressSanitizer (in a folder
+# of their own), for a library too slow under it to reach many executions.
+sanitizers="${FUZZ_SANITIZERS:-address,undefined}"
+default_build="$top/build-fuzz"
+[ "$sanitizers" = "address,undefined" ] || default_build="$top/build-fuzz-${sanitizers//,/-}"
+build="${VISTREL_FUZZ_BUILD_DIR:-$default_build}"
 jobs="${FUZZ_JOBS:-8}"
 build_jobs="${FUZZ_BUILD_JOBS:-4}"
 reader_max_len="${FUZZ_MAX_LEN:-4096}"
@@ -45,9 +50,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build_targets() {
-  local flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  local flags="-fsanitize=$sanitizers,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVISTREL_FUZZ=ON -DVISTREL_TESTS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+    -DVISTREL_FUZZ=ON -DVISTREL_TESTS=OFF -DVISTREL_FUZZ_SANITIZERS="$sanitizers" \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
   if [ "${wanted[*]}" = all ]; then
     cmake --build "$build" -j "$build_jobs" --target fuzz_all
   else
