@@ -31,7 +31,7 @@ status_t status_for(avifResult result)
 }  // namespace
 
 AVIFDecoder::AVIFDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                         const PictureLimits& limits, const AVIFReadSettings& settings)
+                         const PictureLimits& limits, const PictureReadSettings& settings)
     : fReader(source),
       fWriter(destination, ioExtension),
       fLimits(limits),

@@ -20,20 +20,16 @@
 #include "ColorProfile.h"
 #include "PictureLimits.h"
 #include "PictureOrientation.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 
 class BMessage;
 class BPositionIO;
 
-struct AVIFReadSettings {
-    bool applyOrientation = true;
-    bool convertProfiles = true;
-};
-
 class AVIFDecoder {
 public:
     AVIFDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                const translators::PictureLimits& limits, const AVIFReadSettings& settings);
+                const translators::PictureLimits& limits, const translators::PictureReadSettings& settings);
     ~AVIFDecoder();
 
     status_t Decode();
@@ -52,7 +48,7 @@ private:
     translators::BitmapStreamWriter fWriter;
     std::unique_ptr<translators::OrientedRowWriter> fOriented;
     translators::PictureLimits fLimits;
-    AVIFReadSettings fSettings;
+    translators::PictureReadSettings fSettings;
     avifDecoder* fDecoder;
     avifIO fIO;
     uint64 fLength;

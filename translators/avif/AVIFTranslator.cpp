@@ -9,6 +9,7 @@
 #include "ColorProfile.h"
 #include "DataIO.h"
 #include "PictureOrientation.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
@@ -39,10 +40,8 @@ const translation_format* format_of(BPositionIO* source)
 
 status_t decode(const TranslationRequest& request)
 {
-    AVIFReadSettings reading;
-    reading.applyOrientation = request.settings.Bool(kApplyOrientationField);
-    reading.convertProfiles = request.settings.Bool(kConvertProfilesField);
-    AVIFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(), reading);
+    AVIFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
+                        picture_read_settings(request.settings));
     return decoder.Decode();
 }
 
@@ -63,11 +62,11 @@ status_t fits(uint32 width, uint32 height, const TranslatorSettings& settings)
 }
 
 const SettingControl kControls[] = {
-    {SettingControl::kSlider, AVIF_SETTING_QUALITY, "Quality", 0, 100, {}},
-    {SettingControl::kCheckBox, AVIF_SETTING_LOSSLESS, "Lossless", 0, 0, {}},
+    quality_control(AVIF_SETTING_QUALITY),
+    lossless_control(AVIF_SETTING_LOSSLESS),
     {SettingControl::kSlider, AVIF_SETTING_SPEED, "Encoding speed", AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST, {}},
-    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
+    kApplyOrientationControl,
+    kConvertProfilesControl,
 };
 
 const TranslatorDefinition kDefinition = {
@@ -92,9 +91,7 @@ BMessage avif_default_settings()
     settings.AddInt32(AVIF_SETTING_QUALITY, 80);
     settings.AddBool(AVIF_SETTING_LOSSLESS, false);
     settings.AddInt32(AVIF_SETTING_SPEED, 6);
-    settings.AddBool(kApplyOrientationField, true);
-    settings.AddBool(kConvertProfilesField, true);
-    settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
+    add_read_defaults(settings);
     return settings;
 }
 

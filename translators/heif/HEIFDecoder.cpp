@@ -39,7 +39,7 @@ void unpremultiply(uint8* bgra)
 }  // namespace
 
 HEIFDecoder::HEIFDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                         const PictureLimits& limits, const HEIFReadSettings& settings)
+                         const PictureLimits& limits, const PictureReadSettings& settings)
     : fReader(source),
       fWriter(destination, ioExtension),
       fLimits(limits),

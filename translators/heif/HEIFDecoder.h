@@ -18,20 +18,16 @@
 #include "BitmapStreamWriter.h"
 #include "ColorProfile.h"
 #include "PictureLimits.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 
 class BMessage;
 class BPositionIO;
 
-struct HEIFReadSettings {
-    bool applyOrientation = true;
-    bool convertProfiles = true;
-};
-
 class HEIFDecoder {
 public:
     HEIFDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                const translators::PictureLimits& limits, const HEIFReadSettings& settings);
+                const translators::PictureLimits& limits, const translators::PictureReadSettings& settings);
     ~HEIFDecoder();
 
     status_t Decode();
@@ -49,7 +45,7 @@ private:
     translators::SourceReader fReader;
     translators::BitmapStreamWriter fWriter;
     translators::PictureLimits fLimits;
-    HEIFReadSettings fSettings;
+    translators::PictureReadSettings fSettings;
     uint64 fLength;
     heif_context* fContext;
     heif_image_handle* fHandle;

@@ -10,6 +10,7 @@
 #include "HEIFDecoder.h"
 #include "HEIFEncoder.h"
 #include "PictureOrientation.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
@@ -51,10 +52,8 @@ const translation_format* format_of(BPositionIO* source)
 
 status_t decode(const TranslationRequest& request)
 {
-    HEIFReadSettings reading;
-    reading.applyOrientation = request.settings.Bool(kApplyOrientationField);
-    reading.convertProfiles = request.settings.Bool(kConvertProfilesField);
-    HEIFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(), reading);
+    HEIFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
+                        picture_read_settings(request.settings));
     return decoder.Decode();
 }
 
@@ -73,10 +72,10 @@ status_t fits(uint32 width, uint32 height, const TranslatorSettings& settings)
 }
 
 const SettingControl kControls[] = {
-    {SettingControl::kSlider, HEIF_SETTING_QUALITY, "Quality", 0, 100, {}},
-    {SettingControl::kCheckBox, HEIF_SETTING_LOSSLESS, "Lossless", 0, 0, {}},
-    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
+    quality_control(HEIF_SETTING_QUALITY),
+    lossless_control(HEIF_SETTING_LOSSLESS),
+    kApplyOrientationControl,
+    kConvertProfilesControl,
 };
 
 const TranslatorDefinition kDefinition = {
@@ -100,9 +99,7 @@ BMessage heif_default_settings()
     BMessage settings;
     settings.AddInt32(HEIF_SETTING_QUALITY, 80);
     settings.AddBool(HEIF_SETTING_LOSSLESS, false);
-    settings.AddBool(kApplyOrientationField, true);
-    settings.AddBool(kConvertProfilesField, true);
-    settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
+    add_read_defaults(settings);
     return settings;
 }
 

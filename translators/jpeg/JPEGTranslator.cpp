@@ -6,6 +6,7 @@
 #include "DataIO.h"
 #include "JPEGDecoder.h"
 #include "JPEGEncoder.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
@@ -62,12 +63,12 @@ const SettingChoice kSubsamplings[] = {
     {"4:2:0", kSubsampling420},
 };
 const SettingControl kControls[] = {
-    {SettingControl::kSlider, JPEG_SETTING_QUALITY, "Quality", 1, 100, {}},
+    quality_control(JPEG_SETTING_QUALITY, 1),
     {SettingControl::kCheckBox, JPEG_SETTING_PROGRESSIVE, "Progressive", 0, 0, {}},
     {SettingControl::kMenu, JPEG_SETTING_SUBSAMPLING, "Colour subsampling", 0, 0, kSubsamplings},
     {SettingControl::kCheckBox, JPEG_SETTING_ORIENTATION, "Turn pictures upright as their EXIF data says", 0, 0,
      {}},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
+    kConvertProfilesControl,
 };
 
 const TranslatorDefinition kDefinition = {
@@ -93,8 +94,7 @@ BMessage jpeg_default_settings()
     settings.AddBool(JPEG_SETTING_PROGRESSIVE, false);
     settings.AddInt32(JPEG_SETTING_SUBSAMPLING, kSubsampling420);
     settings.AddBool(JPEG_SETTING_ORIENTATION, true);
-    settings.AddBool(kConvertProfilesField, true);
-    settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
+    add_profile_and_limit_defaults(settings);
     return settings;
 }
 

@@ -37,7 +37,7 @@ void destroy_libjxl(JxlDecoder* decoder)
 }  // namespace
 
 JXLDecoder::JXLDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                       const PictureLimits& limits, const JXLReadSettings& settings)
+                       const PictureLimits& limits, const PictureReadSettings& settings)
     : fReader(source),
       fWriter(destination, ioExtension),
       fLimits(limits),

@@ -24,21 +24,17 @@
 #include "ColorProfile.h"
 #include "PictureLimits.h"
 #include "PictureOrientation.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 
 class BBitmap;
 class BMessage;
 class BPositionIO;
 
-struct JXLReadSettings {
-    bool applyOrientation = true;
-    bool convertProfiles = true;
-};
-
 class JXLDecoder {
 public:
     JXLDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-               const translators::PictureLimits& limits, const JXLReadSettings& settings);
+               const translators::PictureLimits& limits, const translators::PictureReadSettings& settings);
     ~JXLDecoder();
 
     status_t Decode();
@@ -59,7 +55,7 @@ private:
     translators::BitmapStreamWriter fWriter;
     std::unique_ptr<translators::OrientedRowWriter> fOriented;
     translators::PictureLimits fLimits;
-    JXLReadSettings fSettings;
+    translators::PictureReadSettings fSettings;
     JxlDecoder* fDecoder;
     std::thread fReleaser;   // freeing fDecoder once the frame is decoded
     JxlBasicInfo fInfo;

@@ -9,6 +9,7 @@
 #include "JXLDecoder.h"
 #include "JXLEncoder.h"
 #include "PictureOrientation.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
@@ -37,10 +38,8 @@ const translation_format* format_of(BPositionIO* source)
 
 status_t decode(const TranslationRequest& request)
 {
-    JXLReadSettings reading;
-    reading.applyOrientation = request.settings.Bool(kApplyOrientationField);
-    reading.convertProfiles = request.settings.Bool(kConvertProfilesField);
-    JXLDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(), reading);
+    JXLDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
+                       picture_read_settings(request.settings));
     return decoder.Decode();
 }
 
@@ -56,11 +55,11 @@ status_t encode(const TranslationRequest& request)
 }
 
 const SettingControl kControls[] = {
-    {SettingControl::kSlider, JXL_SETTING_QUALITY, "Quality", 0, 100, {}},
-    {SettingControl::kCheckBox, JXL_SETTING_LOSSLESS, "Lossless", 0, 0, {}},
+    quality_control(JXL_SETTING_QUALITY),
+    lossless_control(JXL_SETTING_LOSSLESS),
     {SettingControl::kSlider, JXL_SETTING_EFFORT, "Encoding effort", 1, 9, {}},
-    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
+    kApplyOrientationControl,
+    kConvertProfilesControl,
 };
 
 const TranslatorDefinition kDefinition = {
@@ -84,9 +83,7 @@ BMessage jxl_default_settings()
     settings.AddInt32(JXL_SETTING_QUALITY, 90);
     settings.AddBool(JXL_SETTING_LOSSLESS, false);
     settings.AddInt32(JXL_SETTING_EFFORT, 7);
-    settings.AddBool(kApplyOrientationField, true);
-    settings.AddBool(kConvertProfilesField, true);
-    settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
+    add_read_defaults(settings);
     return settings;
 }
 

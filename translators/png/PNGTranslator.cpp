@@ -9,6 +9,7 @@
 #include "DataIO.h"
 #include "PNGDecoder.h"
 #include "PNGEncoder.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
@@ -51,7 +52,7 @@ status_t encode(const TranslationRequest& request)
 const SettingControl kControls[] = {
     {SettingControl::kSlider, PNG_SETTING_COMPRESSION, "Compression level", 0, 9, {}},
     {SettingControl::kCheckBox, PNG_SETTING_INTERLACE, "Interlaced (Adam7)", 0, 0, {}},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
+    kConvertProfilesControl,
 };
 
 const TranslatorDefinition kDefinition = {
@@ -74,8 +75,7 @@ BMessage png_default_settings()
     BMessage settings;
     settings.AddInt32(PNG_SETTING_COMPRESSION, 6);
     settings.AddBool(PNG_SETTING_INTERLACE, false);
-    settings.AddBool(kConvertProfilesField, true);
-    settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
+    add_profile_and_limit_defaults(settings);
     return settings;
 }
 

@@ -5,6 +5,7 @@
 #include "ColorProfile.h"
 #include "DataIO.h"
 #include "PictureOrientation.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 #include "TIFFDecoder.h"
 #include "TIFFEncoder.h"
@@ -58,8 +59,8 @@ const SettingChoice kCompressions[] = {
 };
 const SettingControl kControls[] = {
     {SettingControl::kMenu, TIFF_SETTING_COMPRESSION, "Compression", 0, 0, kCompressions},
-    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
+    kApplyOrientationControl,
+    kConvertProfilesControl,
 };
 
 const TranslatorDefinition kDefinition = {
@@ -81,9 +82,7 @@ BMessage tiff_default_settings()
 {
     BMessage settings;
     settings.AddInt32(TIFF_SETTING_COMPRESSION, COMPRESSION_LZW);
-    settings.AddBool(kApplyOrientationField, true);
-    settings.AddBool(kConvertProfilesField, true);
-    settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
+    add_read_defaults(settings);
     return settings;
 }
 

@@ -6,6 +6,7 @@
 #include "ColorProfile.h"
 #include "DataIO.h"
 #include "PictureOrientation.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
@@ -55,10 +56,10 @@ status_t fits(uint32 width, uint32 height, const TranslatorSettings& settings)
 }
 
 const SettingControl kControls[] = {
-    {SettingControl::kSlider, WEBP_SETTING_QUALITY, "Quality", 0, 100, {}},
-    {SettingControl::kCheckBox, WEBP_SETTING_LOSSLESS, "Lossless", 0, 0, {}},
-    {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
-    {SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}},
+    quality_control(WEBP_SETTING_QUALITY),
+    lossless_control(WEBP_SETTING_LOSSLESS),
+    kApplyOrientationControl,
+    kConvertProfilesControl,
 };
 
 const TranslatorDefinition kDefinition = {
@@ -82,9 +83,7 @@ BMessage webp_default_settings()
     BMessage settings;
     settings.AddInt32(WEBP_SETTING_QUALITY, 90);
     settings.AddBool(WEBP_SETTING_LOSSLESS, false);
-    settings.AddBool(kApplyOrientationField, true);
-    settings.AddBool(kConvertProfilesField, true);
-    settings.AddInt64(kMaxPictureBytesField, (int64)kDefaultMaxPictureBytes);
+    add_read_defaults(settings);
     return settings;
 }
 
