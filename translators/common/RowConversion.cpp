@@ -140,6 +140,18 @@ void indexed_to_bgra(const uint8* indexes, uint32 width, const rgb_color* palett
     }
 }
 
+void bgra_to_rgb(const uint8* bgra, uint32 width, bool withAlpha, uint8* rgb)
+{
+    uint32 step = withAlpha ? 4 : 3;
+    for (uint32 x = 0; x < width; x++, bgra += 4, rgb += step) {
+        rgb[0] = bgra[2];
+        rgb[1] = bgra[1];
+        rgb[2] = bgra[0];
+        if (withAlpha)
+            rgb[3] = bgra[3];
+    }
+}
+
 bool bgra_row_has_alpha(const uint8* bgra, uint32 width)
 {
     for (uint32 x = 0; x < width; x++) {

@@ -26,6 +26,9 @@ void palette_to_cmap8(const rgb_color* colors, int32 count, uint8* indexes);
 // BGRA of each index through a palette of 256 entries.
 void indexed_to_bgra(const uint8* indexes, uint32 width, const rgb_color* palette, uint8* bgra);
 
+// BGRA into the RGB order most codecs take: 3 bytes a pixel, or 4 with withAlpha.
+void bgra_to_rgb(const uint8* bgra, uint32 width, bool withAlpha, uint8* rgb);
+
 // Whether any pixel of a BGRA row is not fully opaque.
 bool bgra_row_has_alpha(const uint8* bgra, uint32 width);
 

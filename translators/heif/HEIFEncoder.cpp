@@ -73,22 +73,13 @@ status_t HEIFEncoder::ReadPicture(heif_image* image, bool hasAlpha)
     uint8* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
     if (plane == NULL)
         return B_NO_MEMORY;
-    int channels = hasAlpha ? 4 : 3;
     std::vector<uint8> row((size_t)width * 4);
     fReader.SeekRow(0);
     for (uint32 y = 0; y < fReader.Height(); y++) {
         status = fReader.ReadRowBGRA(row.data());
         if (status != B_OK)
             return status;
-        uint8* out = plane + (size_t)y * stride;
-        for (uint32 x = 0; x < width; x++, out += channels) {
-            const uint8* in = &row[x * 4];
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            if (hasAlpha)
-                out[3] = in[3];
-        }
+        bgra_to_rgb(row.data(), width, hasAlpha, plane + (size_t)y * stride);
     }
     return B_OK;
 }

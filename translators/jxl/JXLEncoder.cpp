@@ -203,15 +203,7 @@ status_t JXLEncoder::ReadBand(uint32 rows)
         status_t status = fReader.ReadRowBGRA(fBgraRow.data());
         if (status != B_OK)
             return status;
-        const uint8* in = fBgraRow.data();
-        uint8* out = fBand.data() + (size_t)y * width * pixelBytes;
-        for (uint32 x = 0; x < width; x++, in += 4, out += pixelBytes) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            if (fHasAlpha)
-                out[3] = in[3];
-        }
+        bgra_to_rgb(fBgraRow.data(), width, fHasAlpha, fBand.data() + (size_t)y * width * pixelBytes);
     }
     return B_OK;
 }

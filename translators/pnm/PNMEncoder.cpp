@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DataIO.h"
+#include "RowConversion.h"
 
 using namespace translators;
 
@@ -67,14 +68,7 @@ status_t PNMEncoder::Encode()
         status = fReader.ReadRowBGRA(bgra.data());
         if (status != B_OK)
             return status;
-        for (uint32 x = 0; x < width; x++) {
-            uint8* out = row.data() + (size_t)x * samples;
-            out[0] = bgra[x * 4 + 2];
-            out[1] = bgra[x * 4 + 1];
-            out[2] = bgra[x * 4];
-            if (alpha)
-                out[3] = bgra[x * 4 + 3];
-        }
+        bgra_to_rgb(bgra.data(), width, alpha, row.data());
         status = Write(row.data(), row.size());
         if (status != B_OK)
             return status;

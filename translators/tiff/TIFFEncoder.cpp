@@ -4,6 +4,7 @@
 
 #include "DataIO.h"
 #include "PictureLimits.h"
+#include "RowConversion.h"
 
 using namespace translators;
 
@@ -93,16 +94,7 @@ status_t TIFFEncoder::NextRow(uint8* row)
     status_t status = fReader.ReadRowBGRA(fBGRA.data());
     if (status != B_OK)
         return status;
-    int samples = fKind == Kind::kRGBA ? 4 : 3;
-    for (uint32 x = 0; x < width; x++) {
-        const uint8* in = fBGRA.data() + x * 4;
-        uint8* out = row + x * samples;
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-        if (samples == 4)
-            out[3] = in[3];
-    }
+    bgra_to_rgb(fBGRA.data(), width, fKind == Kind::kRGBA, row);
     return B_OK;
 }
 
