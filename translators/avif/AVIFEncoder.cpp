@@ -62,13 +62,9 @@ status_t AVIFEncoder::Encode()
         return status;
     std::vector<uint8> bgra((size_t)width * height * 4);
     bool hasAlpha = false;
-    for (uint32 y = 0; y < height; y++) {
-        uint8* row = bgra.data() + (size_t)y * width * 4;
-        status = fReader.ReadRowBGRA(row);
-        if (status != B_OK)
-            return status;
-        hasAlpha = hasAlpha || (fReader.MayHaveAlpha() && bgra_row_has_alpha(row, width));
-    }
+    status = fReader.ReadPictureBGRA(bgra.data(), &hasAlpha);
+    if (status != B_OK)
+        return status;
 
     AVIFObjects objects;
     avifPixelFormat format = fSettings.lossless ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420;

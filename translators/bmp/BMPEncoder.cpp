@@ -74,11 +74,9 @@ status_t BMPEncoder::MakePalette()
         return B_OK;
     }
     std::vector<uint8> bgra((size_t)pixels * 4);
-    for (uint32 y = 0; y < height; y++) {
-        status = fReader.ReadRowBGRA(bgra.data() + (size_t)y * width * 4);
-        if (status != B_OK)
-            return status;
-    }
+    status = fReader.ReadPictureBGRA(bgra.data());
+    if (status != B_OK)
+        return status;
     for (size_t i = 3; i < bgra.size(); i += 4)
         bgra[i] = 255;
     return quantize_picture(bgra.data(), width, height, true, fPalette, &fColorCount, fIndexes.data());

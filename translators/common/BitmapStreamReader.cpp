@@ -52,6 +52,22 @@ bool BitmapStreamReader::MayHaveAlpha() const
     return color_space_has_alpha(fHeader.colors);
 }
 
+status_t BitmapStreamReader::FindAlpha(bool* hasAlpha)
+{
+    *hasAlpha = false;
+    if (!MayHaveAlpha())
+        return B_OK;
+    std::vector<uint8> bgra((size_t)fWidth * 4);
+    for (fNextRow = 0; fNextRow < fHeight && !*hasAlpha;) {
+        status_t status = ReadRowBGRA(bgra.data());
+        if (status != B_OK)
+            return status;
+        *hasAlpha = bgra_row_has_alpha(bgra.data(), fWidth);
+    }
+    fNextRow = 0;
+    return B_OK;
+}
+
 status_t BitmapStreamReader::ReadRow(uint8* raw)
 {
     if (fNextRow >= fHeight)
@@ -70,6 +86,21 @@ status_t BitmapStreamReader::ReadRowBGRA(uint8* bgra)
     if (status != B_OK)
         return status;
     return row_to_bgra(fHeader.colors, fRaw.data(), fWidth, bgra) ? (status_t)B_OK : (status_t)B_ILLEGAL_DATA;
+}
+
+status_t BitmapStreamReader::ReadPictureBGRA(uint8* bgra, bool* hasAlpha)
+{
+    if (hasAlpha != NULL)
+        *hasAlpha = false;
+    for (fNextRow = 0; fNextRow < fHeight;) {
+        uint8* row = bgra + (size_t)fNextRow * fWidth * 4;
+        status_t status = ReadRowBGRA(row);
+        if (status != B_OK)
+            return status;
+        if (hasAlpha != NULL)
+            *hasAlpha = *hasAlpha || (MayHaveAlpha() && bgra_row_has_alpha(row, fWidth));
+    }
+    return B_OK;
 }
 
 }  // namespace translators

@@ -24,10 +24,16 @@ public:
     // Bytes of a row that hold pixels (the stream's rows may be longer).
     uint32 RowBytes() const { return fUsedRowBytes; }
     bool MayHaveAlpha() const;
+    // Whether any pixel is not opaque: reads rows from the first until one shows it,
+    // then makes the first row the next again.
+    status_t FindAlpha(bool* hasAlpha);
 
     // The next row, its RowBytes() bytes as in the stream, or unpacked to 4 x Width() bytes.
     status_t ReadRow(uint8* raw);
     status_t ReadRowBGRA(uint8* bgra);
+    // Every row from the first, unpacked to BGRA into 4 x Width() x Height() bytes;
+    // with hasAlpha, whether any of them is not opaque.
+    status_t ReadPictureBGRA(uint8* bgra, bool* hasAlpha = NULL);
     uint32 NextRow() const { return fNextRow; }
     // Makes `row` the next row read (for formats that store rows bottom up).
     void SeekRow(uint32 row) { fNextRow = row; }

@@ -63,13 +63,10 @@ status_t GIFEncoder::ReadIndexes()
 
 status_t GIFEncoder::ReadPicture(std::vector<uint8>* bgra)
 {
-    size_t rowBytes = (size_t)fReader.Width() * 4;
-    bgra->resize(rowBytes * fReader.Height());
-    for (uint32 y = 0; y < fReader.Height(); y++) {
-        status_t status = fReader.ReadRowBGRA(bgra->data() + y * rowBytes);
-        if (status != B_OK)
-            return status;
-    }
+    bgra->resize((size_t)fReader.Width() * 4 * fReader.Height());
+    status_t status = fReader.ReadPictureBGRA(bgra->data());
+    if (status != B_OK)
+        return status;
     if (!fSettings.transparency) {
         for (size_t i = 3; i < bgra->size(); i += 4)
             (*bgra)[i] = 255;

@@ -138,17 +138,10 @@ status_t HEIFEncoder::Encode()
     if (status != B_OK)
         return status;
 
-    // One pass to learn whether any pixel is not opaque.
     bool hasAlpha = false;
-    if (fReader.MayHaveAlpha()) {
-        std::vector<uint8> row((size_t)width * 4);
-        for (uint32 y = 0; y < height && !hasAlpha; y++) {
-            status = fReader.ReadRowBGRA(row.data());
-            if (status != B_OK)
-                return status;
-            hasAlpha = bgra_row_has_alpha(row.data(), width);
-        }
-    }
+    status = fReader.FindAlpha(&hasAlpha);
+    if (status != B_OK)
+        return status;
 
     HEIFObjects objects;
     objects.context = heif_context_alloc();

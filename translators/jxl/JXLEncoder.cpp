@@ -90,7 +90,7 @@ status_t JXLEncoder::Encode()
 {
     status_t status = fReader.ReadHeader();
     if (status == B_OK)
-        status = FindAlpha();
+        status = fReader.FindAlpha(&fHasAlpha);
     if (status == B_OK)
         status = ChooseTileSize();
     if (status != B_OK)
@@ -122,22 +122,6 @@ status_t JXLEncoder::Encode()
         if (status != B_OK)
             return status;
     }
-    return B_OK;
-}
-
-status_t JXLEncoder::FindAlpha()
-{
-    fHasAlpha = false;
-    if (!fReader.MayHaveAlpha())
-        return B_OK;
-    fBgraRow.resize((size_t)fReader.Width() * 4);
-    for (uint32 y = 0; y < fReader.Height() && !fHasAlpha; y++) {
-        status_t status = fReader.ReadRowBGRA(fBgraRow.data());
-        if (status != B_OK)
-            return status;
-        fHasAlpha = bgra_row_has_alpha(fBgraRow.data(), fReader.Width());
-    }
-    fReader.SeekRow(0);
     return B_OK;
 }
 

@@ -34,7 +34,6 @@ public:
     status_t Encode();
 
 private:
-    status_t FindAlpha();
     status_t ChooseTileSize();
     status_t SetUp(JxlEncoderStruct* encoder, JxlEncoderFrameSettingsStruct* frame);
     status_t ReadBand(uint32 rows);

@@ -46,11 +46,9 @@ status_t WebPEncoder::Encode()
     if (status != B_OK)
         return status;
     std::vector<uint8> bgra((size_t)width * height * 4);
-    for (uint32 y = 0; y < height; y++) {
-        status = fReader.ReadRowBGRA(bgra.data() + (size_t)y * width * 4);
-        if (status != B_OK)
-            return status;
-    }
+    status = fReader.ReadPictureBGRA(bgra.data());
+    if (status != B_OK)
+        return status;
 
     WebPConfig config;
     if (!WebPConfigInit(&config))
