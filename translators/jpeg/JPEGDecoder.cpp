@@ -27,13 +27,12 @@ const JOCTET kEndMarker[2] = {0xFF, JPEG_EOI};
 }  // namespace
 
 JPEGDecoder::JPEGDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                         const PictureLimits& limits, bool applyOrientation, bool convertProfiles)
+                         const PictureLimits& limits, const PictureReadSettings& settings)
     : fReader(source),
       fWriter(destination, ioExtension),
       fOriented(&fWriter, 1),
       fLimits(limits),
-      fApplyOrientation(applyOrientation),
-      fConvertProfiles(convertProfiles),
+      fSettings(settings),
       fCreated(false),
       fEndOfData(false),
       fDataShort(false),
@@ -167,7 +166,7 @@ status_t JPEGDecoder::ReadHeader()
     fInfo.progress = &fProgress.manager;
 
     jpeg_save_markers(&fInfo, JPEG_APP0 + 1, 0xFFFF);
-    if (fConvertProfiles)
+    if (fSettings.convertProfiles)
         jpeg_save_markers(&fInfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&fInfo, TRUE);
     fProgressive = jpeg_has_multiple_scans(&fInfo);
@@ -186,7 +185,7 @@ void JPEGDecoder::ReadColorProfile()
     unsigned int length = 0;
     if (setjmp(fError.jump))
         return;
-    if (!fConvertProfiles || !jpeg_read_icc_profile(&fInfo, &icc, &length))
+    if (!fSettings.convertProfiles || !jpeg_read_icc_profile(&fInfo, &icc, &length))
         return;
     if (length <= kMaxProfileBytes)
         fICC.assign(icc, icc + length);
@@ -394,7 +393,7 @@ status_t JPEGDecoder::Decode()
     status_t status = ReadHeader();
     if (status != B_OK)
         return status;
-    fOriented.SetOrientation(fApplyOrientation ? ReadOrientation() : 1);
+    fOriented.SetOrientation(fSettings.applyOrientation ? ReadOrientation() : 1);
     ReadColorProfile();
     status = fOriented.Prepare(fInfo.image_width, fInfo.image_height, false, fLimits);
     if (status != B_OK)

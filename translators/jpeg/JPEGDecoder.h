@@ -30,6 +30,7 @@
 #include "ColorProfile.h"
 #include "PictureLimits.h"
 #include "PictureOrientation.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 
 class BMessage;
@@ -38,7 +39,7 @@ class BPositionIO;
 class JPEGDecoder {
 public:
     JPEGDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                const translators::PictureLimits& limits, bool applyOrientation, bool convertProfiles = false);
+                const translators::PictureLimits& limits, const translators::PictureReadSettings& settings);
     ~JPEGDecoder();
 
     status_t Decode();
@@ -96,8 +97,7 @@ private:
     translators::BitmapStreamWriter fWriter;
     translators::OrientedRowWriter fOriented;
     translators::PictureLimits fLimits;
-    bool fApplyOrientation;
-    bool fConvertProfiles;
+    translators::PictureReadSettings fSettings;
     // Made from the ICC profile on a worker while libjpeg starts decoding; fProfile
     // is only looked at once AwaitProfile has returned.
     std::vector<uint8> fICC;

@@ -34,8 +34,10 @@ const translation_format* format_of(BPositionIO* source)
 status_t decode(const TranslationRequest& request)
 {
     const TranslatorSettings& settings = request.settings;
-    JPEGDecoder decoder(request.source, request.destination, request.ioExtension, settings.Limits(),
-                        settings.Bool(JPEG_SETTING_ORIENTATION), settings.Bool(kConvertProfilesField));
+    PictureReadSettings reading;
+    reading.applyOrientation = settings.Bool(JPEG_SETTING_ORIENTATION);
+    reading.convertProfiles = settings.Bool(kConvertProfilesField);
+    JPEGDecoder decoder(request.source, request.destination, request.ioExtension, settings.Limits(), reading);
     return decoder.Decode();
 }
 

@@ -8,13 +8,12 @@
 using namespace translators;
 
 TIFFDecoder::TIFFDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                         const PictureLimits& limits, bool applyOrientation, bool convertProfiles)
+                         const PictureLimits& limits, const PictureReadSettings& settings)
     : fStream(source),
       fWriter(destination, ioExtension),
       fOriented(&fWriter, 1),
       fLimits(limits),
-      fApplyOrientation(applyOrientation),
-      fConvertProfiles(convertProfiles),
+      fSettings(settings),
       fTIFF(NULL),
       fWidth(0),
       fHeight(0),
@@ -202,11 +201,12 @@ void TIFFDecoder::ConvertRow(const uint8* raw, uint8* bgra) const
 void TIFFDecoder::ReadColorAndOrientation()
 {
     uint16 orientation = ORIENTATION_TOPLEFT;
-    if (fApplyOrientation && TIFFGetField(fTIFF, TIFFTAG_ORIENTATION, &orientation))
+    if (fSettings.applyOrientation && TIFFGetField(fTIFF, TIFFTAG_ORIENTATION, &orientation))
         fOriented.SetOrientation(orientation);
     uint32 size = 0;
     void* profile = NULL;
-    if (fConvertProfiles && TIFFGetField(fTIFF, TIFFTAG_ICCPROFILE, &size, &profile) && size <= kMaxProfileBytes)
+    if (fSettings.convertProfiles && TIFFGetField(fTIFF, TIFFTAG_ICCPROFILE, &size, &profile)
+        && size <= kMaxProfileBytes)
         fProfile = ColorProfile::FromICC(profile, size);
 }
 

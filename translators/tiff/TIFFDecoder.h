@@ -21,6 +21,7 @@
 #include "ColorProfile.h"
 #include "PictureLimits.h"
 #include "PictureOrientation.h"
+#include "SharedSettings.h"
 #include "TIFFStream.h"
 
 class BMessage;
@@ -29,8 +30,7 @@ class BPositionIO;
 class TIFFDecoder {
 public:
     TIFFDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                const translators::PictureLimits& limits, bool applyOrientation = false,
-                bool convertProfiles = false);
+                const translators::PictureLimits& limits, const translators::PictureReadSettings& settings);
     ~TIFFDecoder();
 
     status_t Decode();
@@ -54,8 +54,7 @@ private:
     translators::BitmapStreamWriter fWriter;
     translators::OrientedRowWriter fOriented;
     translators::PictureLimits fLimits;
-    bool fApplyOrientation;
-    bool fConvertProfiles;
+    translators::PictureReadSettings fSettings;
     std::unique_ptr<translators::ColorProfile> fProfile;   // from the ICC profile tag, to sRGB
     TIFF* fTIFF;
     uint32 fWidth;

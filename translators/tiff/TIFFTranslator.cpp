@@ -36,9 +36,8 @@ const translation_format* format_of(BPositionIO* source)
 
 status_t decode(const TranslationRequest& request)
 {
-    const TranslatorSettings& settings = request.settings;
-    TIFFDecoder decoder(request.source, request.destination, request.ioExtension, settings.Limits(),
-                        settings.Bool(kApplyOrientationField), settings.Bool(kConvertProfilesField));
+    TIFFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
+                        picture_read_settings(request.settings));
     return decoder.Decode();
 }
 

@@ -33,13 +33,12 @@ uint32 read_le32(const uint8* p)
 }  // namespace
 
 WebPDecoder::WebPDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                         const PictureLimits& limits, bool applyOrientation, bool convertProfiles)
+                         const PictureLimits& limits, const PictureReadSettings& settings)
     : fReader(source),
       fWriter(destination, ioExtension),
       fOriented(&fWriter, 1),
       fLimits(limits),
-      fApplyOrientation(applyOrientation),
-      fConvertProfiles(convertProfiles),
+      fSettings(settings),
       fDecoder(NULL),
       fInRing(false),
       fRowsWritten(0)
@@ -85,8 +84,8 @@ void WebPDecoder::ReadColorAndOrientation()
     uint8 start[21];
     if (fReader.ReadAt(0, start, sizeof(start)) != (ssize_t)sizeof(start) || memcmp(start + 12, "VP8X", 4) != 0)
         return;
-    bool wantProfile = fConvertProfiles && (start[20] & kICCFlag);
-    bool wantEXIF = fApplyOrientation && (start[20] & kEXIFFlag);
+    bool wantProfile = fSettings.convertProfiles && (start[20] & kICCFlag);
+    bool wantEXIF = fSettings.applyOrientation && (start[20] & kEXIFFlag);
     uint64 offset = 12;
     for (int i = 0; i < kMaxChunks && (wantProfile || wantEXIF); i++) {
         uint8 header[8];

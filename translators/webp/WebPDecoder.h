@@ -24,6 +24,7 @@
 #include "PictureLimits.h"
 #include "PictureOrientation.h"
 #include "RowRing.h"
+#include "SharedSettings.h"
 #include "SourceReader.h"
 
 class BMessage;
@@ -32,8 +33,7 @@ class BPositionIO;
 class WebPDecoder {
 public:
     WebPDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
-                const translators::PictureLimits& limits, bool applyOrientation = false,
-                bool convertProfiles = false);
+                const translators::PictureLimits& limits, const translators::PictureReadSettings& settings);
     ~WebPDecoder();
 
     status_t Decode();
@@ -51,8 +51,7 @@ private:
     translators::BitmapStreamWriter fWriter;
     translators::OrientedRowWriter fOriented;
     translators::PictureLimits fLimits;
-    bool fApplyOrientation;
-    bool fConvertProfiles;
+    translators::PictureReadSettings fSettings;
     std::unique_ptr<translators::ColorProfile> fProfile;   // from the ICCP chunk, to sRGB
     WebPBitstreamFeatures fFeatures;
     WebPDecBuffer fOutput;

@@ -35,9 +35,8 @@ const translation_format* format_of(BPositionIO* source)
 
 status_t decode(const TranslationRequest& request)
 {
-    const TranslatorSettings& settings = request.settings;
-    WebPDecoder decoder(request.source, request.destination, request.ioExtension, settings.Limits(),
-                        settings.Bool(kApplyOrientationField), settings.Bool(kConvertProfilesField));
+    WebPDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
+                        picture_read_settings(request.settings));
     return decoder.Decode();
 }
 
