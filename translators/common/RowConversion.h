@@ -40,4 +40,16 @@ inline uint8 scale_to_8_bits(uint64 value, uint64 maximum)
     return (uint8)((value * 255u + maximum / 2) / maximum);
 }
 
+// Undoes premultiplied alpha on one BGRA pixel, rounding to nearest.
+inline void unpremultiply_bgra(uint8* bgra)
+{
+    uint32 a = bgra[3];
+    if (a == 0 || a == 255)
+        return;
+    for (int i = 0; i < 3; i++) {
+        uint32 value = (bgra[i] * 255u + a / 2) / a;
+        bgra[i] = (uint8)(value < 255 ? value : 255);
+    }
+}
+
 }  // namespace translators

@@ -6,6 +6,7 @@
 #include "ConversionWorkers.h"
 #include "DataIO.h"
 #include "HEIFInspector.h"
+#include "RowConversion.h"
 
 using namespace translators;
 
@@ -25,15 +26,6 @@ status_t status_for(const heif_error& error)
         case heif_error_Unsupported_filetype: return B_NOT_SUPPORTED;
         default: return B_ILLEGAL_DATA;
     }
-}
-
-void unpremultiply(uint8* bgra)
-{
-    uint32 a = bgra[3];
-    if (a == 0 || a == 255)
-        return;
-    for (int i = 0; i < 3; i++)
-        bgra[i] = (uint8)std::min<uint32>(255, (bgra[i] * 255u + a / 2) / a);
 }
 
 }  // namespace
@@ -159,7 +151,7 @@ status_t HEIFDecoder::WriteRows(const heif_image* image)
                     out[2] = in[0];
                     out[3] = fHasAlpha ? in[3] : 255;
                     if (premultiplied)
-                        unpremultiply(out);
+                        unpremultiply_bgra(out);
                 }
             }
         });

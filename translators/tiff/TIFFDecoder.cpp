@@ -1,6 +1,7 @@
 #include "TIFFDecoder.h"
 
 #include <cstring>
+#include <utility>
 
 #include "DataIO.h"
 #include "RowConversion.h"
@@ -185,16 +186,12 @@ void TIFFDecoder::ConvertRow(const uint8* raw, uint8* bgra) const
             if (fPhotometric == PHOTOMETRIC_MINISWHITE)
                 r = g = b = (uint8)(255 - r);
         }
-        uint8 a = fAlphaSample >= 0 ? scale_to_8_bits(Sample(raw, base + (uint32)fAlphaSample), maximum) : 255;
-        if (fAssociatedAlpha && a != 0 && a != 255) {
-            r = (uint8)min_c<uint32>(255, (r * 255u + a / 2) / a);
-            g = (uint8)min_c<uint32>(255, (g * 255u + a / 2) / a);
-            b = (uint8)min_c<uint32>(255, (b * 255u + a / 2) / a);
-        }
         bgra[0] = b;
         bgra[1] = g;
         bgra[2] = r;
-        bgra[3] = a;
+        bgra[3] = fAlphaSample >= 0 ? scale_to_8_bits(Sample(raw, base + (uint32)fAlphaSample), maximum) : 255;
+        if (fAssociatedAlpha)
+            unpremultiply_bgra(bgra);
     }
 }
 
@@ -320,16 +317,11 @@ status_t TIFFDecoder::DecodeRGBA()
         // Pixels come as R, G, B, A bytes with the colours premultiplied.
         uint8* p = (uint8*)raster.data();
         for (size_t i = 0; i < (size_t)fWidth * rows; i++, p += 4) {
-            uint8 r = p[0], g = p[1], b = p[2], a = p[3];
-            if (alpha && a != 0 && a != 255) {
-                r = (uint8)min_c<uint32>(255, (r * 255u + a / 2) / a);
-                g = (uint8)min_c<uint32>(255, (g * 255u + a / 2) / a);
-                b = (uint8)min_c<uint32>(255, (b * 255u + a / 2) / a);
-            }
-            p[0] = b;
-            p[1] = g;
-            p[2] = r;
-            p[3] = alpha ? a : 255;
+            std::swap(p[0], p[2]);
+            if (alpha)
+                unpremultiply_bgra(p);
+            else
+                p[3] = 255;
         }
         status = WriteRows(top, rows, (uint8*)raster.data());
     }
