@@ -75,3 +75,13 @@ bool IsPixelSpace(color_space space)
 {
     return IsTrueColorSpace(space) || space == B_CMAP8 || space == B_GRAY8;
 }
+
+bool IsDirectSpace(color_space space)
+{
+    return IsTrueColorSpace(space) || space == B_GRAY8;
+}
+
+bool IsColorPixelSpace(color_space space)
+{
+    return IsTrueColorSpace(space) || space == B_CMAP8;
+}

@@ -38,3 +38,5 @@ const ImageAddon* FindImageAddon(image_addon_id id);
 // Accepted-space tests most add-ons use.
 bool IsTrueColorSpace(color_space space);  // B_RGB32, B_RGBA32
 bool IsPixelSpace(color_space space);      // B_RGB32, B_RGBA32, B_CMAP8, B_GRAY8
+bool IsDirectSpace(color_space space);     // B_RGB32, B_RGBA32, B_GRAY8: bytes are values, not indexes
+bool IsColorPixelSpace(color_space space);  // B_RGB32, B_RGBA32, B_CMAP8

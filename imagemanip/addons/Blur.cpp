@@ -5,11 +5,6 @@
 
 namespace {
 
-bool AcceptsBlur(color_space space)
-{
-    return IsTrueColorSpace(space) || space == B_GRAY8;
-}
-
 struct Gaussian {
     uint8 operator()(const uint8* above, const uint8* row, const uint8* below, int32 left,
                      int32 right) const
@@ -32,5 +27,5 @@ status_t Blur(PixelRows& pixels, const BMessage*)
 
 extern const ImageAddon kBlurAddon = {
     "Blur", "Softens the picture.", "Filter", 100,
-    AcceptsBlur, Blur, NULL, NULL,
+    IsDirectSpace, Blur, NULL, NULL,
 };

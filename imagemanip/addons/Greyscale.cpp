@@ -5,11 +5,6 @@
 
 namespace {
 
-bool AcceptsColour(color_space space)
-{
-    return IsTrueColorSpace(space) || space == B_CMAP8;
-}
-
 void GreyTrueColour(const PixelRows& pixels, int32 first, int32 end)
 {
     const int32 width = pixels.Width();
@@ -42,5 +37,5 @@ status_t Greyscale(PixelRows& pixels, const BMessage*)
 
 extern const ImageAddon kGreyscaleAddon = {
     "Greyscale", "Turns every colour into the grey of its brightness.", "Colour", 100,
-    AcceptsColour, Greyscale, NULL, NULL,
+    IsColorPixelSpace, Greyscale, NULL, NULL,
 };

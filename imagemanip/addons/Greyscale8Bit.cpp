@@ -6,11 +6,6 @@
 
 namespace {
 
-bool AcceptsColour(color_space space)
-{
-    return IsTrueColorSpace(space) || space == B_CMAP8;
-}
-
 void GreyFromWords(const PixelRows& source, const PixelRows& dest)
 {
     const int32 width = source.Width();
@@ -54,5 +49,5 @@ status_t ConvertToGrey(const PixelRows& source, const BMessage*, BBitmap** resul
 
 extern const ImageAddon kGreyscale8BitAddon = {
     "8-bit Greyscale", "Makes an 8-bit grey copy of the picture.", "Colour", 100,
-    AcceptsColour, NULL, ConvertToGrey, NULL,
+    IsColorPixelSpace, NULL, ConvertToGrey, NULL,
 };

@@ -8,15 +8,24 @@
 
 namespace {
 
+// Calls halveRow(upper, lower, out) for each row of dest with the two source rows it
+// averages; an odd last source row stands for both.
+template <class HalveRow>
+void HalveRows(const PixelRows& source, const PixelRows& dest, HalveRow halveRow)
+{
+    for (int32 y = 0; y < dest.Height(); y++) {
+        const uint8* upper = source.Row(2 * y);
+        const uint8* lower = source.Row(std::min(2 * y + 1, source.Height() - 1));
+        halveRow(upper, lower, dest.Row(y));
+    }
+}
+
 // Averages byte by byte: each channel of a 4-byte pixel, or a grey value.
 void HalveBytes(const PixelRows& source, const PixelRows& dest)
 {
     const int32 step = source.BytesPerPixel();
     const int32 width = dest.Width();
-    for (int32 y = 0; y < dest.Height(); y++) {
-        const uint8* upper = source.Row(2 * y);
-        const uint8* lower = source.Row(std::min(2 * y + 1, source.Height() - 1));
-        uint8* out = dest.Row(y);
+    HalveRows(source, dest, [&](const uint8* upper, const uint8* lower, uint8* out) {
         for (int32 x = 0; x < width; x++) {
             const int32 left = 2 * x * step;
             const int32 right = std::min(2 * x + 1, source.Width() - 1) * step;
@@ -25,7 +34,7 @@ void HalveBytes(const PixelRows& source, const PixelRows& dest)
                 out[x * step + c] = (uint8)((sum + 2) >> 2);
             }
         }
-    }
+    });
 }
 
 // Palette pictures are averaged in colour and matched to the palette again.
@@ -33,10 +42,7 @@ void HalveIndexes(const PixelRows& source, const PixelRows& dest)
 {
     const rgb_color* palette = system_colors()->color_list;
     const int32 width = dest.Width();
-    for (int32 y = 0; y < dest.Height(); y++) {
-        const uint8* upper = source.Row(2 * y);
-        const uint8* lower = source.Row(std::min(2 * y + 1, source.Height() - 1));
-        uint8* out = dest.Row(y);
+    HalveRows(source, dest, [&](const uint8* upper, const uint8* lower, uint8* out) {
         for (int32 x = 0; x < width; x++) {
             const int32 right = std::min(2 * x + 1, source.Width() - 1);
             const rgb_color block[4] = {palette[upper[2 * x]], palette[upper[right]],
@@ -49,7 +55,7 @@ void HalveIndexes(const PixelRows& source, const PixelRows& dest)
             }
             out[x] = index_for_color(red >> 2, green >> 2, blue >> 2);
         }
-    }
+    });
 }
 
 status_t HalveSize(const PixelRows& source, const BMessage*, BBitmap** result)

@@ -6,11 +6,6 @@
 
 namespace {
 
-bool AcceptsSharpen(color_space space)
-{
-    return IsTrueColorSpace(space) || space == B_GRAY8;
-}
-
 struct Laplacian {
     uint8 operator()(const uint8* above, const uint8* row, const uint8* below, int32 left,
                      int32 right) const
@@ -29,5 +24,5 @@ status_t Sharpen(PixelRows& pixels, const BMessage*)
 
 extern const ImageAddon kSharpenAddon = {
     "Sharpen", "Makes edges in the picture crisper.", "Filter", 100,
-    AcceptsSharpen, Sharpen, NULL, NULL,
+    IsDirectSpace, Sharpen, NULL, NULL,
 };

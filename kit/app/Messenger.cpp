@@ -10,6 +10,19 @@
 #include "OS.h"
 #include "ReplySlot.h"
 
+namespace {
+
+// The target a messenger names, if it is this team's and still there; B_BAD_PORT_ID
+// for another team's.
+status_t find_target(team_id team, int32 looperToken, int32 handlerToken, HandlerRegistry::Target* target)
+{
+    if (team != current_team())
+        return B_BAD_PORT_ID;
+    return HandlerRegistry::Default().FindTarget(looperToken, handlerToken, target);
+}
+
+}  // namespace
+
 BMessenger::BMessenger() : fTeam(-1), fLooperToken(-1), fHandlerToken(kTargetPreferred)
 {
 }
@@ -63,8 +76,7 @@ status_t BMessenger::SetTo(const BHandler* handler, const BLooper* looper)
 bool BMessenger::IsValid() const
 {
     HandlerRegistry::Target target;
-    return fTeam == current_team()
-        && HandlerRegistry::Default().FindTarget(fLooperToken, fHandlerToken, &target) == B_OK;
+    return find_target(fTeam, fLooperToken, fHandlerToken, &target) == B_OK;
 }
 
 bool BMessenger::IsTargetLocal() const
@@ -80,7 +92,7 @@ team_id BMessenger::Team() const
 BHandler* BMessenger::Target(BLooper** looper) const
 {
     HandlerRegistry::Target target;
-    if (fTeam != current_team() || HandlerRegistry::Default().FindTarget(fLooperToken, fHandlerToken, &target) != B_OK)
+    if (find_target(fTeam, fLooperToken, fHandlerToken, &target) != B_OK)
         target = HandlerRegistry::Target();
     if (looper != NULL)
         *looper = target.looper;
@@ -94,11 +106,8 @@ bool BMessenger::LockTarget() const
 
 status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
 {
-    if (fTeam != current_team())
-        return B_BAD_PORT_ID;
-    HandlerRegistry& registry = HandlerRegistry::Default();
     HandlerRegistry::Target target;
-    status_t status = registry.FindTarget(fLooperToken, fHandlerToken, &target);
+    status_t status = find_target(fTeam, fLooperToken, fHandlerToken, &target);
     if (status != B_OK)
         return status;
     status = target.port->Lock(timeout);
@@ -106,7 +115,7 @@ status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
         return status == B_TIMED_OUT ? (status_t)B_TIMED_OUT : (status_t)B_BAD_PORT_ID;
     // The target may have gone, or the handler left, while this thread waited.
     HandlerRegistry::Target again;
-    status = registry.FindTarget(fLooperToken, fHandlerToken, &again);
+    status = HandlerRegistry::Default().FindTarget(fLooperToken, fHandlerToken, &again);
     if (status != B_OK || again.port != target.port) {
         target.port->Unlock();
         return status != B_OK ? status : B_BAD_PORT_ID;
@@ -117,10 +126,8 @@ status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
 status_t BMessenger::Post(const BMessage& message, const BMessenger& replyTo, std::shared_ptr<ReplySlot> waiter,
                           bool isReply, const BMessage* previous) const
 {
-    if (fTeam != current_team())
-        return B_BAD_PORT_ID;
     HandlerRegistry::Target target;
-    status_t status = HandlerRegistry::Default().FindTarget(fLooperToken, fHandlerToken, &target);
+    status_t status = find_target(fTeam, fLooperToken, fHandlerToken, &target);
     if (status != B_OK)
         return status;
     BMessage* copy = CopyForDelivery(message, fHandlerToken, replyTo);
@@ -181,10 +188,8 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t /
 {
     if (message == NULL || reply == NULL)
         return B_BAD_VALUE;
-    if (fTeam != current_team())
-        return B_BAD_PORT_ID;
     HandlerRegistry::Target target;
-    status_t status = HandlerRegistry::Default().FindTarget(fLooperToken, fHandlerToken, &target);
+    status_t status = find_target(fTeam, fLooperToken, fHandlerToken, &target);
     if (status != B_OK)
         return status;
     if (target.thread >= 0 && target.thread == find_thread(NULL))
@@ -199,7 +204,7 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t /
 thread_id BMessenger::TargetThread() const
 {
     HandlerRegistry::Target target;
-    if (fTeam != current_team() || HandlerRegistry::Default().FindTarget(fLooperToken, kTargetPreferred, &target) != B_OK)
+    if (find_target(fTeam, fLooperToken, kTargetPreferred, &target) != B_OK)
         return B_BAD_PORT_ID;
     return target.thread;
 }

@@ -77,6 +77,7 @@ public:
 
 private:
     float LineHeight() const;
+    void TrackEnds(float* left, float* right) const;
     float ValueToX(int32 value) const;
     int32 XToValue(float x) const;
     void SetValueFromUser(int64 value, bool invoke);

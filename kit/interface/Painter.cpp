@@ -341,15 +341,9 @@ void Painter::StrokeEllipse(BRect rect, const pattern& p) {
         int32 l, r;
         if (!EllipseShape::Extent(cx, rx, (y + 0.5 - cy) / ry, &l, &r))
             return 0;
-        int32 il, ir;
-        if (irx <= 0 || iry <= 0 || !EllipseShape::Extent(cx, irx, (y + 0.5 - cy) / iry, &il, &ir)) {
-            spans[0] = {l, r};
-            return 1;
-        }
-        int32 count = 0;
-        if (l < il) spans[count++] = {l, il - 1};
-        if (ir < r) spans[count++] = {ir + 1, r};
-        return count;
+        int32 il = 0, ir = 0;
+        bool hasInner = irx > 0 && iry > 0 && EllipseShape::Extent(cx, irx, (y + 0.5 - cy) / iry, &il, &ir);
+        return RingSpans({l, r}, hasInner, {il, ir}, spans);
     }, box.top, box.bottom, p);
     MarkDirty(box);
 }
@@ -378,19 +372,26 @@ void Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, const pa
     RoundRectShape inner = {box.left + pen, box.top + pen, box.right - pen, box.bottom - pen,
                             std::max(0.0, xr - pen), std::max(0.0, yr - pen)};
     FillShape([&](int32 y, Span* spans) {
-        int32 l, r, il, ir;
+        int32 l, r, il = 0, ir = 0;
         if (!outer.Extent(y, &l, &r))
             return 0;
-        if (!inner.Extent(y, &il, &ir)) {
-            spans[0] = {l, r};
-            return 1;
-        }
-        int32 count = 0;
-        if (l < il) spans[count++] = {l, il - 1};
-        if (ir < r) spans[count++] = {ir + 1, r};
-        return count;
+        bool hasInner = inner.Extent(y, &il, &ir);
+        return RingSpans({l, r}, hasInner, {il, ir}, spans);
     }, box.top, box.bottom, p);
     MarkDirty(box);
+}
+
+// A row of an outline: the outer extent less the inner one, or all of it where the row
+// misses the inside.
+int32 Painter::RingSpans(Span outer, bool hasInner, Span inner, Span* spans) {
+    if (!hasInner) {
+        spans[0] = outer;
+        return 1;
+    }
+    int32 count = 0;
+    if (outer.left < inner.left) spans[count++] = {outer.left, inner.left - 1};
+    if (inner.right < outer.right) spans[count++] = {inner.right + 1, outer.right};
+    return count;
 }
 
 void Painter::FillSpanList(std::vector<std::vector<Span>>& rows, int32 top, const pattern& p) {

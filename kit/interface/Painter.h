@@ -79,6 +79,7 @@ private:
     template <class Shape>
     void FillShape(const Shape& shape, int32 top, int32 bottom, const pattern& p);
     void FillSpanList(std::vector<std::vector<Span>>& rows, int32 top, const pattern& p);
+    static int32 RingSpans(Span outer, bool hasInner, Span inner, Span* spans);
     struct BitmapJob;
     void BitmapRow(const BitmapJob& job, int32 y, int32 left, int32 right);
     void CompositeRow(const BitmapJob& job, uint32* destination, const uint32* source,

@@ -10,6 +10,7 @@
 
 #include "Directory.h"
 #include "Path.h"
+#include "StatField.h"
 #include "StoragePaths.h"
 
 using namespace storage_paths;
@@ -224,24 +225,12 @@ status_t BEntry::GetName(char* buffer) const
 
 status_t BEntry::GetSize(off_t* size) const
 {
-    if (size == NULL)
-        return B_BAD_VALUE;
-    struct stat st;
-    status_t status = GetStat(&st);
-    if (status == B_OK)
-        *size = st.st_size;
-    return status;
+    return GetStatField(*this, size, [](const struct stat& st) { return st.st_size; });
 }
 
 status_t BEntry::GetModificationTime(time_t* mtime) const
 {
-    if (mtime == NULL)
-        return B_BAD_VALUE;
-    struct stat st;
-    status_t status = GetStat(&st);
-    if (status == B_OK)
-        *mtime = st.st_mtime;
-    return status;
+    return GetStatField(*this, mtime, [](const struct stat& st) { return st.st_mtime; });
 }
 
 static status_t rename_without_clobber(const std::string& from, const std::string& to)

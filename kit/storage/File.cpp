@@ -9,6 +9,7 @@
 
 #include "Directory.h"
 #include "Entry.h"
+#include "StatField.h"
 #include "StoragePaths.h"
 
 using namespace storage_paths;
@@ -250,11 +251,5 @@ status_t BFile::SetSize(off_t size)
 
 status_t BFile::GetSize(off_t* size) const
 {
-    if (size == NULL)
-        return B_BAD_VALUE;
-    struct stat st;
-    status_t status = GetStat(&st);
-    if (status == B_OK)
-        *size = st.st_size;
-    return status;
+    return GetStatField(*this, size, [](const struct stat& st) { return st.st_size; });
 }

@@ -58,31 +58,29 @@ bool action_swaps(swap_action action)
     return false;
 }
 
+// Reverses the bytes of the word at `at`, which need not be aligned.
+template <typename Word, Word (*Swap)(Word)>
+void swap_word_at(void* at)
+{
+    Word bits;
+    memcpy(&bits, at, sizeof(bits));
+    bits = Swap(bits);
+    memcpy(at, &bits, sizeof(bits));
+}
+
 void swap_items(uint8* bytes, size_t length, size_t size)
 {
     for (size_t offset = 0; offset < length; offset += size) {
         switch (size) {
-            case 2: {
-                uint16 value;
-                memcpy(&value, bytes + offset, 2);
-                value = __builtin_bswap16(value);
-                memcpy(bytes + offset, &value, 2);
+            case 2:
+                swap_word_at<uint16, B_SWAP_INT16>(bytes + offset);
                 break;
-            }
-            case 4: {
-                uint32 value;
-                memcpy(&value, bytes + offset, 4);
-                value = __builtin_bswap32(value);
-                memcpy(bytes + offset, &value, 4);
+            case 4:
+                swap_word_at<uint32, B_SWAP_INT32>(bytes + offset);
                 break;
-            }
-            case 8: {
-                uint64 value;
-                memcpy(&value, bytes + offset, 8);
-                value = __builtin_bswap64(value);
-                memcpy(bytes + offset, &value, 8);
+            case 8:
+                swap_word_at<uint64, B_SWAP_INT64>(bytes + offset);
                 break;
-            }
         }
     }
 }
@@ -109,19 +107,15 @@ uint64 B_SWAP_INT64(uint64 value) { return __builtin_bswap64(value); }
 
 float B_SWAP_FLOAT(float value)
 {
-    uint32 bits;
-    memcpy(&bits, &value, sizeof(bits));
-    bits = __builtin_bswap32(bits);
-    memcpy(&value, &bits, sizeof(bits));
+    static_assert(sizeof(float) == sizeof(uint32));
+    swap_word_at<uint32, B_SWAP_INT32>(&value);
     return value;
 }
 
 double B_SWAP_DOUBLE(double value)
 {
-    uint64 bits;
-    memcpy(&bits, &value, sizeof(bits));
-    bits = __builtin_bswap64(bits);
-    memcpy(&value, &bits, sizeof(bits));
+    static_assert(sizeof(double) == sizeof(uint64));
+    swap_word_at<uint64, B_SWAP_INT64>(&value);
     return value;
 }
 

@@ -20,13 +20,7 @@ BMallocIO::~BMallocIO() { free(fData); }
 
 ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-    if (buffer == nullptr || position < 0)
-        return B_BAD_VALUE;
-    if ((uint64)position >= fLength)
-        return 0;
-    const size_t count = min_c(size, fLength - (size_t)position);
-    memcpy(buffer, fData + position, count);
-    return (ssize_t)count;
+    return stream_read_at(fData, fLength, position, buffer, size);
 }
 
 ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
@@ -47,11 +41,7 @@ ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
 
 off_t BMallocIO::Seek(off_t position, uint32 mode)
 {
-    const off_t target = stream_seek_target(position, mode, fPosition, (off_t)fLength);
-    if (target < 0)
-        return target;
-    fPosition = target;
-    return fPosition;
+    return stream_seek(fPosition, position, mode, (off_t)fLength);
 }
 
 off_t BMallocIO::Position() const { return fPosition; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <sys/types.h>
 
 #include "SupportDefs.h"
@@ -25,6 +26,28 @@ inline off_t stream_seek_target(off_t position, uint32 mode, off_t current, off_
     if (__builtin_add_overflow(base, position, &target) || target < 0 || target > kMaxStreamLength)
         return B_BAD_VALUE;
     return target;
+}
+
+// Moves `current` as Seek does and returns it, or returns a negative error and leaves it.
+inline off_t stream_seek(off_t& current, off_t position, uint32 mode, off_t length)
+{
+    const off_t target = stream_seek_target(position, mode, current, length);
+    if (target < 0)
+        return target;
+    current = target;
+    return current;
+}
+
+// ReadAt over the first `length` bytes of `data`: what lies there, cut at the end.
+inline ssize_t stream_read_at(const char* data, size_t length, off_t position, void* buffer, size_t size)
+{
+    if (buffer == nullptr || position < 0)
+        return B_BAD_VALUE;
+    if ((uint64)position >= length)
+        return 0;
+    const size_t count = min_c(size, length - (size_t)position);
+    memcpy(buffer, data + position, count);
+    return (ssize_t)count;
 }
 
 // End offset of an access of `size` bytes at `position`, or -1 when it cannot be represented.

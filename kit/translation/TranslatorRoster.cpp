@@ -61,6 +61,29 @@ bool rewind(BPositionIO* source)
     return source->Seek(0, SEEK_SET) == 0;
 }
 
+// The translator reads its source from the start, whatever identifying it read.
+status_t translate_from_start(const LoadedTranslator* t, BPositionIO* source, const translator_info* info,
+                              BMessage* ioExtension, uint32 wantOutType, BPositionIO* destination)
+{
+    if (!rewind(source))
+        return B_IO_ERROR;
+    return t->descriptor->translate(source, info, ioExtension, wantOutType, destination);
+}
+
+// The input or the output formats a translator lists, for GetInputFormats and GetOutputFormats.
+status_t get_formats(const LoadedTranslator* t, bool input, const translation_format** outFormats,
+                     int32* outNumFormats)
+{
+    if (t == NULL)
+        return B_NO_TRANSLATOR;
+    if (outFormats == NULL || outNumFormats == NULL)
+        return B_BAD_VALUE;
+    const translator_descriptor* d = t->descriptor;
+    *outFormats = input ? d->input_formats : d->output_formats;
+    *outNumFormats = input ? d->input_format_count : d->output_format_count;
+    return B_OK;
+}
+
 std::mutex sDefaultLock;
 BTranslatorRoster* sDefault = NULL;
 
@@ -266,27 +289,13 @@ status_t BTranslatorRoster::GetTranslatorInfo(translator_id translator, const ch
 status_t BTranslatorRoster::GetInputFormats(translator_id translator, const translation_format** outFormats,
                                             int32* outNumFormats)
 {
-    const LoadedTranslator* t = fPrivate->Find(translator);
-    if (t == NULL)
-        return B_NO_TRANSLATOR;
-    if (outFormats == NULL || outNumFormats == NULL)
-        return B_BAD_VALUE;
-    *outFormats = t->descriptor->input_formats;
-    *outNumFormats = t->descriptor->input_format_count;
-    return B_OK;
+    return get_formats(fPrivate->Find(translator), true, outFormats, outNumFormats);
 }
 
 status_t BTranslatorRoster::GetOutputFormats(translator_id translator, const translation_format** outFormats,
                                              int32* outNumFormats)
 {
-    const LoadedTranslator* t = fPrivate->Find(translator);
-    if (t == NULL)
-        return B_NO_TRANSLATOR;
-    if (outFormats == NULL || outNumFormats == NULL)
-        return B_BAD_VALUE;
-    *outFormats = t->descriptor->output_formats;
-    *outNumFormats = t->descriptor->output_format_count;
-    return B_OK;
+    return get_formats(fPrivate->Find(translator), false, outFormats, outNumFormats);
 }
 
 status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension,
@@ -306,9 +315,7 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
     const LoadedTranslator* t = fPrivate->Find(chosen.translator);
     if (t == NULL)
         return B_NO_TRANSLATOR;
-    if (!rewind(source))
-        return B_IO_ERROR;
-    return t->descriptor->translate(source, &chosen, ioExtension, wantOutType, destination);
+    return translate_from_start(t, source, &chosen, ioExtension, wantOutType, destination);
 }
 
 status_t BTranslatorRoster::Translate(translator_id translator, BPositionIO* source, BMessage* ioExtension,
@@ -323,9 +330,7 @@ status_t BTranslatorRoster::Translate(translator_id translator, BPositionIO* sou
     status_t status = fPrivate->IdentifyWith(t, source, ioExtension, &info, 0, NULL, wantOutType);
     if (status != B_OK)
         return status;
-    if (!rewind(source))
-        return B_IO_ERROR;
-    return t->descriptor->translate(source, &info, ioExtension, wantOutType, destination);
+    return translate_from_start(t, source, &info, ioExtension, wantOutType, destination);
 }
 
 status_t BTranslatorRoster::MakeConfigurationView(translator_id translator, BMessage* ioExtension,

@@ -82,27 +82,10 @@ ProgressiveBitmapStream::ProgressiveBitmapStream(BInvoker* createdInvoker, BInvo
       disposeOrgBitmap(true),
       header{0, BRect(0, 0, -1, -1), 0, B_NO_COLOR_SPACE, 0},
       bitmap(NULL),
-      orgBitmap(NULL),
-      showProgress(false),
       createdInvoker(createdInvoker),
       updateInvoker(updateInvoker),
-      position(0),
-      streamSize(0),
-      bytesPerPixel(0),
-      errorsForced(false),
       dithering(dither),
-      keepOrgBitmap(keepOrgBitmap),
-      barWhere(0, 0),
-      barTitle(),
-      barWindow(NULL),
-      barOwner(NULL),
-      jumped(false),
-      errorRow(NULL),
-      ditherColumns(0),
-      palette(system_colors()),
-      headerBytes(0),
-      barTotal(0),
-      headerRefused(false)
+      keepOrgBitmap(keepOrgBitmap)
 {
 }
 
@@ -113,27 +96,11 @@ ProgressiveBitmapStream::ProgressiveBitmapStream(BBitmap* bitmap)
       header{B_TRANSLATOR_BITMAP, bitmap->Bounds(), uint32(bitmap->BytesPerRow()), bitmap->ColorSpace(),
              uint32(std::max<int32>(bitmap->BitsLength(), 0))},
       bitmap(bitmap),
-      orgBitmap(NULL),
-      showProgress(false),
       createdInvoker(NULL),
       updateInvoker(NULL),
-      position(0),
-      streamSize(0),
-      bytesPerPixel(0),
-      errorsForced(false),
       dithering(false),
       keepOrgBitmap(false),
-      barWhere(0, 0),
-      barTitle(),
-      barWindow(NULL),
-      barOwner(NULL),
-      jumped(false),
-      errorRow(NULL),
-      ditherColumns(0),
-      palette(system_colors()),
-      headerBytes(0),
-      barTotal(header.dataSize),
-      headerRefused(false)
+      barTotal(header.dataSize)
 {
     if (bitmap->Bits() == NULL)
         header.dataSize = barTotal = 0;

@@ -103,27 +103,27 @@ private:
     bool disposeOrgBitmap;
     TranslatorBitmap header;  // loading: host order once complete; saving: big-endian
     BBitmap* bitmap;
-    BBitmap* orgBitmap;
-    bool showProgress;
+    BBitmap* orgBitmap = NULL;
+    bool showProgress = false;
     BInvoker* createdInvoker;
     BInvoker* updateInvoker;
-    off_t position;
-    off_t streamSize;
-    float bytesPerPixel;
-    std::atomic<bool> errorsForced;
+    off_t position = 0;
+    off_t streamSize = 0;
+    float bytesPerPixel = 0;
+    std::atomic<bool> errorsForced{false};
     bool dithering;
     bool keepOrgBitmap;
-    BPoint barWhere;
-    char barTitle[81];
-    BarWindow* barWindow;
-    BWindow* barOwner;
-    bool jumped;
-    DitherErrorRow* errorRow;
-    int64 ditherColumns;  // pixels dithered in each row: the picture's width, at most rowBytes / 4
-    DitherPalette palette;
-    int32 headerBytes;
-    uint32 barTotal;
-    bool headerRefused;
+    BPoint barWhere{0, 0};
+    char barTitle[81] = {};
+    BarWindow* barWindow = NULL;
+    BWindow* barOwner = NULL;
+    bool jumped = false;
+    DitherErrorRow* errorRow = NULL;
+    int64 ditherColumns = 0;  // pixels dithered in each row: the picture's width, at most rowBytes / 4
+    DitherPalette palette{system_colors()};
+    int32 headerBytes = 0;
+    uint32 barTotal = 0;
+    bool headerRefused = false;
     // Map the new bitmaps' pages ahead of the writes.
     std::unique_ptr<PagePrefaulter> bitmapPrefaulter;
     std::unique_ptr<PagePrefaulter> orgBitmapPrefaulter;

@@ -87,6 +87,8 @@ bool is_modifier_key(SDL_Keycode key) {
     }
 }
 
+bool is_printable_key(SDL_Keycode key) { return key >= 0x20 && key < 0x7f; }
+
 uint32 kit_button(uint8 sdlButton) {
     switch (sdlButton) {
         case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
@@ -583,20 +585,29 @@ std::vector<uint32> SdlBackend::ShownPopups() const {
     return popups;
 }
 
+// Fills what a key's down and up events share; false for a modifier key, which
+// changes only the modifiers.
+bool SdlBackend::StartKey(const SDL_Keysym& keysym, KeyEvent* key) {
+    key->modifiers = sdl_modifiers_to_kit(keysym.mod);
+    fEvents->ModifiersChanged(key->modifiers);
+    if (is_modifier_key(keysym.sym))
+        return false;
+    key->key = key_code(keysym);
+    uint8 byte = sdl_key_to_byte(keysym.sym);
+    key->rawChar = byte ? byte : (is_printable_key(keysym.sym) ? (int32)keysym.sym : 0);
+    return true;
+}
+
 void SdlBackend::KeyDown(const SDL_KeyboardEvent& event) {
     const SDL_Keysym& keysym = event.keysym;
-    uint32 modifiers = sdl_modifiers_to_kit(keysym.mod);
-    fEvents->ModifiersChanged(modifiers);
-    if (is_modifier_key(keysym.sym))
-        return;
     KeyEvent key;
+    if (!StartKey(keysym, &key))
+        return;
+    const uint32 modifiers = key.modifiers;
     key.down = true;
     key.repeat = event.repeat != 0;
-    key.modifiers = modifiers;
-    key.key = key_code(keysym);
     uint8 byte = sdl_key_to_byte(keysym.sym);
-    bool printable = keysym.sym >= 0x20 && keysym.sym < 0x7f;
-    key.rawChar = byte ? byte : (printable ? (int32)keysym.sym : 0);
+    bool printable = is_printable_key(keysym.sym);
     if (byte) {
         key.bytes = std::string(1, (char)byte);
     } else if (printable) {
@@ -623,17 +634,12 @@ void SdlBackend::KeyDown(const SDL_KeyboardEvent& event) {
 
 void SdlBackend::KeyUp(const SDL_KeyboardEvent& event) {
     const SDL_Keysym& keysym = event.keysym;
-    uint32 modifiers = sdl_modifiers_to_kit(keysym.mod);
-    fEvents->ModifiersChanged(modifiers);
-    if (is_modifier_key(keysym.sym))
-        return;
     KeyEvent key;
+    if (!StartKey(keysym, &key))
+        return;
     key.down = false;
-    key.modifiers = modifiers;
-    key.key = key_code(keysym);
     uint8 byte = sdl_key_to_byte(keysym.sym);
-    bool printable = keysym.sym >= 0x20 && keysym.sym < 0x7f;
-    key.rawChar = byte ? byte : (printable ? (int32)keysym.sym : 0);
+    bool printable = is_printable_key(keysym.sym);
     key.bytes = byte ? std::string(1, (char)byte) : (printable ? std::string(1, (char)keysym.sym) : "");
     if (!key.bytes.empty())
         fEvents->Key(event.windowID, key);

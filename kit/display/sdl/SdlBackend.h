@@ -66,6 +66,7 @@ private:
     void WindowEvent(const SDL_WindowEvent& event);
     void KeyDown(const SDL_KeyboardEvent& event);
     void KeyUp(const SDL_KeyboardEvent& event);
+    bool StartKey(const SDL_Keysym& keysym, KeyEvent* key);
     SDL_Window* Find(uint32 window) const;
     // Tells where the window manager put a window just shown, and what its frame adds.
     void ReportPlacement(uint32 window);

@@ -3,6 +3,7 @@
 #include "Message.h"
 #include "OS.h"
 #include "Window.h"
+#include "Invocation.h"
 #include "WidgetLook.h"
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
@@ -97,12 +98,9 @@ void BControl::ResizeToPreferred() {
 }
 
 status_t BControl::Invoke(BMessage* message) {
-    BMessage* base = message ? message : Message();
-    if (base == NULL)
+    BMessage copy;
+    if (!make_invocation(message, Message(), this, &copy))
         return B_BAD_VALUE;
-    BMessage copy(*base);
-    copy.AddInt64("when", system_time());
-    copy.AddPointer("source", this);
     copy.AddInt32("be:value", fValue);
     return BInvoker::Invoke(&copy);
 }

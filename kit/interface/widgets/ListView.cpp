@@ -8,6 +8,7 @@
 #include "ScrollBar.h"
 #include "ScrollView.h"
 #include "Window.h"
+#include "Invocation.h"
 #include "WidgetLook.h"
 
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode, uint32 flags)
@@ -194,12 +195,9 @@ BMessage* BListView::InvocationMessage() const { return Message(); }
 uint32 BListView::InvocationCommand() const { return Command(); }
 
 status_t BListView::Invoke(BMessage* message) {
-    BMessage* base = message ? message : Message();
-    if (base == NULL)
+    BMessage copy;
+    if (!make_invocation(message, Message(), this, &copy))
         return B_BAD_VALUE;
-    BMessage copy(*base);
-    copy.AddInt64("when", system_time());
-    copy.AddPointer("source", this);
     for (int32 i = 0; i < CountItems(); i++)
         if (fItems[i]->IsSelected())
             copy.AddInt32("index", i);

@@ -8,6 +8,7 @@
 #include "MenuMetrics.h"
 #include "Message.h"
 #include "OS.h"
+#include "Invocation.h"
 #include "WidgetLook.h"
 
 namespace {
@@ -126,12 +127,9 @@ bool BMenuItem::IsSelected() const { return fSelected; }
 BPoint BMenuItem::ContentLocation() const { return BPoint(fFrame.left + kMarkColumn, fFrame.top); }
 
 status_t BMenuItem::Invoke(BMessage* message) {
-    BMessage* base = message ? message : Message();
-    if (base == NULL)
+    BMessage copy;
+    if (!make_invocation(message, Message(), this, &copy))
         return B_BAD_VALUE;
-    BMessage copy(*base);
-    copy.AddInt64("when", system_time());
-    copy.AddPointer("source", this);
     copy.AddInt32("index", fMenu ? fMenu->IndexOf(this) : -1);
     return BInvoker::Invoke(&copy);
 }

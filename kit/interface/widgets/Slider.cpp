@@ -150,19 +150,24 @@ BRect BSlider::BarFrame() const {
                  middle - half + fBarThickness - 1);
 }
 
-float BSlider::ValueToX(int32 value) const {
+// The thumb's centre runs between these two x positions.
+void BSlider::TrackEnds(float* left, float* right) const {
     BRect bounds = Bounds();
-    float left = bounds.left + kThumbHalfWidth;
-    float right = bounds.right - kThumbHalfWidth;
+    *left = bounds.left + kThumbHalfWidth;
+    *right = bounds.right - kThumbHalfWidth;
+}
+
+float BSlider::ValueToX(int32 value) const {
+    float left, right;
+    TrackEnds(&left, &right);
     if (fMax <= fMin)
         return left;
     return left + std::round((float)(((double)value - fMin) / ((double)fMax - fMin)) * (right - left));
 }
 
 int32 BSlider::XToValue(float x) const {
-    BRect bounds = Bounds();
-    float left = bounds.left + kThumbHalfWidth;
-    float right = bounds.right - kThumbHalfWidth;
+    float left, right;
+    TrackEnds(&left, &right);
     if (right <= left)
         return fMin;
     double share = std::fmax(0, std::fmin(1, (x - left) / (right - left)));
