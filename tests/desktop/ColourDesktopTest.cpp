@@ -60,18 +60,7 @@ bool HasChunk(const std::string& path, const char* type)
 
 }  // namespace
 
-class ColourDesktopTest : public ::testing::TestWithParam<Desktop> {
-protected:
-    void SetUp() override
-    {
-        std::string missing;
-        if (!ToolsPresent(&missing))
-            GTEST_SKIP() << missing << " is not installed; the desktop test needs Xvfb, xdotool and ImageMagick";
-        ASSERT_TRUE(StartDesktop(session, GetParam()));
-    }
-
-    DesktopSession session;
-};
+class ColourDesktopTest : public EachDesktopTest {};
 
 TEST_P(ColourDesktopTest, AnSRGBPNGFromImageMagickShowsItsStoredValues)
 {

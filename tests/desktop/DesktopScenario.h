@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Bitmaps.h"
 #include "DesktopSession.h"
 
@@ -86,6 +88,21 @@ std::string WindowProperty(DesktopSession& session, const std::string& id, const
 
 // A program started from any path on the session's display, with extra
 // environment settings ("NAME=value"); stopped by its id when this goes.
+// A test run once bare and once under each window manager it is given: skipped,
+// saying why, when the desktop tools are missing; `session` is the started desktop.
+class EachDesktopTest : public ::testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!ToolsPresent(&missing))
+            GTEST_SKIP() << missing << " is not installed; the desktop test needs Xvfb, xdotool and ImageMagick";
+        ASSERT_TRUE(StartDesktop(session, GetParam()));
+    }
+
+    DesktopSession session;
+};
+
 class LaunchedProgram {
 public:
     LaunchedProgram() : fPid(-1), fStatus(-1), fEnded(false) {}

@@ -66,14 +66,13 @@ int32 SlowFormatIndex(const BBitmap* picture)
     return -1;
 }
 
-class DialogDesktopTest : public ::testing::TestWithParam<Desktop> {
+class DialogDesktopTest : public EachDesktopTest {
 protected:
     void SetUp() override
     {
-        std::string missing;
-        if (!ToolsPresent(&missing))
-            GTEST_SKIP() << missing << " is not installed; the desktop test needs Xvfb, xdotool and ImageMagick";
-        ASSERT_TRUE(StartDesktop(session, GetParam()));
+        EachDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         home = session.Folder() + "/home";
         ASSERT_EQ(0, mkdir(home.c_str(), 0755));
         setenv("HOME", home.c_str(), 1);
@@ -103,7 +102,6 @@ protected:
         }
     }
 
-    DesktopSession session;
     std::string home;
 };
 

@@ -35,18 +35,7 @@ const NamedPicture kPictures[] = {
     {"broken \xE2\x82 \xFF.png", "broken \xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD.png"},
 };
 
-class TitleDesktopTest : public ::testing::TestWithParam<Desktop> {
-protected:
-    void SetUp() override
-    {
-        std::string missing;
-        if (!ToolsPresent(&missing))
-            GTEST_SKIP() << missing << " is not installed; the desktop test needs Xvfb, xdotool and ImageMagick";
-        ASSERT_TRUE(StartDesktop(session, GetParam()));
-    }
-
-    DesktopSession session;
-};
+class TitleDesktopTest : public EachDesktopTest {};
 
 TEST_P(TitleDesktopTest, EveryNameReachesTheWindowManagerAsUtf8)
 {
