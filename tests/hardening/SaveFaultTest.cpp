@@ -86,8 +86,8 @@ protected:
         ChooseOutputFormat(window, translatorName, type);
     }
 
-    // The save panel's answer: save as `name` in `folder`; then the alert it gave.
-    std::string SaveAs(const std::string& folder, const char* name)
+    // The save panel's answer, as the panel posts it: save as `name` in `folder`.
+    void ConfirmSave(const std::string& folder, const char* name)
     {
         entry_ref folderRef;
         EXPECT_EQ(B_OK, get_ref_for_path(folder.c_str(), &folderRef));
@@ -95,6 +95,12 @@ protected:
         confirmed.AddRef("directory", &folderRef);
         confirmed.AddString("name", name);
         window->PostMessage(&confirmed);
+    }
+
+    // The save panel's answer; then the alert it gave.
+    std::string SaveAs(const std::string& folder, const char* name)
+    {
+        ConfirmSave(folder, name);
         BAlert* alert = WaitForAlert();
         EXPECT_TRUE(WaitUntilIdle(window));
         // An alert is listed while it is still being made: it is read once it shows.
@@ -127,12 +133,7 @@ protected:
     // ended without an alert.
     bool SavesWithoutAlert(const std::string& folder, const char* name)
     {
-        entry_ref folderRef;
-        EXPECT_EQ(B_OK, get_ref_for_path(folder.c_str(), &folderRef));
-        BMessage confirmed(MSG_SAVE_REQUESTED);
-        confirmed.AddRef("directory", &folderRef);
-        confirmed.AddString("name", name);
-        window->PostMessage(&confirmed);
+        ConfirmSave(folder, name);
         struct stat st;
         std::string path = folder + "/" + name;
         bool written = WaitUntil([&] { return stat(path.c_str(), &st) == 0 && st.st_size > 0; });
