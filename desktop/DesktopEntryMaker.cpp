@@ -32,13 +32,13 @@ status_t CollectInputMimeTypes(const char* folder, std::set<std::string>* types)
     status_t status = roster.AddTranslators(folder);
     if (status != B_OK)
         return status;
-    translator_id* ids = NULL;
+    translator_id* ids = nullptr;
     int32 count = 0;
     status = roster.GetAllTranslators(&ids, &count);
     if (status != B_OK)
         return status;
     for (int32 i = 0; i < count; i++) {
-        const translation_format* formats = NULL;
+        const translation_format* formats = nullptr;
         int32 formatCount = 0;
         if (roster.GetInputFormats(ids[i], &formats, &formatCount) != B_OK)
             continue;

@@ -46,7 +46,7 @@ std::unique_ptr<ColorProfile> TakeProfile(FuzzInput& input, ProfilePixels* pixel
                 *field = TakeCoordinate(input);
             bool hasChromaticities = input.TakeBool();
             double gamma = input.TakeBool() ? TakeCoordinate(input) : 0;
-            return ColorProfile::FromChromaticities(hasChromaticities ? &c : NULL, gamma);
+            return ColorProfile::FromChromaticities(hasChromaticities ? &c : nullptr, gamma);
         }
         default: {
             uint16_t primaries = input.Take<uint8_t>();
@@ -83,7 +83,7 @@ int FuzzColorProfile(const uint8_t* data, size_t size)
     FuzzInput input(data, size);
     ProfilePixels pixels = ProfilePixels::kBGRA;
     std::unique_ptr<ColorProfile> profile = TakeProfile(input, &pixels);
-    if (profile == NULL)
+    if (profile == nullptr)
         return 0;
     if (profile->Pixels() != pixels)
         Fail("a profile converts other pixels than it was made for");

@@ -56,7 +56,7 @@ void WriteRowsInOrder(FuzzInput& input, ProgressiveBitmapStream& stream, const F
     BBitmap* dithered = stream.Bitmap();
     BBitmap* original = stream.OriginalBitmap();
     stream.SetDispose(true, true);
-    if (dithered == NULL || original == NULL || dithered->ColorSpace() != B_CMAP8)
+    if (dithered == nullptr || original == nullptr || dithered->ColorSpace() != B_CMAP8)
         return;
     BBitmap whole(original->Bounds(), B_CMAP8, false, false);
     DitherBitmap(original, &whole);
@@ -79,7 +79,7 @@ void DitherBetweenSizes(FuzzInput& input)
     BRect destBounds(0, 0, float(input.TakeBelow(40)), float(input.TakeBelow(40)));
     BBitmap source(sourceBounds, input.TakeBool() ? B_RGB32 : B_RGBA32, false, false);
     BBitmap dest(destBounds, input.TakeBool() ? B_CMAP8 : B_GRAY8, false, false);
-    if (source.Bits() == NULL || dest.Bits() == NULL)
+    if (source.Bits() == nullptr || dest.Bits() == nullptr)
         return;
     std::vector<uint8_t> pixels = TakePixels(input, size_t(source.BitsLength()));
     memcpy(source.Bits(), pixels.data(), pixels.size());
@@ -105,7 +105,7 @@ int FuzzStreamDither(const uint8_t* data, size_t size)
         header.dataSize = uint32_t(header.Height() * header.rowBytes);
     }
 
-    ProgressiveBitmapStream stream(NULL, NULL, true, keep);
+    ProgressiveBitmapStream stream(nullptr, nullptr, true, keep);
     std::vector<uint8_t> headerBytes = header.Bytes();
     if (stream.Write(headerBytes.data(), headerBytes.size()) != ssize_t(headerBytes.size()))
         return 0;

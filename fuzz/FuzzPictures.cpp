@@ -8,9 +8,9 @@
 namespace {
 
 const uint32_t kSpaces[] = {
-    B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15, B_CMAP8, B_GRAY8, B_GRAY1,
-    B_RGB32_BIG, B_RGBA32_BIG, B_RGB24_BIG, B_RGB16_BIG, B_RGB15_BIG, B_RGBA15_BIG,
-    B_NO_COLOR_SPACE, 0x0006, 0x2002, 0xFFFFFFFF,
+    B_RGB32,      B_RGBA32,         B_RGB24,     B_RGB16,      B_RGB15,     B_RGBA15,    B_CMAP8,
+    B_GRAY8,      B_GRAY1,          B_RGB32_BIG, B_RGBA32_BIG, B_RGB24_BIG, B_RGB16_BIG, B_RGB15_BIG,
+    B_RGBA15_BIG, B_NO_COLOR_SPACE, 0x0006,      0x2002,       0xFFFFFFFF,
 };
 
 // An edge near the origin: mostly a whole number, sometimes a fraction or a far one.

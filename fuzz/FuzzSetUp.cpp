@@ -24,7 +24,7 @@ void FuzzSetUp()
     if (!settingsFolder.empty())
         return;
     char folder[] = "/tmp/vistrel-fuzz-XXXXXX";
-    if (mkdtemp(folder) == NULL)
+    if (mkdtemp(folder) == nullptr)
         abort();
     settingsFolder = folder;
     setenv("XDG_CONFIG_HOME", folder, 1);

@@ -26,12 +26,12 @@ std::vector<char> FlatBytes(const BMessage& message)
 // Walks every field through the inspection calls that take what a file gave.
 void InspectFields(const BMessage& message)
 {
-    char* name = NULL;
+    char* name = nullptr;
     type_code type = 0;
     int32 count = 0;
     for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
         for (int32 j = 0; j < count; j++) {
-            const void* data = NULL;
+            const void* data = nullptr;
             ssize_t length = 0;
             if (message.FindData(name, type, j, &data, &length) != B_OK) {
                 fprintf(stderr, "field '%s' value %d is counted but cannot be found\n", name, int(j));

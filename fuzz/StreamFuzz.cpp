@@ -17,7 +17,15 @@ namespace {
 const size_t kLongestWrite = 70000;
 
 enum Operation {
-    kWriteAt, kWrite, kSeek, kSetSize, kReadAt, kWriteHeader, kForceErrors, kLookAtBitmap, kOperationCount
+    kWriteAt,
+    kWrite,
+    kSeek,
+    kSetSize,
+    kReadAt,
+    kWriteHeader,
+    kForceErrors,
+    kLookAtBitmap,
+    kOperationCount
 };
 
 // A position near something the stream knows, or anywhere.
@@ -61,10 +69,10 @@ void WriteHeader(FuzzInput& input, ProgressiveBitmapStream& stream)
 // A bitmap the stream made must have every byte it counts.
 void LookAtBitmap(const BBitmap* bitmap)
 {
-    if (bitmap != NULL) {
+    if (bitmap != nullptr) {
         const uint8_t* bits = static_cast<const uint8_t*>(bitmap->Bits());
         int32 length = bitmap->BitsLength();
-        if (bits == NULL || length <= 0) {
+        if (bits == nullptr || length <= 0) {
             fprintf(stderr, "the stream announced a bitmap without pixels\n");
             abort();
         }
@@ -106,7 +114,7 @@ void RunOperation(FuzzInput& input, ProgressiveBitmapStream& stream)
             ssize_t got = stream.ReadAt(pos, buffer, sizeof(buffer));
             off_t size = 0;
             stream.GetSize(&size);
-            if (got >= 0 && (pos < 32 || stream.Bitmap() == NULL || pos + got > size)) {
+            if (got >= 0 && (pos < 32 || stream.Bitmap() == nullptr || pos + got > size)) {
                 fprintf(stderr, "a loading stream served a read outside its pixels\n");
                 abort();
             }
@@ -143,8 +151,8 @@ int FuzzStreamWrites(const uint8_t* data, size_t size)
     bool dither = (mode & 1) != 0;
     bool keep = (mode & 2) != 0;
     // Invokers without a target: the stream's messages are made and sent nowhere.
-    BInvoker* created = (mode & 4) != 0 ? new BInvoker(new BMessage('bmcr'), NULL, NULL) : NULL;
-    BInvoker* update = (mode & 4) != 0 ? new BInvoker(new BMessage('uprc'), NULL, NULL) : NULL;
+    BInvoker* created = (mode & 4) != 0 ? new BInvoker(new BMessage('bmcr'), nullptr, nullptr) : nullptr;
+    BInvoker* update = (mode & 4) != 0 ? new BInvoker(new BMessage('uprc'), nullptr, nullptr) : nullptr;
     std::unique_ptr<ProgressiveBitmapStream> stream(new ProgressiveBitmapStream(created, update, dither, keep));
     for (int steps = 0; !input.Empty() && steps < 256; steps++)
         RunOperation(input, *stream);

@@ -43,7 +43,7 @@ status_t Decode(const translator_descriptor* translator, BPositionIO* source, BM
     translator_info info;
     memset(&info, 0, sizeof(info));
     source->Seek(0, SEEK_SET);
-    status_t status = translator->identify(source, NULL, ioExtension, &info, B_TRANSLATOR_BITMAP);
+    status_t status = translator->identify(source, nullptr, ioExtension, &info, B_TRANSLATOR_BITMAP);
     if (status != B_OK)
         return status;
     source->Seek(0, SEEK_SET);
@@ -64,11 +64,11 @@ std::vector<uint32> WrittenTypes(const translator_descriptor* translator)
 // The translator's own settings, each given a value from the input.
 void TakeSettings(const translator_descriptor* translator, FuzzInput& input, BMessage* ioExtension)
 {
-    if (translator->get_config_message == NULL)
+    if (translator->get_config_message == nullptr)
         return;
     BMessage defaults;
     translator->get_config_message(&defaults);
-    char* name = NULL;
+    char* name = nullptr;
     type_code type = 0;
     for (int32 i = 0; defaults.GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
         if (strcmp(name, kMaxPictureBytesField) == 0)
@@ -124,9 +124,9 @@ void CheckReadsBack(const translator_descriptor* translator, const BMallocIO& wr
     BMemoryIO back(written.Buffer(), written.BufferLength());
     BMessage ioExtension;
     AddLimit(&ioExtension, kFuzzWritePictureBytes);
-    ProgressiveBitmapStream stream(NULL, NULL, false, false);
+    ProgressiveBitmapStream stream(nullptr, nullptr, false, false);
     status_t status = Decode(translator, &back, &ioExtension, &stream);
-    if (status != B_OK || stream.Bitmap() == NULL) {
+    if (status != B_OK || stream.Bitmap() == nullptr) {
         fprintf(stderr, "%s wrote %zu bytes that it cannot read back (status %d)\n", translator->name,
                 written.BufferLength(), int(status));
         abort();
@@ -149,11 +149,11 @@ int FuzzTranslatorReadWithin(const translator_descriptor* translator, const uint
     // Making a colour profile costs more than decoding a small picture; the colour
     // conversion has a target of its own.
     ioExtension.AddBool(kConvertProfilesField, false);
-    ProgressiveBitmapStream stream(NULL, NULL, false, false);
+    ProgressiveBitmapStream stream(nullptr, nullptr, false, false);
     if (Decode(translator, &source, &ioExtension, &stream) == B_NO_TRANSLATOR)
         return 0;
     // A file that gave no bitmap gives none in the palette either: most inputs stop here.
-    if (stream.Bitmap() == NULL)
+    if (stream.Bitmap() == nullptr)
         return 0;
 
     // The same again into a plain memory stream, asking for the screen palette.
@@ -183,7 +183,7 @@ int FuzzTranslatorWrite(const translator_descriptor* translator, const uint8_t* 
     BMemoryIO source(bits.data(), bits.size());
     translator_info info;
     memset(&info, 0, sizeof(info));
-    if (translator->identify(&source, NULL, &ioExtension, &info, outType) != B_OK)
+    if (translator->identify(&source, nullptr, &ioExtension, &info, outType) != B_OK)
         return 0;
     source.Seek(0, SEEK_SET);
     BMallocIO written;

@@ -3,12 +3,7 @@
 #include "Invoker.h"
 #include "Message.h"
 
-BBitmapAccessor::BBitmapAccessor(BBitmap* bitmap)
-    : fBitmap(bitmap),
-      fOwnsBitmap(true),
-      fUpdateInvoker(NULL)
-{
-}
+BBitmapAccessor::BBitmapAccessor(BBitmap* bitmap) : fBitmap(bitmap), fOwnsBitmap(true), fUpdateInvoker(nullptr) {}
 
 BBitmapAccessor::~BBitmapAccessor()
 {
@@ -33,17 +28,17 @@ void BBitmapAccessor::SetUpdateInvoker(int32 /*what*/, BInvoker* invoker)
 
 bool BBitmapAccessor::IsValid()
 {
-    return fBitmap != NULL && fBitmap->IsValid();
+    return fBitmap != nullptr && fBitmap->IsValid();
 }
 
 BRect BBitmapAccessor::Bounds()
 {
-    return fBitmap != NULL ? fBitmap->Bounds() : BRect();
+    return fBitmap != nullptr ? fBitmap->Bounds() : BRect();
 }
 
 color_space BBitmapAccessor::ColorSpace()
 {
-    return fBitmap != NULL ? fBitmap->ColorSpace() : B_NO_COLOR_SPACE;
+    return fBitmap != nullptr ? fBitmap->ColorSpace() : B_NO_COLOR_SPACE;
 }
 
 void BBitmapAccessor::SetBitmap(BBitmap* bitmap)
@@ -57,7 +52,7 @@ void BBitmapAccessor::SetBitmap(BBitmap* bitmap)
 
 void BBitmapAccessor::NotifyUpdate(BRect changed)
 {
-    if (fUpdateInvoker == NULL || fUpdateInvoker->Message() == NULL)
+    if (fUpdateInvoker == nullptr || fUpdateInvoker->Message() == nullptr)
         return;
     BMessage update(*fUpdateInvoker->Message());
     update.AddRect("rect", changed);

@@ -15,8 +15,8 @@
 #include "PixelRows.h"
 
 template <class Kernel>
-void FilterRow(const uint8* above, const uint8* row, const uint8* below, uint8* out, int32 width,
-               int32 bytesPerPixel, int32 channels, Kernel& kernel)
+void FilterRow(const uint8* above, const uint8* row, const uint8* below, uint8* out, int32 width, int32 bytesPerPixel,
+               int32 channels, Kernel& kernel)
 {
     const int32 step = bytesPerPixel;
     for (int32 x = 0; x < width; x++) {
@@ -40,8 +40,8 @@ void Filter3x3(PixelRows& pixels, int32 channels, Kernel kernel)
     pixels.ForEachBand(0, height, [&](int32 first, int32 end) {
         for (int32 y = first; y < end; y++) {
             const uint8* below = y + 1 < height ? pixels.Row(y + 1) : current.data();
-            FilterRow(above.data(), current.data(), below, pixels.Row(y), width,
-                      pixels.BytesPerPixel(), channels, kernel);
+            FilterRow(above.data(), current.data(), below, pixels.Row(y), width, pixels.BytesPerPixel(), channels,
+                      kernel);
             above.swap(current);
             if (y + 1 < height)
                 memcpy(current.data(), pixels.Row(y + 1), rowLength);

@@ -54,7 +54,7 @@ image_addon_id ImageAddonIdAt(int32 index)
 
 const ImageAddon* ImageAddonAt(int32 index)
 {
-    return index >= 0 && index < kAddonCount ? kAddons[index].addon : NULL;
+    return index >= 0 && index < kAddonCount ? kAddons[index].addon : nullptr;
 }
 
 const ImageAddon* FindImageAddon(image_addon_id id)
@@ -63,7 +63,7 @@ const ImageAddon* FindImageAddon(image_addon_id id)
         if (entry.id == id)
             return entry.addon;
     }
-    return NULL;
+    return nullptr;
 }
 
 bool IsTrueColorSpace(color_space space)

@@ -39,14 +39,13 @@ bool Accepts(const ImageAddon& addon, bool manipulators, color_space space)
     return space != B_NO_COLOR_SPACE && addon.accepts(space);
 }
 
-status_t ListAddons(bool manipulators, BitmapAccessor* accessor, image_addon_id** outList,
-                    int32* outCount)
+status_t ListAddons(bool manipulators, BitmapAccessor* accessor, image_addon_id** outList, int32* outCount)
 {
-    if (outList == NULL || outCount == NULL)
+    if (outList == nullptr || outCount == nullptr)
         return B_BAD_VALUE;
-    *outList = NULL;
+    *outList = nullptr;
     *outCount = 0;
-    if (accessor == NULL)
+    if (accessor == nullptr)
         return B_BAD_VALUE;
 
     const color_space space = PictureSpace(accessor);
@@ -57,7 +56,7 @@ status_t ListAddons(bool manipulators, BitmapAccessor* accessor, image_addon_id*
         return B_OK;
 
     image_addon_id* list = new (std::nothrow) image_addon_id[count];
-    if (list == NULL)
+    if (list == nullptr)
         return B_NO_MEMORY;
     int32 filled = 0;
     for (int32 i = 0; i < CountImageAddons(); i++) {
@@ -72,9 +71,9 @@ status_t ListAddons(bool manipulators, BitmapAccessor* accessor, image_addon_id*
 // Why an add-on cannot run on a picture, or B_OK when it can.
 status_t CheckRunnable(const ImageAddon* addon, bool manipulator, BitmapAccessor* accessor)
 {
-    if (addon == NULL || (manipulator ? !addon->IsManipulator() : !addon->IsConverter()))
+    if (addon == nullptr || (manipulator ? !addon->IsManipulator() : !addon->IsConverter()))
         return B_BAD_VALUE;
-    if (accessor == NULL || !accessor->IsValid())
+    if (accessor == nullptr || !accessor->IsValid())
         return B_BAD_VALUE;
     if (!addon->accepts(accessor->ColorSpace()))
         return B_NOT_SUPPORTED;
@@ -100,14 +99,14 @@ const char* Image_Version(int32 /*curVersion*/, int32* /*minVersion*/)
     return kVersionText;
 }
 
-status_t Image_GetManipulators(BitmapAccessor* accessor, BMessage* /*ioExtension*/,
-                               image_addon_id** outList, int32* outCount)
+status_t Image_GetManipulators(BitmapAccessor* accessor, BMessage* /*ioExtension*/, image_addon_id** outList,
+                               int32* outCount)
 {
     return Guarded([&]() -> status_t { return ListAddons(true, accessor, outList, outCount); });
 }
 
-status_t Image_GetConverters(BitmapAccessor* accessor, BMessage* /*ioExtension*/,
-                             image_addon_id** outList, int32* outCount)
+status_t Image_GetConverters(BitmapAccessor* accessor, BMessage* /*ioExtension*/, image_addon_id** outList,
+                             int32* outCount)
 {
     return Guarded([&]() -> status_t { return ListAddons(false, accessor, outList, outCount); });
 }
@@ -116,21 +115,20 @@ status_t Image_GetAddonInfo(image_addon_id id, const char** addonName, const cha
                             const char** addonCategory, int32* addonVersion)
 {
     const ImageAddon* addon = FindImageAddon(id);
-    if (addon == NULL)
+    if (addon == nullptr)
         return B_BAD_VALUE;
-    if (addonName != NULL)
+    if (addonName != nullptr)
         *addonName = addon->name;
-    if (addonInfo != NULL)
+    if (addonInfo != nullptr)
         *addonInfo = addon->info;
-    if (addonCategory != NULL)
+    if (addonCategory != nullptr)
         *addonCategory = addon->category;
-    if (addonVersion != NULL)
+    if (addonVersion != nullptr)
         *addonVersion = addon->version;
     return B_OK;
 }
 
-status_t Image_Manipulate(image_addon_id id, BitmapAccessor* accessor, BMessage* ioExtension,
-                          bool checkOnly)
+status_t Image_Manipulate(image_addon_id id, BitmapAccessor* accessor, BMessage* ioExtension, bool checkOnly)
 {
     return Guarded([&]() -> status_t {
         const ImageAddon* addon = FindImageAddon(id);
@@ -144,20 +142,20 @@ status_t Image_Manipulate(image_addon_id id, BitmapAccessor* accessor, BMessage*
     });
 }
 
-status_t Image_Convert(image_addon_id id, BitmapAccessor* source, BitmapAccessor* dest,
-                       BMessage* ioExtension, bool checkOnly)
+status_t Image_Convert(image_addon_id id, BitmapAccessor* source, BitmapAccessor* dest, BMessage* ioExtension,
+                       bool checkOnly)
 {
     return Guarded([&]() -> status_t {
         const ImageAddon* addon = FindImageAddon(id);
         status_t status = CheckRunnable(addon, false, source);
-        if (status == B_OK && dest == NULL)
+        if (status == B_OK && dest == nullptr)
             status = B_BAD_VALUE;
         if (status != B_OK || checkOnly)
             return status;
         PixelRows pixels(source->GetBitmap());
         if (!pixels.IsValid())
             return B_BAD_VALUE;
-        BBitmap* result = NULL;
+        BBitmap* result = nullptr;
         status = addon->convert(pixels, ioExtension, &result);
         if (status == B_OK)
             dest->SetBitmap(result);
@@ -169,20 +167,19 @@ status_t Image_Convert(image_addon_id id, BitmapAccessor* source, BitmapAccessor
 
 status_t Image_MakeConfigurationView(image_addon_id id, BMessage* /*ioExtension*/, BView** outView)
 {
-    if (outView != NULL)
-        *outView = NULL;
-    if (FindImageAddon(id) == NULL)
+    if (outView != nullptr)
+        *outView = nullptr;
+    if (FindImageAddon(id) == nullptr)
         return B_BAD_VALUE;
     return B_NOT_SUPPORTED;  // no add-on has settings of its own to show
 }
 
-status_t Image_GetConfigurationMessage(image_addon_id id, BMessage* /*ioExtension*/,
-                                       BMessage* ioCapability)
+status_t Image_GetConfigurationMessage(image_addon_id id, BMessage* /*ioExtension*/, BMessage* ioCapability)
 {
     const ImageAddon* addon = FindImageAddon(id);
-    if (addon == NULL || ioCapability == NULL)
+    if (addon == nullptr || ioCapability == nullptr)
         return B_BAD_VALUE;
-    if (addon->describeSettings == NULL)
+    if (addon->describeSettings == nullptr)
         return B_OK;
     return Guarded([&]() -> status_t { return addon->describeSettings(ioCapability); });
 }

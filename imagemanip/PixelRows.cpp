@@ -27,24 +27,22 @@ int32 BytesPerPixelOf(color_space space)
 
 }  // namespace
 
-PixelRows::PixelRows(BitmapAccessor* accessor)
-    : fAccessor(accessor)
+PixelRows::PixelRows(BitmapAccessor* accessor) : fAccessor(accessor)
 {
-    Init(accessor != NULL ? accessor->GetBitmap() : NULL);
+    Init(accessor != nullptr ? accessor->GetBitmap() : nullptr);
 }
 
-PixelRows::PixelRows(BBitmap* bitmap)
-    : fAccessor(NULL)
+PixelRows::PixelRows(BBitmap* bitmap) : fAccessor(nullptr)
 {
     Init(bitmap);
 }
 
 void PixelRows::Init(BBitmap* bitmap)
 {
-    fBits = NULL;
+    fBits = nullptr;
     fWidth = fHeight = fBytesPerRow = fBytesPerPixel = 0;
     fSpace = B_NO_COLOR_SPACE;
-    if (bitmap == NULL || bitmap->Bits() == NULL)
+    if (bitmap == nullptr || bitmap->Bits() == nullptr)
         return;
 
     fBounds = bitmap->Bounds();
@@ -104,15 +102,14 @@ void PixelRows::MapBytes(const uint8 (&table)[256], int32 first, int32 end) cons
 
 void PixelRows::AnnounceRows(int32 first, int32 end) const
 {
-    if (fAccessor == NULL || first >= end)
+    if (fAccessor == nullptr || first >= end)
         return;
-    fAccessor->NotifyUpdate(BRect(fBounds.left, fBounds.top + first, fBounds.left + fWidth - 1,
-                                  fBounds.top + end - 1));
+    fAccessor->NotifyUpdate(BRect(fBounds.left, fBounds.top + first, fBounds.left + fWidth - 1, fBounds.top + end - 1));
 }
 
 status_t MakeResultBitmap(int64 width, int64 height, color_space space, BBitmap** result)
 {
-    *result = NULL;
+    *result = nullptr;
     const int64 bytesPerPixel = BytesPerPixelOf(space);
     if (width <= 0 || height <= 0 || bytesPerPixel == 0)
         return B_BAD_VALUE;
@@ -123,9 +120,9 @@ status_t MakeResultBitmap(int64 width, int64 height, color_space space, BBitmap*
         return B_NO_MEMORY;
 
     BBitmap* bitmap = new (std::nothrow) BBitmap(BRect(0, 0, width - 1, height - 1), space);
-    if (bitmap == NULL)
+    if (bitmap == nullptr)
         return B_NO_MEMORY;
-    if (bitmap->InitCheck() != B_OK || bitmap->Bits() == NULL) {
+    if (bitmap->InitCheck() != B_OK || bitmap->Bits() == nullptr) {
         delete bitmap;
         return B_NO_MEMORY;
     }

@@ -20,7 +20,7 @@ public:
     explicit PixelRows(BBitmap* bitmap);
 
     // False when there are no pixels, or the bitmap's rows do not fit its buffer.
-    bool IsValid() const { return fBits != NULL; }
+    bool IsValid() const { return fBits != nullptr; }
 
     int32 Width() const { return fWidth; }
     int32 Height() const { return fHeight; }
@@ -45,7 +45,8 @@ public:
     // Calls body(first, end) for consecutive bands of [first, end) from the top and
     // announces each band as soon as body returns.
     template <class Body>
-    void ForEachBand(int32 first, int32 end, Body body) const {
+    void ForEachBand(int32 first, int32 end, Body body) const
+    {
         const int32 band = BandRows();
         for (int32 y = first; y < end; y += band) {
             int32 bandEnd = y + band < end ? y + band : end;

@@ -13,7 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox
   attr desktop-file-utils xdg-utils librsvg2-bin libglib2.0-bin libx11-dev libxi-dev
-  valgrind
+  valgrind clang-format
 )
 
 missing=()

@@ -64,10 +64,10 @@ bool load(const std::vector<uint8>& file, const BMessage* settings)
 {
     BMemoryIO source(file.data(), file.size());
     BMessage ioExtension;
-    if (settings != NULL)
+    if (settings != nullptr)
         ioExtension = *settings;
     translator_info info;
-    if (roster()->Identify(&source, &ioExtension, &info, 0, NULL, B_TRANSLATOR_BITMAP) != B_OK)
+    if (roster()->Identify(&source, &ioExtension, &info, 0, nullptr, B_TRANSLATOR_BITMAP) != B_OK)
         return false;
     BBitmapStream stream;
     if (roster()->Translate(&source, &info, &ioExtension, &stream, B_TRANSLATOR_BITMAP) != B_OK)
@@ -110,10 +110,10 @@ void make_comparisons()
 
     gComparisons.push_back({"AVIF", "libavif", kDecoderGoal, written_by("AVIF images", 'AVIF', bits, avif), {}, {}});
     gComparisons.push_back({"HEIC", "libheif", kDecoderGoal, written_by("HEIF images", 'HEIC', bits, heif), {}, {}});
-    gComparisons.push_back({"JPEG XL", "libjxl", kDecoderGoal, written_by("JPEG XL images", 'JXL ', bits, jxl), {}, {}});
+    gComparisons.push_back(
+        {"JPEG XL", "libjxl", kDecoderGoal, written_by("JPEG XL images", 'JXL ', bits, jxl), {}, {}});
     gComparisons.push_back({"DNG", "libraw", kDecoderGoal, test::build_dng(picture), {}, {}});
-    gComparisons.push_back({"JPEG, Adobe RGB", "without conversion", kColorGoal,
-                            camera_jpeg(picture), {}, {}});
+    gComparisons.push_back({"JPEG, Adobe RGB", "without conversion", kColorGoal, camera_jpeg(picture), {}, {}});
     library_decode decodes[] = {avif_library_decode, heif_library_decode, jxl_library_decode, raw_library_decode};
     for (size_t i = 0; i < gComparisons.size(); i++) {
         Comparison& c = gComparisons[i];
@@ -121,7 +121,7 @@ void make_comparisons()
         if (i < 4) {
             library_decode decode = decodes[i];
             c.baseline = [decode, &file] { return decode(file); };
-            c.measured = [&file] { return load(file, NULL); };
+            c.measured = [&file] { return load(file, nullptr); };
         } else {
             c.baseline = [&file] { return load(file, &gStored); };
             c.measured = [&file] { return load(file, &gConverted); };

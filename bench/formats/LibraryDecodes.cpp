@@ -28,7 +28,7 @@ bool avif_library_decode(const std::vector<uint8_t>& file)
     avifDecoder* decoder = avifDecoderCreate();
     decoder->maxThreads = hardware_threads();
     bool ok = avifDecoderSetIOMemory(decoder, file.data(), file.size()) == AVIF_RESULT_OK
-        && avifDecoderParse(decoder) == AVIF_RESULT_OK && avifDecoderNextImage(decoder) == AVIF_RESULT_OK;
+              && avifDecoderParse(decoder) == AVIF_RESULT_OK && avifDecoderNextImage(decoder) == AVIF_RESULT_OK;
     if (ok) {
         avifRGBImage rgb;
         avifRGBImageSetDefaults(&rgb, decoder->image);
@@ -48,18 +48,19 @@ bool heif_library_decode(const std::vector<uint8_t>& file)
 {
     heif_context* context = heif_context_alloc();
     heif_context_set_max_decoding_threads(context, hardware_threads());
-    heif_image_handle* handle = NULL;
-    heif_image* image = NULL;
-    bool ok = heif_context_read_from_memory_without_copy(context, file.data(), file.size(), NULL).code == heif_error_Ok
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    bool ok =
+        heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr).code == heif_error_Ok
         && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok
-        && heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, NULL).code
+        && heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code
                == heif_error_Ok;
     if (ok) {
         int stride = 0;
         benchmark::DoNotOptimize(heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride));
         heif_image_release(image);
     }
-    if (handle != NULL)
+    if (handle != nullptr)
         heif_image_handle_release(handle);
     heif_context_free(context);
     return ok;
@@ -67,8 +68,8 @@ bool heif_library_decode(const std::vector<uint8_t>& file)
 
 bool jxl_library_decode(const std::vector<uint8_t>& file)
 {
-    JxlDecoder* decoder = JxlDecoderCreate(NULL);
-    void* runner = JxlThreadParallelRunnerCreate(NULL, JxlThreadParallelRunnerDefaultNumWorkerThreads());
+    JxlDecoder* decoder = JxlDecoderCreate(nullptr);
+    void* runner = JxlThreadParallelRunnerCreate(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads());
     JxlDecoderSetParallelRunner(decoder, JxlThreadParallelRunner, runner);
     JxlDecoderSubscribeEvents(decoder, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE);
     JxlDecoderSetInput(decoder, file.data(), file.size());
@@ -110,7 +111,7 @@ bool raw_library_decode(const std::vector<uint8_t>& file)
         return false;
     int error = 0;
     libraw_processed_image_t* image = raw->dcraw_make_mem_image(&error);
-    if (image == NULL)
+    if (image == nullptr)
         return false;
     benchmark::DoNotOptimize(image->data);
     LibRaw::dcraw_clear_mem(image);

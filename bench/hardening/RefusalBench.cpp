@@ -32,7 +32,7 @@ void OpenOrRefuse(benchmark::State& state, const std::string& path)
     for (auto _ : state) {
         BFile file(path.c_str(), B_READ_ONLY);
         BMallocIO bitmap;
-        status_t status = Roster()->Translate(&file, NULL, NULL, &bitmap, B_TRANSLATOR_BITMAP);
+        status_t status = Roster()->Translate(&file, nullptr, nullptr, &bitmap, B_TRANSLATOR_BITMAP);
         benchmark::DoNotOptimize(status);
     }
 }
@@ -44,8 +44,7 @@ void RegisterFolder(const char* group, const fs::path& folder)
         if (!entry.is_regular_file())
             continue;
         std::string name = std::string(group) + "/" + fs::relative(entry.path(), folder).string();
-        benchmark::RegisterBenchmark(name.c_str(), OpenOrRefuse, entry.path().string())
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name.c_str(), OpenOrRefuse, entry.path().string())->Unit(benchmark::kMillisecond);
     }
 }
 

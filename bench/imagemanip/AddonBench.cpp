@@ -61,15 +61,15 @@ void FillPicture(BBitmap* picture)
 
 void ListAddons(BitmapAccessor* accessor, bool manipulators)
 {
-    image_addon_id* ids = NULL;
+    image_addon_id* ids = nullptr;
     int32 count = 0;
-    status_t status = manipulators ? Image_GetManipulators(accessor, NULL, &ids, &count)
-                                   : Image_GetConverters(accessor, NULL, &ids, &count);
+    status_t status = manipulators ? Image_GetManipulators(accessor, nullptr, &ids, &count)
+                                   : Image_GetConverters(accessor, nullptr, &ids, &count);
     if (status != B_OK)
         return;
     for (int32 i = 0; i < count; i++) {
-        const char* name = NULL;
-        if (Image_GetAddonInfo(ids[i], &name, NULL, NULL, NULL) == B_OK)
+        const char* name = nullptr;
+        if (Image_GetAddonInfo(ids[i], &name, nullptr, nullptr, nullptr) == B_OK)
             gAddons.push_back({ids[i], name, manipulators});
     }
     delete[] ids;
@@ -77,14 +77,14 @@ void ListAddons(BitmapAccessor* accessor, bool manipulators)
 
 void RunAddon(benchmark::State& state, const AddonUnderTest& addon)
 {
-    BitmapAccessor* source = Image_CreateBBitmapAccessor(gPicture.get(), NULL);
+    BitmapAccessor* source = Image_CreateBBitmapAccessor(gPicture.get(), nullptr);
     source->SetOwnsBitmap(false);
     for (auto _ : state) {
         if (addon.manipulator) {
-            Image_Manipulate(addon.id, source, NULL, false);
+            Image_Manipulate(addon.id, source, nullptr, false);
         } else {
-            BitmapAccessor* dest = Image_CreateBBitmapAccessor(NULL, NULL);
-            Image_Convert(addon.id, source, dest, NULL, false);
+            BitmapAccessor* dest = Image_CreateBBitmapAccessor(nullptr, nullptr);
+            Image_Convert(addon.id, source, dest, nullptr, false);
             delete dest;
         }
         benchmark::ClobberMemory();
@@ -130,7 +130,7 @@ int Summarise()
 int main(int argc, char** argv)
 {
     setenv("LIBRARY_PATH", VISTREL_BUILD_DIR "/lib", 0);
-    if (Image_Init(NULL) != B_OK) {
+    if (Image_Init(nullptr) != B_OK) {
         fprintf(stderr, "libimagemanip.so did not load\n");
         return 1;
     }
@@ -142,7 +142,7 @@ int main(int argc, char** argv)
     FillPicture(gPicture.get());
     gMemcpySeconds = SecondsOfMemcpy(gPicture->BitsLength());
 
-    BitmapAccessor* accessor = Image_CreateBBitmapAccessor(gPicture.get(), NULL);
+    BitmapAccessor* accessor = Image_CreateBBitmapAccessor(gPicture.get(), nullptr);
     accessor->SetOwnsBitmap(false);
     ListAddons(accessor, true);
     ListAddons(accessor, false);

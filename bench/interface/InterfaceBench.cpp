@@ -33,11 +33,13 @@ std::map<std::string, double> gResults;
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
+double seconds_since(Clock::time_point start)
+{
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double memcpy_seconds(size_t bytes) {
+double memcpy_seconds(size_t bytes)
+{
     std::vector<uint8> from(bytes, 1), to(bytes, 2);
     double best = 1e9;
     for (int i = 0; i < 5; i++) {
@@ -56,13 +58,15 @@ struct Stage {
     BWindow* window;
     BView* view;
 
-    Stage(int32 width, int32 height) {
+    Stage(int32 width, int32 height)
+    {
         window = new BWindow(BRect(0, 0, width - 1, height - 1), "bench", B_TITLED_WINDOW, 0);
         view = new BView(window->Bounds(), "canvas", B_FOLLOW_ALL, B_WILL_DRAW);
         view->SetViewColor(B_TRANSPARENT_32_BIT);
         window->AddChild(view);
     }
-    ~Stage() {
+    ~Stage()
+    {
         window->Lock();
         window->Quit();
     }
@@ -70,7 +74,8 @@ struct Stage {
 
 // Noise; a palette picture uses every index but the transparent one, as a dithered
 // picture does.
-std::unique_ptr<BBitmap> make_picture(color_space space) {
+std::unique_ptr<BBitmap> make_picture(color_space space)
+{
     std::unique_ptr<BBitmap> picture(new BBitmap(BRect(0, 0, kWidth - 1, kHeight - 1), space));
     uint32 state = 12345;
     uint8* bits = (uint8*)picture->Bits();
@@ -81,7 +86,8 @@ std::unique_ptr<BBitmap> make_picture(color_space space) {
     return picture;
 }
 
-void BM_DrawBitmapOneToOne(benchmark::State& state, color_space space, const char* name) {
+void BM_DrawBitmapOneToOne(benchmark::State& state, color_space space, const char* name)
+{
     std::unique_ptr<BBitmap> picture = make_picture(space);
     Stage stage(kWidth, kHeight);
     BRect bounds = picture->Bounds();
@@ -99,7 +105,8 @@ void BM_DrawBitmapOneToOne(benchmark::State& state, color_space space, const cha
 }
 
 // Draws one row (or the whole window) and presents it.
-void BM_Present(benchmark::State& state, int32 height, bool wholeWindow, const char* name) {
+void BM_Present(benchmark::State& state, int32 height, bool wholeWindow, const char* name)
+{
     Stage stage(kPresentWidth, height);
     rgb_color colors[2] = {make_color(255, 0, 0), make_color(0, 0, 255)};
     double best = 1e9;
@@ -118,11 +125,14 @@ void BM_Present(benchmark::State& state, int32 height, bool wholeWindow, const c
     state.counters["us_best"] = best * 1e6;
 }
 
-void register_benchmarks() {
+void register_benchmarks()
+{
     benchmark::RegisterBenchmark("DrawBitmap/RGB32/4000x3000", BM_DrawBitmapOneToOne, B_RGB32, "rgb32")
-        ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::RegisterBenchmark("DrawBitmap/CMAP8/4000x3000", BM_DrawBitmapOneToOne, B_CMAP8, "cmap8")
-        ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::RegisterBenchmark("Present/OneRow/1000x100", BM_Present, 100, false, "row_short")
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Present/OneRow/1000x3000", BM_Present, 3000, false, "row_tall")
@@ -131,7 +141,8 @@ void register_benchmarks() {
         ->Unit(benchmark::kMicrosecond);
 }
 
-bool report(const char* what, double value, double goal, bool atLeast) {
+bool report(const char* what, double value, double goal, bool atLeast)
+{
     bool met = atLeast ? value >= goal : value <= goal;
     printf("%-58s %8.3f  (goal %s %.2f) %s\n", what, value, atLeast ? ">=" : "<=", goal, met ? "met" : "MISSED");
     return met;
@@ -139,7 +150,8 @@ bool report(const char* what, double value, double goal, bool atLeast) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     setenv("VISTREL_DISPLAY", "headless", 0);
     gMemcpySeconds = memcpy_seconds((size_t)kWidth * kHeight * 4);
     register_benchmarks();

@@ -20,7 +20,10 @@ const double kMiB = 1048576.0;
 const double kMemoryAllowance = 32 * kMiB;
 
 // Fewer rounds for bigger pictures, so that the whole table takes minutes.
-int RoundsFor(const PictureSize& size) { return size.width * size.height > 10000000 ? 3 : 5; }
+int RoundsFor(const PictureSize& size)
+{
+    return size.width * size.height > 10000000 ? 3 : 5;
+}
 
 struct Tool {
     std::string name;
@@ -119,7 +122,10 @@ std::string Ms(double seconds)
     return seconds >= 0.1 ? Format("%.0f ms", seconds * 1000) : Format("%.1f ms", seconds * 1000);
 }
 
-std::string MiB(double bytes) { return std::isnan(bytes) ? "failed" : Format("%.0f MiB", bytes / kMiB); }
+std::string MiB(double bytes)
+{
+    return std::isnan(bytes) ? "failed" : Format("%.0f MiB", bytes / kMiB);
+}
 
 // One row's goals, each marked as it came out.
 class Verdict {
@@ -167,13 +173,10 @@ public:
     }
 
 private:
-    bool Wanted(const char* job) const
-    {
-        return options.only.empty() || std::string(job).rfind(options.only, 0) == 0;
-    }
+    bool Wanted(const char* job) const { return options.only.empty() || std::string(job).rfind(options.only, 0) == 0; }
 
-    void Row(const std::string& job, const std::string& picture, const std::string& vistrel,
-             const std::string& peers, const Verdict& verdict)
+    void Row(const std::string& job, const std::string& picture, const std::string& vistrel, const std::string& peers,
+             const Verdict& verdict)
     {
         printf("| %s | %s | %s | %s | %s |\n", job.c_str(), picture.c_str(), vistrel.c_str(), peers.c_str(),
                verdict.text.c_str());
@@ -229,8 +232,8 @@ private:
             else
                 verdict.Check(std::string("faster than ") + name, whole < peer);
         }
-        Row("decode to pixels", picture,
-            Format("%s (whole run %s)", Ms(inner).c_str(), Ms(whole).c_str()), peers, verdict);
+        Row("decode to pixels", picture, Format("%s (whole run %s)", Ms(inner).c_str(), Ms(whole).c_str()), peers,
+            verdict);
     }
 
     void MemoryRow(const std::string& picture, const PictureSize& size, Measured& m)
@@ -257,8 +260,8 @@ private:
         double peak = m["shown"].Peak();
         Verdict verdict;
         verdict.Check("≤ pixel memory + 32 MiB", peak <= pixelBytes + kMemoryAllowance);
-        Row("peak memory of a load", Format("interlaced PNG bomb (%d × %d RGBA, %.0f KB)", kBombSide, kBombSide,
-                                            FileBytes(path) / 1000.0),
+        Row("peak memory of a load",
+            Format("interlaced PNG bomb (%d × %d RGBA, %.0f KB)", kBombSide, kBombSide, FileBytes(path) / 1000.0),
             MiB(peak), Format("pixel memory %s + overhead %s", MiB(pixelBytes).c_str(), MiB(peak - pixelBytes).c_str()),
             verdict);
     }
@@ -335,11 +338,11 @@ private:
         std::string bits = BitsPath(options.pictures, size);
         std::string out = options.scratch + "/out-" + size.label + "-";
         if (format == "jpeg") {
-            return {{"Vistrel", {self, "encode", bits, "jpeg", out + "vistrel.jpg"}},
-                    {"cjpeg", {Peer("cjpeg"), "-quality", "90", "-outfile", out + "cjpeg.jpg", ppm}},
-                    {"ImageMagick",
-                     {Peer("convert"), ppm, "-quality", "90", "-sampling-factor", "2x2", out + "im.jpg"}},
-                    {"vips", {Peer("vips"), "copy", ppm, out + "vips.jpg[Q=90,subsample-mode=on]"}}};
+            return {
+                {"Vistrel", {self, "encode", bits, "jpeg", out + "vistrel.jpg"}},
+                {"cjpeg", {Peer("cjpeg"), "-quality", "90", "-outfile", out + "cjpeg.jpg", ppm}},
+                {"ImageMagick", {Peer("convert"), ppm, "-quality", "90", "-sampling-factor", "2x2", out + "im.jpg"}},
+                {"vips", {Peer("vips"), "copy", ppm, out + "vips.jpg[Q=90,subsample-mode=on]"}}};
         }
         if (format == "png") {
             return {{"Vistrel", {self, "encode", bits, "png", out + "vistrel.png"}},
@@ -375,8 +378,8 @@ private:
             double peer = samples.failures > 0 ? NAN : samples.Whole();
             if (!std::isnan(peer))
                 fastest = std::min(fastest, peer);
-            peers += Format("%s%s %s (%.2f×)", i > 1 ? "; " : "", tools[i].name.c_str(), Ms(peer).c_str(),
-                            whole / peer);
+            peers +=
+                Format("%s%s %s (%.2f×)", i > 1 ? "; " : "", tools[i].name.c_str(), Ms(peer).c_str(), whole / peer);
         }
         // The writer alone against the peers' whole runs, and the whole run (with
         // Vistrel's start and its reading of the picture) against them too.
@@ -421,8 +424,8 @@ private:
             verdict.Check("faster than " + viewers[i].name, ours < theirs);
         }
         verdict.Check(Format("idle ≤ 20 MB (%.1f MB)", idle / 1e6), idle <= 20e6);
-        Row("start-up to picture drawn (Xvfb)", "640×480 JPEG", Format("%s, idle %.1f MB", Ms(ours).c_str(), idle / 1e6),
-            peers, verdict);
+        Row("start-up to picture drawn (Xvfb)", "640×480 JPEG",
+            Format("%s, idle %.1f MB", Ms(ours).c_str(), idle / 1e6), peers, verdict);
     }
 
     void Huge()
@@ -438,7 +441,8 @@ private:
         std::string picture = "225 Mpx JPEG (15000 × 15000)";
         Verdict firstVerdict;
         firstVerdict.Check("within 0.2 s", first <= 0.2);
-        Row("first rows drawn", picture, Ms(first), "feh 3 s, Geeqie 1.4 s (quoted, not measured in this run)", firstVerdict);
+        Row("first rows drawn", picture, Ms(first), "feh 3 s, Geeqie 1.4 s (quoted, not measured in this run)",
+            firstVerdict);
         Verdict wholeVerdict;
         wholeVerdict.Check("≤ 1.2 × the decode floor", last <= 1.2 * floor);
         Row("whole picture drawn", picture, Ms(last), Format("floor %s (%.2f×)", Ms(floor).c_str(), last / floor),
@@ -446,7 +450,8 @@ private:
         Verdict memoryVerdict;
         memoryVerdict.Check("≤ pixel memory + 32 MiB", peak <= pixelBytes + kMemoryAllowance);
         Row("peak memory, open", picture, MiB(peak),
-            Format("pixel memory %s; feh 868 MB, Geeqie 1.5 GB (quoted, not measured in this run)", MiB(pixelBytes).c_str()),
+            Format("pixel memory %s; feh 868 MB, Geeqie 1.5 GB (quoted, not measured in this run)",
+                   MiB(pixelBytes).c_str()),
             memoryVerdict);
     }
 

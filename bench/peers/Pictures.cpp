@@ -20,8 +20,10 @@
 const std::vector<PictureSize> kPictureSizes = {{"24mp", 6000, 4000}, {"6mp", 3000, 2000}};
 
 const std::vector<PictureFormat> kPictureFormats = {
-    {"jpeg", "jpg"}, {"jpeg-progressive", "jpg"}, {"png", "png"}, {"png-interlaced", "png"},
-    {"gif", "gif"},  {"webp", "webp"},            {"tiff", "tif"}, {"bmp", "bmp"},
+    {"jpeg", "jpg"}, {"jpeg-progressive", "jpg"},
+    {"png", "png"},  {"png-interlaced", "png"},
+    {"gif", "gif"},  {"webp", "webp"},
+    {"tiff", "tif"}, {"bmp", "bmp"},
 };
 
 const unsigned char kMarkerColor[3] = {200, 40, 160};
@@ -67,18 +69,17 @@ void WebpLossy(BMessage* m)
     m->AddBool("lossless", false);
     m->AddInt32("quality", 90);
 }
-void TiffLzw(BMessage* m) { m->AddInt32("compression", 5); }
+void TiffLzw(BMessage* m)
+{
+    m->AddInt32("compression", 5);
+}
 void Defaults(BMessage*) {}
 
 const Writer kWriters[] = {
-    {"jpeg", "JPEG images", 'JPEG', JpegBaseline},
-    {"jpeg-progressive", "JPEG images", 'JPEG', JpegProgressive},
-    {"png", "PNG images", 'PNG ', PngPlain},
-    {"png-interlaced", "PNG images", 'PNG ', PngInterlaced},
-    {"gif", "GIF images", 'GIF ', GifSystemPalette},
-    {"webp", "WebP images", 'WEBP', WebpLossy},
-    {"tiff", "TIFF images", 'TIFF', TiffLzw},
-    {"bmp", "BMP images", 'BMP ', Defaults},
+    {"jpeg", "JPEG images", 'JPEG', JpegBaseline},   {"jpeg-progressive", "JPEG images", 'JPEG', JpegProgressive},
+    {"png", "PNG images", 'PNG ', PngPlain},         {"png-interlaced", "PNG images", 'PNG ', PngInterlaced},
+    {"gif", "GIF images", 'GIF ', GifSystemPalette}, {"webp", "WebP images", 'WEBP', WebpLossy},
+    {"tiff", "TIFF images", 'TIFF', TiffLzw},        {"bmp", "BMP images", 'BMP ', Defaults},
     {"ppm", "PNM images", 'PPM ', Defaults},
 };
 
@@ -88,7 +89,7 @@ const Writer* WriterFor(const char* format)
         if (strcmp(writer.format, format) == 0)
             return &writer;
     }
-    return NULL;
+    return nullptr;
 }
 
 bool Exists(const std::string& path)
@@ -145,7 +146,7 @@ bool WriteBytes(const std::vector<uint8>& bytes, const std::string& path)
 {
     std::string partial = path + ".part";
     FILE* file = fopen(partial.c_str(), "wb");
-    if (file == NULL)
+    if (file == nullptr)
         return false;
     bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = fclose(file) == 0 && ok;
@@ -155,7 +156,7 @@ bool WriteBytes(const std::vector<uint8>& bytes, const std::string& path)
 bool WriteWith(const char* format, const std::vector<uint8>& stream, const std::string& path)
 {
     const Writer* writer = WriterFor(format);
-    translator_id id = writer != NULL ? TranslatorNamed(writer->translator) : 0;
+    translator_id id = writer != nullptr ? TranslatorNamed(writer->translator) : 0;
     if (id == 0)
         return false;
     BMemoryIO source(stream.data(), stream.size());
@@ -176,7 +177,7 @@ bool WriteWith(const char* format, const std::vector<uint8>& stream, const std::
 bool WritePalette(const std::string& path)
 {
     FILE* file = fopen(path.c_str(), "wb");
-    if (file == NULL)
+    if (file == nullptr)
         return false;
     fprintf(file, "P6\n256 1\n255\n");
     const color_map* map = system_colors();
@@ -200,8 +201,8 @@ bool MakeSize(const std::string& folder, const PictureSize& size)
     if (missing.empty() && !ppmMissing)
         return true;
     std::vector<uint8> stream = PhotoStream(size.width, size.height);
-    bool ok = !ppmMissing || (WriteWith("ppm", stream, PpmPath(folder, size)) &&
-                              WriteBytes(stream, BitsPath(folder, size)));
+    bool ok =
+        !ppmMissing || (WriteWith("ppm", stream, PpmPath(folder, size)) && WriteBytes(stream, BitsPath(folder, size)));
     for (const PictureFormat& format : kPictureFormats) {
         if (std::find(missing.begin(), missing.end(), format.label) != missing.end())
             ok = ok && WriteWith(format.label, stream, PicturePath(folder, size, format));
@@ -226,11 +227,23 @@ std::string BitsPath(const std::string& folder, const PictureSize& size)
     return folder + "/photo-" + size.label + ".bits";
 }
 
-std::string PalettePath(const std::string& folder) { return folder + "/system-palette.ppm"; }
-std::string MarkerPath(const std::string& folder) { return folder + "/startup-640x480.jpg"; }
-std::string HugePath(const std::string& folder) { return folder + "/photo-225mp-jpeg.jpg"; }
+std::string PalettePath(const std::string& folder)
+{
+    return folder + "/system-palette.ppm";
+}
+std::string MarkerPath(const std::string& folder)
+{
+    return folder + "/startup-640x480.jpg";
+}
+std::string HugePath(const std::string& folder)
+{
+    return folder + "/photo-225mp-jpeg.jpg";
+}
 
-std::string InterlacedBombPath(const std::string& folder) { return folder + "/bomb-interlaced-16383.png"; }
+std::string InterlacedBombPath(const std::string& folder)
+{
+    return folder + "/bomb-interlaced-16383.png";
+}
 
 namespace {
 
@@ -247,9 +260,9 @@ void FlushNothing(png_structp) {}
 bool WriteInterlacedBomb(const std::string& path)
 {
     std::vector<uint8_t> bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    if (png == NULL || info == NULL || setjmp(png_jmpbuf(png))) {
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
@@ -267,7 +280,7 @@ bool WriteInterlacedBomb(const std::string& path)
     const uint8_t kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     bytes.insert(bytes.end(), kEnd, kEnd + sizeof(kEnd));
     FILE* file = fopen(path.c_str(), "wb");
-    if (file == NULL)
+    if (file == nullptr)
         return false;
     bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return fclose(file) == 0 && ok;

@@ -11,13 +11,13 @@
 #include <vector>
 
 struct PictureSize {
-    const char* label;   // "24mp"
+    const char* label;  // "24mp"
     int width, height;
 };
 
 struct PictureFormat {
-    const char* label;       // "jpeg-progressive"
-    const char* extension;   // "jpg"
+    const char* label;      // "jpeg-progressive"
+    const char* extension;  // "jpg"
 };
 
 extern const std::vector<PictureSize> kPictureSizes;

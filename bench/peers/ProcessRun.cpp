@@ -24,7 +24,7 @@ void ExecChild(const std::vector<std::string>& argv, const std::vector<std::stri
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(NULL);
+    args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
 }
@@ -72,15 +72,14 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
 
 double FirstNumber(const std::string& output)
 {
-    char* end = NULL;
+    char* end = nullptr;
     double value = strtod(output.c_str(), &end);
     return end == output.c_str() ? NAN : value;
 }
 
 double Median(std::vector<double> values)
 {
-    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }),
-                 values.end());
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }), values.end());
     if (values.empty())
         return NAN;
     std::sort(values.begin(), values.end());

@@ -8,10 +8,10 @@
 #include <vector>
 
 struct ProcessResult {
-    bool ok = false;           // exited with status 0
-    double seconds = 0;        // wall time
-    double peakBytes = 0;      // maximum resident size
-    std::string output;        // standard output
+    bool ok = false;       // exited with status 0
+    double seconds = 0;    // wall time
+    double peakBytes = 0;  // maximum resident size
+    std::string output;    // standard output
 };
 
 // Runs argv[0] (searched in PATH) with `extraEnv` ("NAME=value") added to this

@@ -36,7 +36,7 @@ bool PictureShown(Display* display)
     XWindowAttributes attributes;
     XGetWindowAttributes(display, root, &attributes);
     XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (image == NULL)
+    if (image == nullptr)
         return false;
     long covered = 0;
     for (int y = 0; y < attributes.height; y += 2) {
@@ -52,11 +52,11 @@ double ResidentBytes(pid_t pid)
     char path[64];
     snprintf(path, sizeof(path), "/proc/%d/status", (int)pid);
     FILE* status = fopen(path, "r");
-    if (status == NULL)
+    if (status == nullptr)
         return 0;
     char line[256];
     double bytes = 0;
-    while (fgets(line, sizeof(line), status) != NULL) {
+    while (fgets(line, sizeof(line), status) != nullptr) {
         long kib;
         if (sscanf(line, "VmRSS: %ld kB", &kib) == 1)
             bytes = (double)kib * 1024;
@@ -79,7 +79,7 @@ pid_t Launch(const std::vector<std::string>& argv, const std::vector<std::string
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(NULL);
+    args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
 }
@@ -88,20 +88,20 @@ void End(pid_t child)
 {
     kill(child, SIGTERM);
     for (int i = 0; i < 200; i++) {
-        if (waitpid(child, NULL, WNOHANG) == child)
+        if (waitpid(child, nullptr, WNOHANG) == child)
             return;
         usleep(10000);
     }
     kill(child, SIGKILL);
-    waitpid(child, NULL, 0);
+    waitpid(child, nullptr, 0);
 }
 
 }  // namespace
 
 bool XDisplayAvailable()
 {
-    Display* display = XOpenDisplay(NULL);
-    if (display == NULL)
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
         return false;
     XCloseDisplay(display);
     return true;
@@ -111,14 +111,14 @@ StartupResult MeasureStartup(const std::vector<std::string>& argv, const std::ve
                              double timeoutSeconds)
 {
     StartupResult result;
-    Display* display = XOpenDisplay(NULL);
-    if (display == NULL)
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
         return result;
     auto start = Clock::now();
     pid_t child = Launch(argv, extraEnv);
     while (child > 0) {
         double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (elapsed > timeoutSeconds || waitpid(child, NULL, WNOHANG) == child)
+        if (elapsed > timeoutSeconds || waitpid(child, nullptr, WNOHANG) == child)
             break;
         if (PictureShown(display)) {
             result.ok = true;

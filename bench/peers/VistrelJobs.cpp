@@ -40,7 +40,7 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 {
     std::vector<uint8_t> bytes;
     FILE* file = fopen(path.c_str(), "rb");
-    if (file == NULL)
+    if (file == nullptr)
         return bytes;
     fseek(file, 0, SEEK_END);
     bytes.resize((size_t)ftell(file));
@@ -73,11 +73,11 @@ std::vector<uint8_t> gInterlacedPicture;
 
 bool interlaced_png_floor(const std::vector<uint8_t>& file)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     std::pair<const std::vector<uint8_t>*, size_t> reader(&file, 0);
     if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, NULL);
+        png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
     png_set_read_fn(png, &reader, ReadPngMemory);
@@ -93,9 +93,9 @@ bool interlaced_png_floor(const std::vector<uint8_t>& file)
     png_uint_32 height = png_get_image_height(png, info);
     for (int pass = 0; pass < passes; pass++) {
         for (png_uint_32 y = 0; y < height; y++)
-            png_read_row(png, gInterlacedPicture.data() + y * rowBytes, NULL);
+            png_read_row(png, gInterlacedPicture.data() + y * rowBytes, nullptr);
     }
-    png_destroy_read_struct(&png, &info, NULL);
+    png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 
@@ -112,7 +112,7 @@ codec_floor FloorFor(const std::vector<uint8_t>& file)
     if (IsInterlacedPng(file))
         return interlaced_png_floor;
     if (file.size() < 12)
-        return NULL;
+        return nullptr;
     if (file[0] == 0xFF && file[1] == 0xD8)
         return jpeg_floor;
     if (file[0] == 0x89 && file[1] == 'P')
@@ -123,16 +123,16 @@ codec_floor FloorFor(const std::vector<uint8_t>& file)
         return tiff_floor;
     if (memcmp(file.data(), "RIFF", 4) == 0 && memcmp(file.data() + 8, "WEBP", 4) == 0)
         return webp_floor;
-    return NULL;
+    return nullptr;
 }
 
 bool TranslateInto(const std::string& path, BPositionIO* destination)
 {
     BFile source(path.c_str(), B_READ_ONLY);
     translator_info info;
-    return source.InitCheck() == B_OK &&
-           Roster()->Identify(&source, NULL, &info, 0, NULL, B_TRANSLATOR_BITMAP) == B_OK &&
-           Roster()->Translate(&source, &info, NULL, destination, B_TRANSLATOR_BITMAP) == B_OK;
+    return source.InitCheck() == B_OK
+           && Roster()->Identify(&source, nullptr, &info, 0, nullptr, B_TRANSLATOR_BITMAP) == B_OK
+           && Roster()->Translate(&source, &info, nullptr, destination, B_TRANSLATOR_BITMAP) == B_OK;
 }
 
 struct EncoderSettings {
@@ -169,7 +169,7 @@ BTranslatorRoster* Roster()
 {
     static BTranslatorRoster* shared = [] {
         BTranslatorRoster* roster = BTranslatorRoster::Default();
-        translator_id* ids = NULL;
+        translator_id* ids = nullptr;
         int32 count = 0;
         roster->GetAllTranslators(&ids, &count);  // loads them before any timing
         delete[] ids;
@@ -180,14 +180,14 @@ BTranslatorRoster* Roster()
 
 translator_id TranslatorNamed(const char* name)
 {
-    translator_id* ids = NULL;
+    translator_id* ids = nullptr;
     int32 count = 0;
     translator_id found = 0;
     Roster()->GetAllTranslators(&ids, &count);
     for (int32 i = 0; i < count; i++) {
-        const char* translatorName = NULL;
-        if (Roster()->GetTranslatorInfo(ids[i], &translatorName, NULL, NULL) == B_OK &&
-            strcmp(translatorName, name) == 0)
+        const char* translatorName = nullptr;
+        if (Roster()->GetTranslatorInfo(ids[i], &translatorName, nullptr, nullptr) == B_OK
+            && strcmp(translatorName, name) == 0)
             found = ids[i];
     }
     delete[] ids;
@@ -199,7 +199,7 @@ int DecodeJob(const std::string& path)
     Roster();
     auto start = Clock::now();
     BBitmapStream stream;
-    BBitmap* bitmap = NULL;
+    BBitmap* bitmap = nullptr;
     bool ok = TranslateInto(path, &stream) && stream.DetachBitmap(&bitmap) == B_OK;
     double seconds = SecondsSince(start);
     delete bitmap;
@@ -210,7 +210,7 @@ int FloorJob(const std::string& path)
 {
     std::vector<uint8_t> file = ReadFile(path);
     codec_floor floor = FloorFor(file);
-    if (floor == NULL)
+    if (floor == nullptr)
         return 2;
     if (floor == interlaced_png_floor)
         PrepareInterlacedFloor(file);
@@ -224,8 +224,8 @@ int LoadJob(const std::string& path, const std::string& dithering)
     Roster();
     bool streamDither = dithering == "stream";
     auto start = Clock::now();
-    ProgressiveBitmapStream* stream = new ProgressiveBitmapStream(NULL, NULL, streamDither, streamDither);
-    bool ok = TranslateInto(path, stream) && stream->Bitmap() != NULL;
+    ProgressiveBitmapStream* stream = new ProgressiveBitmapStream(nullptr, nullptr, streamDither, streamDither);
+    bool ok = TranslateInto(path, stream) && stream->Bitmap() != nullptr;
     double seconds = SecondsSince(start);
     if (ok && dithering == "whole") {
         BBitmap* picture = stream->Bitmap();
@@ -242,9 +242,9 @@ int ShownJob(const std::string& path)
 {
     Roster();
     auto start = Clock::now();
-    ProgressiveBitmapStream* stream = new ProgressiveBitmapStream(NULL, NULL, false, false);
+    ProgressiveBitmapStream* stream = new ProgressiveBitmapStream(nullptr, nullptr, false, false);
     TranslateInto(path, stream);
-    bool ok = stream->Bitmap() != NULL;
+    bool ok = stream->Bitmap() != nullptr;
     double seconds = SecondsSince(start);
     delete stream;
     return Report(ok, seconds);
@@ -252,12 +252,12 @@ int ShownJob(const std::string& path)
 
 int EncodeJob(const std::string& sourcePath, const std::string& format, const std::string& outPath)
 {
-    const EncoderSettings* encoder = NULL;
+    const EncoderSettings* encoder = nullptr;
     for (const EncoderSettings& candidate : kEncoders) {
         if (format == candidate.format)
             encoder = &candidate;
     }
-    translator_id id = encoder != NULL ? TranslatorNamed(encoder->translator) : 0;
+    translator_id id = encoder != nullptr ? TranslatorNamed(encoder->translator) : 0;
     if (id == 0)
         return 2;
     BMallocIO bits;

@@ -21,7 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
+double Seconds(Clock::duration span)
+{
+    return std::chrono::duration<double>(span).count();
+}
 
 class TimedWindow : public MyWindow {
 public:
@@ -36,7 +39,7 @@ public:
             loadStarted = true;
         if (message->what == MSG_BITMAP_CREATED)
             created = Clock::now();
-        if (message->what == MSG_UPDATE_RECT && View() != NULL) {
+        if (message->what == MSG_UPDATE_RECT && View() != nullptr) {
             Clock::time_point now = Clock::now();
             if (updatesDrawn++ == 0)
                 firstDrawn = now;

@@ -80,8 +80,8 @@ void measure(const Save& save, double* seconds, double* peakBytes, double* fileB
         settings.AddBool("lossless", save.lossless);
         settings.AddInt32("effort", save.effort);
         auto start = Clock::now();
-        status_t status = bench::roster()->Translate(bench::translator_named("JPEG XL images"), &source,
-                                                     &settings, &file, 'JXL ');
+        status_t status =
+            bench::roster()->Translate(bench::translator_named("JPEG XL images"), &source, &settings, &file, 'JXL ');
         double figures[3] = {seconds_since(start), 0, (double)file.BufferLength()};
         struct rusage usage;
         getrusage(RUSAGE_SELF, &usage);
@@ -97,7 +97,7 @@ void measure(const Save& save, double* seconds, double* peakBytes, double* fileB
         *peakBytes = figures[1];
         *fileBytes = figures[2];
     }
-    waitpid(child, NULL, 0);
+    waitpid(child, nullptr, 0);
     close(ends[0]);
     close(ends[1]);
 }

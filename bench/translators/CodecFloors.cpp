@@ -47,7 +47,10 @@ tmsize_t tiff_read(thandle_t handle, void* data, tmsize_t size)
     return (tmsize_t)take;
 }
 
-tmsize_t tiff_write(thandle_t, void*, tmsize_t) { return -1; }
+tmsize_t tiff_write(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
 toff_t tiff_seek(thandle_t handle, toff_t offset, int whence)
 {
     MemoryReader* reader = (MemoryReader*)handle;
@@ -58,21 +61,30 @@ toff_t tiff_seek(thandle_t handle, toff_t offset, int whence)
     reader->offset = offset;
     return offset;
 }
-int tiff_close(thandle_t) { return 0; }
-toff_t tiff_size(thandle_t handle) { return ((MemoryReader*)handle)->file->size(); }
-int tiff_map(thandle_t, void**, toff_t*) { return 0; }
+int tiff_close(thandle_t)
+{
+    return 0;
+}
+toff_t tiff_size(thandle_t handle)
+{
+    return ((MemoryReader*)handle)->file->size();
+}
+int tiff_map(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
 void tiff_unmap(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
 bool png_floor(const std::vector<uint8_t>& file)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     MemoryReader reader = {&file, 0};
     std::vector<uint8_t> row;
     if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, NULL);
+        png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
     png_set_read_fn(png, &reader, png_read_memory);
@@ -85,8 +97,8 @@ bool png_floor(const std::vector<uint8_t>& file)
     png_read_update_info(png, info);
     row.resize(png_get_rowbytes(png, info));
     for (png_uint_32 y = 0; y < png_get_image_height(png, info); y++)
-        png_read_row(png, row.data(), NULL);
-    png_destroy_read_struct(&png, &info, NULL);
+        png_read_row(png, row.data(), nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 
@@ -116,7 +128,7 @@ bool gif_floor(const std::vector<uint8_t>& file)
     MemoryReader reader = {&file, 0};
     int error;
     GifFileType* gif = DGifOpen(&reader, gif_read_memory, &error);
-    if (gif == NULL)
+    if (gif == nullptr)
         return false;
     GifRecordType type;
     bool ok = false;
@@ -125,7 +137,7 @@ bool gif_floor(const std::vector<uint8_t>& file)
             int code;
             GifByteType* block;
             DGifGetExtension(gif, &code, &block);
-            while (block != NULL)
+            while (block != nullptr)
                 DGifGetExtensionNext(gif, &block);
             continue;
         }
@@ -146,7 +158,7 @@ bool tiff_floor(const std::vector<uint8_t>& file)
     MemoryReader reader = {&file, 0};
     TIFF* tiff = TIFFClientOpen("bench", "rm", (thandle_t)&reader, tiff_read, tiff_write, tiff_seek, tiff_close,
                                 tiff_size, tiff_map, tiff_unmap);
-    if (tiff == NULL)
+    if (tiff == nullptr)
         return false;
     uint32_t height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
@@ -166,5 +178,5 @@ bool webp_floor(const std::vector<uint8_t>& file)
     if (!WebPGetInfo(file.data(), file.size(), &width, &height))
         return false;
     buffer.resize((size_t)width * height * 4);
-    return WebPDecodeBGRAInto(file.data(), file.size(), buffer.data(), buffer.size(), width * 4) != NULL;
+    return WebPDecodeBGRAInto(file.data(), file.size(), buffer.data(), buffer.size(), width * 4) != nullptr;
 }

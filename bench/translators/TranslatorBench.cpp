@@ -53,24 +53,31 @@ struct Format {
     const char* label;
     const char* translator;
     uint32 type;
-    codec_floor floor;      // NULL: the translator into a stream that drops rows
+    codec_floor floor;  // nullptr: the translator into a stream that drops rows
     void (*settings)(BMessage*);
     std::vector<uint8> file;
 };
 
 void defaults(BMessage*) {}
-void gif_system_palette(BMessage* m) { m->AddInt32("palette", 1); }
-void webp_lossy(BMessage* m) { m->AddBool("lossless", false); m->AddInt32("quality", 90); }
+void gif_system_palette(BMessage* m)
+{
+    m->AddInt32("palette", 1);
+}
+void webp_lossy(BMessage* m)
+{
+    m->AddBool("lossless", false);
+    m->AddInt32("quality", 90);
+}
 
 std::vector<Format> gFormats = {
     {"PNG", "PNG images", 'PNG ', png_floor, defaults, {}},
     {"JPEG", "JPEG images", 'JPEG', jpeg_floor, defaults, {}},
     {"GIF", "GIF images", 'GIF ', gif_floor, gif_system_palette, {}},
-    {"BMP", "BMP images", 'BMP ', NULL, defaults, {}},
+    {"BMP", "BMP images", 'BMP ', nullptr, defaults, {}},
     {"TIFF", "TIFF images", 'TIFF', tiff_floor, defaults, {}},
     {"WebP", "WebP images", 'WEBP', webp_floor, webp_lossy, {}},
-    {"PPM", "PNM images", 'PPM ', NULL, defaults, {}},
-    {"bitmap stream", "Raw bitmaps", 'bits', NULL, defaults, {}},
+    {"PPM", "PNM images", 'PPM ', nullptr, defaults, {}},
+    {"bitmap stream", "Raw bitmaps", 'bits', nullptr, defaults, {}},
 };
 
 void make_files()
@@ -117,10 +124,10 @@ bool load(const Format& format)
 {
     BMemoryIO source(format.file.data(), format.file.size());
     translator_info info;
-    if (roster()->Identify(&source, NULL, &info, 0, NULL, B_TRANSLATOR_BITMAP) != B_OK)
+    if (roster()->Identify(&source, nullptr, &info, 0, nullptr, B_TRANSLATOR_BITMAP) != B_OK)
         return false;
     BBitmapStream stream;
-    if (roster()->Translate(&source, &info, NULL, &stream, B_TRANSLATOR_BITMAP) != B_OK)
+    if (roster()->Translate(&source, &info, nullptr, &stream, B_TRANSLATOR_BITMAP) != B_OK)
         return false;
     BBitmap* bitmap;
     if (stream.DetachBitmap(&bitmap) != B_OK)
@@ -132,11 +139,11 @@ bool load(const Format& format)
 
 bool floor_of(const Format& format)
 {
-    if (format.floor != NULL)
+    if (format.floor != nullptr)
         return format.floor(format.file);
     BMemoryIO source(format.file.data(), format.file.size());
     DroppingStream dropped;
-    return roster()->Translate(&source, NULL, NULL, &dropped, B_TRANSLATOR_BITMAP) == B_OK;
+    return roster()->Translate(&source, nullptr, nullptr, &dropped, B_TRANSLATOR_BITMAP) == B_OK;
 }
 
 struct Result {
@@ -171,11 +178,11 @@ void BM_Load(benchmark::State& state, size_t index)
 double proportional_bytes()
 {
     FILE* rollup = fopen("/proc/self/smaps_rollup", "r");
-    if (rollup == NULL)
+    if (rollup == nullptr)
         return 0;
     char line[256];
     double kilobytes = 0;
-    while (fgets(line, sizeof(line), rollup) != NULL) {
+    while (fgets(line, sizeof(line), rollup) != nullptr) {
         if (sscanf(line, "Pss: %lf kB", &kilobytes) == 1)
             break;
     }
@@ -213,7 +220,7 @@ double peak_bytes_of_load(const Format& format)
     double peak = -1;
     if (read(pipeEnds[0], &peak, sizeof(peak)) != sizeof(peak))
         peak = -1;
-    waitpid(child, NULL, 0);
+    waitpid(child, nullptr, 0);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
     return peak;

@@ -73,7 +73,7 @@ void StreamRows(benchmark::State& state, bool dither)
     const std::vector<uint8> header = Header(kWidth, kHeight);
     const size_t rowBytes = size_t(kWidth) * 4;
     for (auto _ : state) {
-        ProgressiveBitmapStream* stream = new ProgressiveBitmapStream(NULL, NULL, dither, false);
+        ProgressiveBitmapStream* stream = new ProgressiveBitmapStream(nullptr, nullptr, dither, false);
         stream->Write(header.data(), header.size());
         for (int32 y = 0; y < kHeight; y++)
             stream->Write(pixels.data() + y * rowBytes, rowBytes);

@@ -48,8 +48,8 @@ std::string Folder()
     static std::string folder = [] {
         char pattern[] = "/tmp/vistrel-window-bench-XXXXXX";
         const char* made = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", made != NULL ? made : "/tmp", 1);
-        return std::string(made != NULL ? made : "/tmp");
+        setenv("XDG_CONFIG_HOME", made != nullptr ? made : "/tmp", 1);
+        return std::string(made != nullptr ? made : "/tmp");
     }();
     return folder;
 }
@@ -73,7 +73,7 @@ std::string PictureFile(uint32 type, const char* suffix)
     }
     BBitmapStream stream(picture);
     BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-    GetDefaultTranslatorRoster()->Translate(&stream, NULL, NULL, &file, type);
+    GetDefaultTranslatorRoster()->Translate(&stream, nullptr, nullptr, &file, type);
     return path;
 }
 
@@ -87,9 +87,9 @@ double DecodeAlone(const std::string& path)
     BFile file(path.c_str(), B_READ_ONLY);
     BBitmapStream stream;
     bigtime_t start = system_time();
-    GetDefaultTranslatorRoster()->Translate(&file, NULL, NULL, &stream, B_TRANSLATOR_BITMAP);
+    GetDefaultTranslatorRoster()->Translate(&file, nullptr, nullptr, &stream, B_TRANSLATOR_BITMAP);
     double seconds = Since(start);
-    BBitmap* bitmap = NULL;
+    BBitmap* bitmap = nullptr;
     stream.DetachBitmap(&bitmap);
     delete bitmap;
     return seconds;

@@ -73,7 +73,7 @@ std::vector<uint8_t> BitmapStream(const Picture& picture)
 std::vector<uint8_t> DecodeRGBA(const BMallocIO& file)
 {
     std::vector<uint8_t> pixels;
-    JxlDecoder* decoder = JxlDecoderCreate(NULL);
+    JxlDecoder* decoder = JxlDecoderCreate(nullptr);
     JxlDecoderSubscribeEvents(decoder, JXL_DEC_FULL_IMAGE);
     JxlDecoderSetInput(decoder, (const uint8_t*)file.Buffer(), file.BufferLength());
     JxlDecoderCloseInput(decoder);

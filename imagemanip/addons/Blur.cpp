@@ -6,8 +6,7 @@
 namespace {
 
 struct Gaussian {
-    uint8 operator()(const uint8* above, const uint8* row, const uint8* below, int32 left,
-                     int32 right) const
+    uint8 operator()(const uint8* above, const uint8* row, const uint8* below, int32 left, int32 right) const
     {
         const int32 upper = above[left] + 2 * above[0] + above[right];
         const int32 middle = row[left] + 2 * row[0] + row[right];
@@ -26,6 +25,5 @@ status_t Blur(PixelRows& pixels, const BMessage*)
 }  // namespace
 
 extern const ImageAddon kBlurAddon = {
-    "Blur", "Softens the picture.", "Filter", 100,
-    IsDirectSpace, Blur, NULL, NULL,
+    "Blur", "Softens the picture.", "Filter", 100, IsDirectSpace, Blur, nullptr, nullptr,
 };

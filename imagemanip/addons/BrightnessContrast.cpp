@@ -22,7 +22,7 @@ struct Adjustment {
 Adjustment ReadAdjustment(const BMessage* ioExtension)
 {
     Adjustment adjustment;
-    if (ioExtension != NULL) {
+    if (ioExtension != nullptr) {
         ioExtension->FindInt32("brightness", &adjustment.brightness);
         ioExtension->FindFloat("contrast", &adjustment.contrast);
     }
@@ -69,9 +69,8 @@ status_t AdjustBrightnessContrast(PixelRows& pixels, const BMessage* ioExtension
             return B_OK;
         case B_CMAP8: {
             uint8 map[256];
-            BuildPaletteMap(map, [&](rgb_color c) {
-                return make_color(table[c.red], table[c.green], table[c.blue], c.alpha);
-            });
+            BuildPaletteMap(
+                map, [&](rgb_color c) { return make_color(table[c.red], table[c.green], table[c.blue], c.alpha); });
             pixels.ForEachBand(0, height, [&](int32 a, int32 b) { pixels.MapBytes(map, a, b); });
             return B_OK;
         }
@@ -91,6 +90,12 @@ status_t DescribeSettings(BMessage* settings)
 }  // namespace
 
 extern const ImageAddon kBrightnessContrastAddon = {
-    "Brightness & Contrast", "Brightens the picture and strengthens its contrast.", "Colour", 100,
-    IsPixelSpace, AdjustBrightnessContrast, NULL, DescribeSettings,
+    "Brightness & Contrast",
+    "Brightens the picture and strengthens its contrast.",
+    "Colour",
+    100,
+    IsPixelSpace,
+    AdjustBrightnessContrast,
+    nullptr,
+    DescribeSettings,
 };

@@ -22,8 +22,7 @@ void DoubleRows(const PixelRows& source, const PixelRows& dest)
 
 status_t DoubleSize(const PixelRows& source, const BMessage*, BBitmap** result)
 {
-    status_t status = MakeResultBitmap(2 * (int64)source.Width(), 2 * (int64)source.Height(),
-                                       source.Space(), result);
+    status_t status = MakeResultBitmap(2 * (int64)source.Width(), 2 * (int64)source.Height(), source.Space(), result);
     if (status != B_OK)
         return status;
     PixelRows dest(*result);
@@ -37,6 +36,8 @@ status_t DoubleSize(const PixelRows& source, const BMessage*, BBitmap** result)
 }  // namespace
 
 extern const ImageAddon kDoubleSizeAddon = {
-    "Double Size", "Makes a copy of the picture twice as wide and twice as high.", "Size", 100,
-    IsPixelSpace, NULL, DoubleSize, NULL,
+    "Double Size", "Makes a copy of the picture twice as wide and twice as high.",
+    "Size",        100,
+    IsPixelSpace,  nullptr,
+    DoubleSize,    nullptr,
 };

@@ -30,6 +30,8 @@ status_t FlipHorizontal(PixelRows& pixels, const BMessage*)
 }  // namespace
 
 extern const ImageAddon kFlipHorizontalAddon = {
-    "Flip Horizontal", "Mirrors the picture from left to right.", "Geometry", 100,
-    IsPixelSpace, FlipHorizontal, NULL, NULL,
+    "Flip Horizontal", "Mirrors the picture from left to right.",
+    "Geometry",        100,
+    IsPixelSpace,      FlipHorizontal,
+    nullptr,           nullptr,
 };

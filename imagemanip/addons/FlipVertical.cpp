@@ -19,6 +19,5 @@ status_t FlipVertical(PixelRows& pixels, const BMessage*)
 }  // namespace
 
 extern const ImageAddon kFlipVerticalAddon = {
-    "Flip Vertical", "Turns the picture upside down.", "Geometry", 100,
-    IsPixelSpace, FlipVertical, NULL, NULL,
+    "Flip Vertical", "Turns the picture upside down.", "Geometry", 100, IsPixelSpace, FlipVertical, nullptr, nullptr,
 };

@@ -36,6 +36,8 @@ status_t Greyscale(PixelRows& pixels, const BMessage*)
 }  // namespace
 
 extern const ImageAddon kGreyscaleAddon = {
-    "Greyscale", "Turns every colour into the grey of its brightness.", "Colour", 100,
-    IsColorPixelSpace, Greyscale, NULL, NULL,
+    "Greyscale",       "Turns every colour into the grey of its brightness.",
+    "Colour",          100,
+    IsColorPixelSpace, Greyscale,
+    nullptr,           nullptr,
 };

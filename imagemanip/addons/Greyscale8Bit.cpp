@@ -48,6 +48,8 @@ status_t ConvertToGrey(const PixelRows& source, const BMessage*, BBitmap** resul
 }  // namespace
 
 extern const ImageAddon kGreyscale8BitAddon = {
-    "8-bit Greyscale", "Makes an 8-bit grey copy of the picture.", "Colour", 100,
-    IsColorPixelSpace, NULL, ConvertToGrey, NULL,
+    "8-bit Greyscale", "Makes an 8-bit grey copy of the picture.",
+    "Colour",          100,
+    IsColorPixelSpace, nullptr,
+    ConvertToGrey,     nullptr,
 };

@@ -45,8 +45,8 @@ void HalveIndexes(const PixelRows& source, const PixelRows& dest)
     HalveRows(source, dest, [&](const uint8* upper, const uint8* lower, uint8* out) {
         for (int32 x = 0; x < width; x++) {
             const int32 right = std::min(2 * x + 1, source.Width() - 1);
-            const rgb_color block[4] = {palette[upper[2 * x]], palette[upper[right]],
-                                        palette[lower[2 * x]], palette[lower[right]]};
+            const rgb_color block[4] = {palette[upper[2 * x]], palette[upper[right]], palette[lower[2 * x]],
+                                        palette[lower[right]]};
             int32 red = 2, green = 2, blue = 2;
             for (const rgb_color& c : block) {
                 red += c.red;
@@ -76,6 +76,8 @@ status_t HalveSize(const PixelRows& source, const BMessage*, BBitmap** result)
 }  // namespace
 
 extern const ImageAddon kHalfSizeAddon = {
-    "Half Size", "Makes a copy of the picture half as wide and half as high.", "Size", 100,
-    IsPixelSpace, NULL, HalveSize, NULL,
+    "Half Size",  "Makes a copy of the picture half as wide and half as high.",
+    "Size",       100,
+    IsPixelSpace, nullptr,
+    HalveSize,    nullptr,
 };

@@ -39,9 +39,8 @@ status_t Invert(PixelRows& pixels, const BMessage*)
             return B_OK;
         case B_CMAP8: {
             uint8 map[256];
-            BuildPaletteMap(map, [](rgb_color c) {
-                return make_color(255 - c.red, 255 - c.green, 255 - c.blue, c.alpha);
-            });
+            BuildPaletteMap(map,
+                            [](rgb_color c) { return make_color(255 - c.red, 255 - c.green, 255 - c.blue, c.alpha); });
             pixels.ForEachBand(0, height, [&](int32 a, int32 b) { pixels.MapBytes(map, a, b); });
             return B_OK;
         }
@@ -53,6 +52,5 @@ status_t Invert(PixelRows& pixels, const BMessage*)
 }  // namespace
 
 extern const ImageAddon kInvertAddon = {
-    "Invert", "Turns every colour into its opposite.", "Colour", 100,
-    IsPixelSpace, Invert, NULL, NULL,
+    "Invert", "Turns every colour into its opposite.", "Colour", 100, IsPixelSpace, Invert, nullptr, nullptr,
 };

@@ -41,6 +41,5 @@ status_t Rotate180(PixelRows& pixels, const BMessage*)
 }  // namespace
 
 extern const ImageAddon kRotate180Addon = {
-    "Rotate 180°", "Turns the picture half way round.", "Geometry", 100,
-    IsPixelSpace, Rotate180, NULL, NULL,
+    "Rotate 180°", "Turns the picture half way round.", "Geometry", 100, IsPixelSpace, Rotate180, nullptr, nullptr,
 };

@@ -12,6 +12,12 @@ status_t RotateClockwise(const PixelRows& source, const BMessage*, BBitmap** res
 }  // namespace
 
 extern const ImageAddon kRotate90ClockwiseAddon = {
-    "Rotate 90° Clockwise", "Makes a copy of the picture turned a quarter to the right.",
-    "Geometry", 100, IsPixelSpace, NULL, RotateClockwise, NULL,
+    "Rotate 90° Clockwise",
+    "Makes a copy of the picture turned a quarter to the right.",
+    "Geometry",
+    100,
+    IsPixelSpace,
+    nullptr,
+    RotateClockwise,
+    nullptr,
 };

@@ -12,6 +12,12 @@ status_t RotateCounterClockwise(const PixelRows& source, const BMessage*, BBitma
 }  // namespace
 
 extern const ImageAddon kRotate90CounterClockwiseAddon = {
-    "Rotate 90° Counter-clockwise", "Makes a copy of the picture turned a quarter to the left.",
-    "Geometry", 100, IsPixelSpace, NULL, RotateCounterClockwise, NULL,
+    "Rotate 90° Counter-clockwise",
+    "Makes a copy of the picture turned a quarter to the left.",
+    "Geometry",
+    100,
+    IsPixelSpace,
+    nullptr,
+    RotateCounterClockwise,
+    nullptr,
 };

@@ -7,8 +7,7 @@
 namespace {
 
 struct Laplacian {
-    uint8 operator()(const uint8* above, const uint8* row, const uint8* below, int32 left,
-                     int32 right) const
+    uint8 operator()(const uint8* above, const uint8* row, const uint8* below, int32 left, int32 right) const
     {
         return ClampToByte(5 * row[0] - above[0] - below[0] - row[left] - row[right]);
     }
@@ -23,6 +22,5 @@ status_t Sharpen(PixelRows& pixels, const BMessage*)
 }  // namespace
 
 extern const ImageAddon kSharpenAddon = {
-    "Sharpen", "Makes edges in the picture crisper.", "Filter", 100,
-    IsDirectSpace, Sharpen, NULL, NULL,
+    "Sharpen", "Makes edges in the picture crisper.", "Filter", 100, IsDirectSpace, Sharpen, nullptr, nullptr,
 };

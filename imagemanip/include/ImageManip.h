@@ -23,7 +23,7 @@ class BitmapAccessor {
 public:
     // Deletes the bitmap too, unless SetOwnsBitmap(false) was called.
     virtual ~BitmapAccessor() {}
-    // The bitmap held, or NULL (an empty accessor before a conversion fills it).
+    // The bitmap held, or nullptr (an empty accessor before a conversion fills it).
     virtual BBitmap* GetBitmap() = 0;
     // false: the accessor never deletes its bitmap, whoever put it there.
     virtual void SetOwnsBitmap(bool ownsBitmap) = 0;
@@ -44,36 +44,35 @@ public:
 
 extern "C" {
 
-// Readies the library; B_OK when it can be used. loadPath is reserved (NULL).
+// Readies the library; B_OK when it can be used. loadPath is reserved (nullptr).
 status_t Image_Init(const char* loadPath);
 status_t Image_Shutdown();
 // The library's version text; curVersion and minVersion are reserved.
 const char* Image_Version(int32 curVersion, int32* minVersion);
 
 // Lists the add-ons that accept the accessor's picture: on B_OK *outList is an
-// array made with new[] of *outCount ids (NULL when there are none), the caller's.
-status_t Image_GetManipulators(BitmapAccessor* accessor, BMessage* ioExtension,
-                               image_addon_id** outList, int32* outCount);
-status_t Image_GetConverters(BitmapAccessor* accessor, BMessage* ioExtension,
-                             image_addon_id** outList, int32* outCount);
+// array made with new[] of *outCount ids (nullptr when there are none), the caller's.
+status_t Image_GetManipulators(BitmapAccessor* accessor, BMessage* ioExtension, image_addon_id** outList,
+                               int32* outCount);
+status_t Image_GetConverters(BitmapAccessor* accessor, BMessage* ioExtension, image_addon_id** outList,
+                             int32* outCount);
 
 // The add-on's name (valid while the library is loaded), a one-line description,
-// its category and version. Every out pointer may be NULL.
+// its category and version. Every out pointer may be nullptr.
 status_t Image_GetAddonInfo(image_addon_id id, const char** addonName, const char** addonInfo,
                             const char** addonCategory, int32* addonVersion);
 
 // Changes the accessor's picture in place. checkOnly: only tell whether it could.
-status_t Image_Manipulate(image_addon_id id, BitmapAccessor* accessor, BMessage* ioExtension,
-                          bool checkOnly);
+status_t Image_Manipulate(image_addon_id id, BitmapAccessor* accessor, BMessage* ioExtension, bool checkOnly);
 // Makes a new picture from source into dest (dest then holds a new bitmap).
-status_t Image_Convert(image_addon_id id, BitmapAccessor* source, BitmapAccessor* dest,
-                       BMessage* ioExtension, bool checkOnly);
+status_t Image_Convert(image_addon_id id, BitmapAccessor* source, BitmapAccessor* dest, BMessage* ioExtension,
+                       bool checkOnly);
 
 status_t Image_MakeConfigurationView(image_addon_id id, BMessage* ioExtension, BView** outView);
 status_t Image_GetConfigurationMessage(image_addon_id id, BMessage* ioExtension, BMessage* ioCapability);
 
-// An accessor for bitmap (NULL: an empty one to receive a conversion). section is
-// reserved (NULL). The accessor owns the bitmap until SetOwnsBitmap(false).
+// An accessor for bitmap (nullptr: an empty one to receive a conversion). section is
+// reserved (nullptr). The accessor owns the bitmap until SetOwnsBitmap(false).
 BitmapAccessor* Image_CreateBBitmapAccessor(BBitmap* bitmap, const BRect* section);
 
 }  // extern "C"

@@ -13,7 +13,7 @@
 #include "MessagePrivate.h"
 #include "OS.h"
 
-BApplication* be_app = NULL;
+BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
 
 namespace {
@@ -50,7 +50,7 @@ std::vector<BMessenger> WindowMessengers()
 }
 
 std::mutex sArgsMutex;
-std::vector<std::string>* sArgs = NULL;
+std::vector<std::string>* sArgs = nullptr;
 
 std::vector<std::string> ProcessArguments()
 {
@@ -65,37 +65,35 @@ std::vector<std::string> ProcessArguments()
 std::vector<std::string> LaunchArguments()
 {
     std::lock_guard<std::mutex> guard(sArgsMutex);
-    return sArgs != NULL ? *sArgs : ProcessArguments();
+    return sArgs != nullptr ? *sArgs : ProcessArguments();
 }
 
 bool IsApplicationSignature(const char* signature)
 {
     static const char kPrefix[] = "application/";
-    return signature != NULL && strncasecmp(signature, kPrefix, sizeof(kPrefix) - 1) == 0
-        && signature[sizeof(kPrefix) - 1] != '\0';
+    return signature != nullptr && strncasecmp(signature, kPrefix, sizeof(kPrefix) - 1) == 0
+           && signature[sizeof(kPrefix) - 1] != '\0';
 }
 
 }  // namespace
 
-BApplication::BApplication(const char* signature) : BApplication(signature, NULL)
-{
-}
+BApplication::BApplication(const char* signature) : BApplication(signature, nullptr) {}
 
 BApplication::BApplication(const char* signature, status_t* error)
     : BLooper("application", B_NORMAL_PRIORITY),
-      fSignature(signature != NULL ? signature : ""),
+      fSignature(signature != nullptr ? signature : ""),
       fInitStatus(B_OK),
       fLaunching(true)
 {
     if (!IsApplicationSignature(signature))
         fInitStatus = B_BAD_VALUE;
-    else if (be_app != NULL)
+    else if (be_app != nullptr)
         fInitStatus = B_NOT_ALLOWED;
-    if (be_app == NULL) {
+    if (be_app == nullptr) {
         be_app = this;
         be_app_messenger = BMessenger(this);
     }
-    if (error != NULL)
+    if (error != nullptr)
         *error = fInitStatus;
 }
 
@@ -105,7 +103,7 @@ BApplication::~BApplication()
     CloseLooper();
     EndRemainingWindows();
     if (be_app == this) {
-        be_app = NULL;
+        be_app = nullptr;
         be_app_messenger = BMessenger();
     }
 }
@@ -151,7 +149,7 @@ void BApplication::DeliverLaunchMessages()
         for (const std::string& arg : args)
             argv->AddString("argv", arg.c_str());
         char cwd[B_PATH_NAME_LENGTH];
-        if (getcwd(cwd, sizeof(cwd)) != NULL)
+        if (getcwd(cwd, sizeof(cwd)) != nullptr)
             argv->AddString("cwd", cwd);
         DispatchToSelf(argv);
     }
@@ -169,7 +167,7 @@ void BApplication::DispatchToSelf(BMessage* message)
 void BApplication::Quit()
 {
     thread_id loop = Thread();
-    if (loop < 0 || loop == find_thread(NULL)) {
+    if (loop < 0 || loop == find_thread(nullptr)) {
         fQuitting = true;
         return;
     }
@@ -211,7 +209,7 @@ void BApplication::DeliverArgv(BMessage* message)
     std::vector<char*> argv;
     for (std::string& each : args)
         argv.push_back(&each[0]);
-    argv.push_back(NULL);
+    argv.push_back(nullptr);
     ArgvReceived((int32)args.size(), argv.data());
 }
 
@@ -220,21 +218,13 @@ void BApplication::MessageReceived(BMessage* message)
     BLooper::MessageReceived(message);
 }
 
-void BApplication::ArgvReceived(int32 /*argc*/, char** /*argv*/)
-{
-}
+void BApplication::ArgvReceived(int32 /*argc*/, char** /*argv*/) {}
 
-void BApplication::RefsReceived(BMessage* /*message*/)
-{
-}
+void BApplication::RefsReceived(BMessage* /*message*/) {}
 
-void BApplication::ReadyToRun()
-{
-}
+void BApplication::ReadyToRun() {}
 
-void BApplication::AboutRequested()
-{
-}
+void BApplication::AboutRequested() {}
 
 // #pragma mark - quitting
 
@@ -253,7 +243,7 @@ bool BApplication::AskWindowToQuit(const BMessenger& window)
     if (thread == B_BAD_PORT_ID)
         return true;
     if (thread < 0 && window.LockTarget()) {
-        BLooper* looper = NULL;
+        BLooper* looper = nullptr;
         window.Target(&looper);
         if (looper->Thread() < 0) {
             bool quit = looper->QuitRequested();
@@ -283,7 +273,7 @@ void BApplication::EndRemainingWindows()
             window.PostQuitLoop();
             continue;
         }
-        BLooper* looper = NULL;
+        BLooper* looper = nullptr;
         if (window.LockTargetWithTimeout(kWindowsEndTimeout) != B_OK)
             continue;
         window.Target(&looper);
@@ -296,8 +286,7 @@ void BApplication::EndRemainingWindows()
     }
     WindowList& list = Windows();
     std::unique_lock<std::mutex> lock(list.mutex);
-    list.changed.wait_for(lock, std::chrono::microseconds(kWindowsEndTimeout),
-                          [&] { return list.entries.empty(); });
+    list.changed.wait_for(lock, std::chrono::microseconds(kWindowsEndTimeout), [&] { return list.entries.empty(); });
 }
 
 // #pragma mark - windows
@@ -314,13 +303,13 @@ BWindow* BApplication::WindowAt(int32 index) const
     WindowList& list = Windows();
     std::lock_guard<std::mutex> guard(list.mutex);
     if (index < 0 || (size_t)index >= list.entries.size())
-        return NULL;
+        return nullptr;
     return list.entries[index].window;
 }
 
 void BApplication::RegisterWindow(BLooper* looper, BWindow* window)
 {
-    if (looper == NULL)
+    if (looper == nullptr)
         return;
     WindowList& list = Windows();
     std::lock_guard<std::mutex> guard(list.mutex);
@@ -350,6 +339,6 @@ void BApplication::SetArgs(int argc, const char* const* argv)
     std::lock_guard<std::mutex> guard(sArgsMutex);
     delete sArgs;
     sArgs = new std::vector<std::string>();
-    for (int i = 0; i < argc && argv != NULL && argv[i] != NULL; i++)
+    for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; i++)
         sArgs->push_back(argv[i]);
 }

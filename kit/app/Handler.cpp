@@ -7,24 +7,24 @@
 
 BHandler::BHandler(const char* name)
     : fToken(HandlerRegistry::Default().AddHandler(this)),
-      fName(name != NULL ? name : ""),
-      fHasName(name != NULL),
-      fLooper(NULL),
-      fNextHandler(NULL)
+      fName(name != nullptr ? name : ""),
+      fHasName(name != nullptr),
+      fLooper(nullptr),
+      fNextHandler(nullptr)
 {
 }
 
 BHandler::~BHandler()
 {
     BLooper* looper = fLooper;
-    if (looper != NULL)
+    if (looper != nullptr)
         looper->RemoveHandler(this);
     HandlerRegistry::Default().RemoveHandler(fToken);
 }
 
 void BHandler::MessageReceived(BMessage* message)
 {
-    if (fNextHandler != NULL && fNextHandler != this) {
+    if (fNextHandler != nullptr && fNextHandler != this) {
         fNextHandler->MessageReceived(message);
         return;
     }
@@ -39,13 +39,13 @@ BLooper* BHandler::Looper() const
 
 void BHandler::SetName(const char* name)
 {
-    fName = name != NULL ? name : "";
-    fHasName = name != NULL;
+    fName = name != nullptr ? name : "";
+    fHasName = name != nullptr;
 }
 
 const char* BHandler::Name() const
 {
-    return fHasName ? fName.c_str() : NULL;
+    return fHasName ? fName.c_str() : nullptr;
 }
 
 void BHandler::SetNextHandler(BHandler* handler)
@@ -65,7 +65,7 @@ bool BHandler::LockLooper()
 
 status_t BHandler::LockLooperWithTimeout(bigtime_t timeout)
 {
-    if (fLooper == NULL)
+    if (fLooper == nullptr)
         return B_BAD_VALUE;
     return BMessenger(this).LockTargetWithTimeout(timeout);
 }
@@ -73,6 +73,6 @@ status_t BHandler::LockLooperWithTimeout(bigtime_t timeout)
 void BHandler::UnlockLooper()
 {
     BLooper* looper = fLooper;
-    if (looper != NULL)
+    if (looper != nullptr)
         looper->Unlock();
 }

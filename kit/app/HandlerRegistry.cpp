@@ -4,9 +4,7 @@
 #include "LooperPort.h"
 #include "MessageData.h"
 
-HandlerRegistry::HandlerRegistry() : fNextToken(1)
-{
-}
+HandlerRegistry::HandlerRegistry() : fNextToken(1) {}
 
 HandlerRegistry& HandlerRegistry::Default()
 {
@@ -63,7 +61,7 @@ status_t HandlerRegistry::FindTarget(int32 looperToken, int32 handlerToken, Targ
     auto looper = fLoopers.find(looperToken);
     if (looper == fLoopers.end() || looper->second.closed)
         return B_BAD_PORT_ID;
-    BHandler* handler = NULL;
+    BHandler* handler = nullptr;
     if (handlerToken != kTargetPreferred) {
         auto found = fHandlers.find(handlerToken);
         if (found == fHandlers.end() || found->second->Looper() != looper->second.looper)
@@ -84,7 +82,7 @@ BLooper* HandlerRegistry::LooperForThread(thread_id thread)
         if (entry.second.thread == thread && !entry.second.closed)
             return entry.second.looper;
     }
-    return NULL;
+    return nullptr;
 }
 
 std::shared_ptr<LooperPort> HandlerRegistry::PortOf(const BLooper* looper)

@@ -33,9 +33,9 @@ public:
 
     struct Target {
         std::shared_ptr<LooperPort> port;
-        BLooper* looper = NULL;
-        BHandler* handler = NULL;  // NULL for the looper's preferred handler
-        thread_id thread = -1;     // the looper's thread, -1 while it does not run
+        BLooper* looper = nullptr;
+        BHandler* handler = nullptr;  // nullptr for the looper's preferred handler
+        thread_id thread = -1;        // the looper's thread, -1 while it does not run
     };
     // Finds a live looper (B_BAD_PORT_ID when gone) and, for a handler token, the
     // handler, which must still belong to it (B_BAD_HANDLER otherwise).

@@ -3,9 +3,7 @@
 #include "Handler.h"
 #include "Looper.h"
 
-BInvoker::BInvoker() : fMessage(NULL), fReplyTo(NULL), fNotifyKind(B_CONTROL_INVOKED), fNotifying(false)
-{
-}
+BInvoker::BInvoker() : fMessage(nullptr), fReplyTo(nullptr), fNotifyKind(B_CONTROL_INVOKED), fNotifying(false) {}
 
 BInvoker::BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper) : BInvoker()
 {
@@ -39,7 +37,7 @@ BMessage* BInvoker::Message() const
 
 uint32 BInvoker::Command() const
 {
-    return fMessage != NULL ? fMessage->what : 0;
+    return fMessage != nullptr ? fMessage->what : 0;
 }
 
 status_t BInvoker::SetTarget(const BHandler* handler, const BLooper* looper)
@@ -83,9 +81,9 @@ BHandler* BInvoker::HandlerForReply() const
 
 status_t BInvoker::Invoke(BMessage* message)
 {
-    if (message == NULL)
+    if (message == nullptr)
         message = fMessage;
-    if (message == NULL)
+    if (message == nullptr)
         return B_BAD_VALUE;
     return fMessenger.SendMessage(message, fReplyTo);
 }
@@ -104,7 +102,7 @@ status_t BInvoker::InvokeNotify(BMessage* message, uint32 kind)
 
 uint32 BInvoker::InvokeKind(bool* notify)
 {
-    if (notify != NULL)
+    if (notify != nullptr)
         *notify = fNotifying;
     return fNotifyKind;
 }

@@ -11,9 +11,9 @@
 
 BLooper::BLooper(const char* name, int32 priority)
     : BHandler(name),
-      fPort(std::make_shared<LooperPort>(name != NULL ? name : "looper")),
-      fPreferred(NULL),
-      fCurrentMessage(NULL),
+      fPort(std::make_shared<LooperPort>(name != nullptr ? name : "looper")),
+      fPreferred(nullptr),
+      fCurrentMessage(nullptr),
       fPriority(priority),
       fThread(-1),
       fRunCalled(false),
@@ -29,16 +29,16 @@ BLooper::~BLooper()
     HandlerRegistry::Default().RemoveLooper(fToken);
     fPort->Close();
     for (BHandler* handler : fHandlers) {
-        handler->fLooper = NULL;
+        handler->fLooper = nullptr;
         if (handler->fNextHandler == this)
-            handler->fNextHandler = NULL;
+            handler->fNextHandler = nullptr;
     }
     fHandlers.clear();
 
     // Threads waiting for the lock wake up to find the looper gone.
     fPort->MarkGone();
     BLocker& lock = fPort->Locker();
-    if (lock.LockingThread() == find_thread(NULL)) {
+    if (lock.LockingThread() == find_thread(nullptr)) {
         for (int32 count = lock.CountLocks(); count > 0; count--)
             lock.Unlock();
     }
@@ -65,10 +65,10 @@ status_t BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* reply
 
 status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
 {
-    if (message == NULL)
+    if (message == nullptr)
         return B_BAD_VALUE;
     int32 target = kTargetPreferred;
-    if (handler != NULL) {
+    if (handler != nullptr) {
         if (handler->Looper() != this)
             return B_MISMATCHED_VALUES;
         target = handler->fToken;
@@ -79,7 +79,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
 status_t BLooper::Post(const BMessage& message, int32 target, BHandler* replyTo)
 {
     BMessenger returnAddress;
-    if (replyTo != NULL)
+    if (replyTo != nullptr)
         returnAddress = BMessenger(replyTo);
     return fPort->Post(CopyForDelivery(message, target, returnAddress));
 }
@@ -93,7 +93,7 @@ int32 BLooper::LoopEntry(void* data)
     looper->LoopStarted();
     looper->Unlock();
     looper->Loop();
-    looper->LoopEnded();    // still locked
+    looper->LoopEnded();  // still locked
     looper->CloseLooper();
     delete looper;
     return 0;
@@ -115,7 +115,7 @@ void BLooper::Loop()
 
 void BLooper::DispatchLooperMessage(BMessage* message)
 {
-    if (message == NULL)
+    if (message == nullptr)
         return;
     MessageDelivery& delivery = BMessage::Private(message).Data().delivery;
     if (delivery.target == kTargetQuitLoop) {
@@ -124,7 +124,7 @@ void BLooper::DispatchLooperMessage(BMessage* message)
         return;
     }
     BHandler* handler = HandlerForMessage(message);
-    if (handler == NULL) {
+    if (handler == nullptr) {
         delete message;  // its handler left the looper after it was posted
         return;
     }
@@ -156,17 +156,17 @@ BHandler* BLooper::HandlerForMessage(BMessage* message) const
 {
     int32 target = BMessage::Private(message).Data().delivery.target;
     if (target == kTargetPreferred)
-        return fPreferred != NULL ? fPreferred : const_cast<BLooper*>(this);
+        return fPreferred != nullptr ? fPreferred : const_cast<BLooper*>(this);
     for (BHandler* handler : fHandlers) {
         if (handler->fToken == target)
             return handler;
     }
-    return NULL;
+    return nullptr;
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
 {
-    if (handler == NULL)
+    if (handler == nullptr)
         handler = this;
     if (message->what == B_QUIT_REQUESTED && handler == this) {
         bool quit = QuitRequested();
@@ -187,9 +187,7 @@ void BLooper::MessageReceived(BMessage* message)
     BHandler::MessageReceived(message);
 }
 
-void BLooper::DispatchFinished()
-{
-}
+void BLooper::DispatchFinished() {}
 
 BMessage* BLooper::CurrentMessage() const
 {
@@ -199,7 +197,7 @@ BMessage* BLooper::CurrentMessage() const
 BMessage* BLooper::DetachCurrentMessage()
 {
     BMessage* message = fCurrentMessage;
-    fCurrentMessage = NULL;
+    fCurrentMessage = nullptr;
     return message;
 }
 
@@ -232,7 +230,7 @@ bool BLooper::IsQuitting() const
 
 void BLooper::AddHandler(BHandler* handler)
 {
-    if (handler == NULL || handler->Looper() != NULL)
+    if (handler == nullptr || handler->Looper() != nullptr)
         return;
     BAutolock_T<BLooper> lock(this);
     fHandlers.push_back(handler);
@@ -242,14 +240,14 @@ void BLooper::AddHandler(BHandler* handler)
 
 bool BLooper::RemoveHandler(BHandler* handler)
 {
-    if (handler == NULL || handler == this || handler->Looper() != this)
+    if (handler == nullptr || handler == this || handler->Looper() != this)
         return false;
     BAutolock_T<BLooper> lock(this);
     fHandlers.erase(std::remove(fHandlers.begin(), fHandlers.end(), handler), fHandlers.end());
-    handler->fLooper = NULL;
-    handler->fNextHandler = NULL;
+    handler->fLooper = nullptr;
+    handler->fNextHandler = nullptr;
     if (fPreferred == handler)
-        fPreferred = NULL;
+        fPreferred = nullptr;
     return true;
 }
 
@@ -261,7 +259,7 @@ int32 BLooper::CountHandlers() const
 BHandler* BLooper::HandlerAt(int32 index) const
 {
     if (index < 0 || (size_t)index >= fHandlers.size())
-        return NULL;
+        return nullptr;
     return fHandlers[index];
 }
 
@@ -278,7 +276,7 @@ BHandler* BLooper::PreferredHandler() const
 
 void BLooper::SetPreferredHandler(BHandler* handler)
 {
-    fPreferred = handler != NULL && handler->Looper() == this ? handler : NULL;
+    fPreferred = handler != nullptr && handler->Looper() == this ? handler : nullptr;
 }
 
 // #pragma mark - running and quitting
@@ -287,7 +285,7 @@ thread_id BLooper::Run()
 {
     if (fRunCalled.exchange(true))
         return B_ALREADY_RUNNING;
-    thread_id thread = spawn_thread(LoopEntry, Name() != NULL ? Name() : "looper", fPriority, this);
+    thread_id thread = spawn_thread(LoopEntry, Name() != nullptr ? Name() : "looper", fPriority, this);
     if (thread < 0) {
         fRunCalled = false;
         return thread;
@@ -308,7 +306,7 @@ void BLooper::Quit()
         delete this;
         return;
     }
-    if (loop == find_thread(NULL)) {
+    if (loop == find_thread(nullptr)) {
         fQuitting = true;
         return;
     }
@@ -320,7 +318,7 @@ void BLooper::EndLoopFromOutside()
     thread_id loop = fThread;
     std::shared_ptr<LooperPort> port = fPort;
     BLocker& lock = port->Locker();
-    int32 held = lock.LockingThread() == find_thread(NULL) ? lock.CountLocks() : 0;
+    int32 held = lock.LockingThread() == find_thread(nullptr) ? lock.CountLocks() : 0;
     BMessage order(B_QUIT_REQUESTED);
     port->Post(CopyForDelivery(order, kTargetQuitLoop, BMessenger()));
     // The loop may need the lock to reach the order; after this `this` may be gone.
@@ -333,7 +331,7 @@ void BLooper::EndLoopFromOutside()
 void BLooper::AdoptCallingThread()
 {
     fRunCalled = true;
-    fThread = find_thread(NULL);
+    fThread = find_thread(nullptr);
     HandlerRegistry::Default().SetLooperThread(fToken, fThread);
 }
 
@@ -343,13 +341,9 @@ void BLooper::CloseLooper()
     fPort->Close();
 }
 
-void BLooper::LoopStarted()
-{
-}
+void BLooper::LoopStarted() {}
 
-void BLooper::LoopEnded()
-{
-}
+void BLooper::LoopEnded() {}
 
 bool BLooper::QuitRequested()
 {

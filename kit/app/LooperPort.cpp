@@ -6,17 +6,13 @@
 #include "OS.h"
 #include "ReplySlot.h"
 
-LooperPort::LooperPort(const char* name) : fClosed(false), fLock(name), fGone(false)
-{
-}
+LooperPort::LooperPort(const char* name) : fClosed(false), fLock(name), fGone(false) {}
 
-LooperPort::~LooperPort()
-{
-}
+LooperPort::~LooperPort() {}
 
 status_t LooperPort::Post(BMessage* message)
 {
-    if (message == NULL)
+    if (message == nullptr)
         return B_BAD_VALUE;
     fQueue.Lock();
     if (fClosed) {
@@ -39,7 +35,7 @@ BMessage* LooperPort::Next(bigtime_t timeout)
             return message;
         bigtime_t left = endless ? kEndlessTimeout : deadline - system_time();
         if (left <= 0)
-            return NULL;
+            return nullptr;
         fQueue.WaitForArrival(seen, left);
     }
 }

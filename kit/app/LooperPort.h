@@ -20,7 +20,7 @@ public:
     // Queues the message for the looper; the port owns it. Once the port is closed
     // the message is deleted and B_BAD_PORT_ID returned.
     status_t Post(BMessage* message);
-    // Takes the next message out, waiting up to timeout for one; NULL on timeout.
+    // Takes the next message out, waiting up to timeout for one; nullptr on timeout.
     BMessage* Next(bigtime_t timeout);
     // Waits for a message posted after the call began: B_OK or B_TIMED_OUT.
     status_t WaitForArrival(bigtime_t timeout);

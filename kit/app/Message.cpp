@@ -46,13 +46,9 @@ MessageData& BMessage::Private::Data()
 
 // #pragma mark - construction
 
-BMessage::BMessage() : what(0), fData(new MessageData)
-{
-}
+BMessage::BMessage() : what(0), fData(new MessageData) {}
 
-BMessage::BMessage(uint32 command) : what(command), fData(new MessageData)
-{
-}
+BMessage::BMessage(uint32 command) : what(command), fData(new MessageData) {}
 
 BMessage::BMessage(const BMessage& other) : what(other.what), fData(new MessageData)
 {
@@ -89,11 +85,11 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFoun
         if (!TypeMatches(typeRequested, field.type))
             continue;
         if (matching++ == index) {
-            if (nameFound != NULL)
+            if (nameFound != nullptr)
                 *nameFound = &field.name[0];
-            if (typeFound != NULL)
+            if (typeFound != nullptr)
                 *typeFound = field.type;
-            if (countFound != NULL)
+            if (countFound != nullptr)
                 *countFound = (int32)field.values.size();
             return B_OK;
         }
@@ -104,11 +100,11 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFoun
 status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound) const
 {
     const MessageField* field = FieldNamed(*fData, name);
-    if (field == NULL)
+    if (field == nullptr)
         return B_NAME_NOT_FOUND;
-    if (typeFound != NULL)
+    if (typeFound != nullptr)
         *typeFound = field->type;
-    if (countFound != NULL)
+    if (countFound != nullptr)
         *countFound = (int32)field->values.size();
     return B_OK;
 }
@@ -116,11 +112,11 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countF
 status_t BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const
 {
     const MessageField* field = FieldNamed(*fData, name);
-    if (field == NULL)
+    if (field == nullptr)
         return B_NAME_NOT_FOUND;
-    if (typeFound != NULL)
+    if (typeFound != nullptr)
         *typeFound = field->type;
-    if (fixedSize != NULL)
+    if (fixedSize != nullptr)
         *fixedSize = field->fixedSize;
     return B_OK;
 }
@@ -161,9 +157,9 @@ status_t BMessage::Rename(const char* oldEntry, const char* newEntry)
     if (!IsValidName(oldEntry) || !IsValidName(newEntry))
         return B_BAD_VALUE;
     MessageField* field = FieldNamed(*fData, oldEntry);
-    if (field == NULL)
+    if (field == nullptr)
         return B_NAME_NOT_FOUND;
-    if (strcmp(oldEntry, newEntry) != 0 && FieldNamed(*fData, newEntry) != NULL)
+    if (strcmp(oldEntry, newEntry) != 0 && FieldNamed(*fData, newEntry) != nullptr)
         return B_NAME_IN_USE;
     field->name = newEntry;
     return B_OK;
@@ -204,7 +200,7 @@ bool BMessage::WasDropped() const
 
 BPoint BMessage::DropPoint(BPoint* offset) const
 {
-    if (offset != NULL)
+    if (offset != nullptr)
         *offset = fData->drop.offset;
     return fData->drop.point;
 }
@@ -217,13 +213,13 @@ status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
 
 status_t BMessage::SendReply(BMessage* reply, BHandler* replyTo, bigtime_t /*timeout*/)
 {
-    if (reply == NULL)
+    if (reply == nullptr)
         return B_BAD_VALUE;
     MessageDelivery& delivery = fData->delivery;
     if (delivery.replied)
         return B_DUPLICATE_REPLY;
     BMessenger replyAddress;
-    if (replyTo != NULL)
+    if (replyTo != nullptr)
         replyAddress = BMessenger(replyTo);
 
     if (delivery.waiter) {
@@ -242,17 +238,16 @@ status_t BMessage::SendReply(BMessage* reply, BHandler* replyTo, bigtime_t /*tim
     return B_BAD_REPLY;
 }
 
-status_t BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeout,
-                             bigtime_t replyTimeout)
+status_t BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeout, bigtime_t replyTimeout)
 {
-    if (reply == NULL || replyToReply == NULL)
+    if (reply == nullptr || replyToReply == nullptr)
         return B_BAD_VALUE;
     MessageDelivery& delivery = fData->delivery;
     if (delivery.replied)
         return B_DUPLICATE_REPLY;
     if (delivery.waiter || !delivery.returnAddress.IsValid()) {
         // A waiting sender takes its reply and cannot answer it in turn.
-        status_t status = SendReply(reply, (BHandler*)NULL, sendTimeout);
+        status_t status = SendReply(reply, (BHandler*)nullptr, sendTimeout);
         if (status == B_OK)
             *replyToReply = BMessage(B_NO_REPLY);
         return status;

@@ -73,8 +73,7 @@ const MessageField* FieldNamed(const MessageData& data, const char* name);
 bool TypeMatches(type_code wanted, type_code type);
 status_t FindValue(const MessageData& data, const char* name, type_code type, int32 index,
                    const std::vector<char>** value);
-status_t AddValue(MessageData& data, const char* name, type_code type, const void* bytes, ssize_t size,
-                  bool fixedSize);
+status_t AddValue(MessageData& data, const char* name, type_code type, const void* bytes, ssize_t size, bool fixedSize);
 status_t ReplaceValue(MessageData& data, const char* name, type_code type, int32 index, const void* bytes,
                       ssize_t size);
 
@@ -87,13 +86,13 @@ status_t FindFixed(const MessageData& data, const char* name, type_code type, in
         return status;
     if (value->size() != sizeof(T))
         return B_BAD_DATA;
-    if (out != NULL)
+    if (out != nullptr)
         memcpy(out, value->data(), sizeof(T));
     return B_OK;
 }
 
 // entry_ref values: device, directory, whether there is a name, the name, the
-// folder. DecodeRef refuses anything else; ref may be NULL to only check.
+// folder. DecodeRef refuses anything else; ref may be nullptr to only check.
 void EncodeRef(const entry_ref& ref, std::vector<char>* out);
 bool DecodeRef(const char* data, size_t size, entry_ref* ref);
 

@@ -12,18 +12,18 @@
 
 bool IsValidName(const char* name)
 {
-    return name != NULL && strnlen(name, B_FIELD_NAME_LENGTH + 1) <= B_FIELD_NAME_LENGTH;
+    return name != nullptr && strnlen(name, B_FIELD_NAME_LENGTH + 1) <= B_FIELD_NAME_LENGTH;
 }
 
 MessageField* FieldNamed(MessageData& data, const char* name)
 {
-    if (name == NULL)
-        return NULL;
+    if (name == nullptr)
+        return nullptr;
     for (MessageField& field : data.fields) {
         if (field.name == name)
             return &field;
     }
-    return NULL;
+    return nullptr;
 }
 
 const MessageField* FieldNamed(const MessageData& data, const char* name)
@@ -40,7 +40,7 @@ status_t FindValue(const MessageData& data, const char* name, type_code type, in
                    const std::vector<char>** value)
 {
     const MessageField* field = FieldNamed(data, name);
-    if (field == NULL)
+    if (field == nullptr)
         return B_NAME_NOT_FOUND;
     if (!TypeMatches(type, field->type))
         return B_BAD_TYPE;
@@ -50,16 +50,15 @@ status_t FindValue(const MessageData& data, const char* name, type_code type, in
     return B_OK;
 }
 
-status_t AddValue(MessageData& data, const char* name, type_code type, const void* bytes, ssize_t size,
-                  bool fixedSize)
+status_t AddValue(MessageData& data, const char* name, type_code type, const void* bytes, ssize_t size, bool fixedSize)
 {
-    if (!IsValidName(name) || size < 0 || (uint64)size > UINT32_MAX || (bytes == NULL && size > 0)
+    if (!IsValidName(name) || size < 0 || (uint64)size > UINT32_MAX || (bytes == nullptr && size > 0)
         || type == B_ANY_TYPE)
         return B_BAD_VALUE;
     if (!IsWellFormedValue(type, (const char*)bytes, size, kMaxMessageNesting))
         return B_BAD_VALUE;
     MessageField* field = FieldNamed(data, name);
-    if (field != NULL) {
+    if (field != nullptr) {
         if (field->type != type)
             return B_BAD_TYPE;
         if (field->fixedSize && field->values[0].size() != (size_t)size)
@@ -73,13 +72,12 @@ status_t AddValue(MessageData& data, const char* name, type_code type, const voi
     return B_OK;
 }
 
-status_t ReplaceValue(MessageData& data, const char* name, type_code type, int32 index, const void* bytes,
-                      ssize_t size)
+status_t ReplaceValue(MessageData& data, const char* name, type_code type, int32 index, const void* bytes, ssize_t size)
 {
-    if (size < 0 || (bytes == NULL && size > 0))
+    if (size < 0 || (bytes == nullptr && size > 0))
         return B_BAD_VALUE;
     MessageField* field = FieldNamed(data, name);
-    if (field == NULL)
+    if (field == nullptr)
         return B_NAME_NOT_FOUND;
     if (field->type != type)
         return B_BAD_TYPE;
@@ -99,8 +97,8 @@ void EncodeRef(const entry_ref& ref, std::vector<char>* out)
     FlatWriter writer(out);
     writer.UInt64((uint64)ref.device);
     writer.UInt64((uint64)ref.directory);
-    writer.UInt8(ref.name != NULL ? 1 : 0);
-    size_t nameLength = ref.name != NULL ? strlen(ref.name) : 0;
+    writer.UInt8(ref.name != nullptr ? 1 : 0);
+    size_t nameLength = ref.name != nullptr ? strlen(ref.name) : 0;
     writer.UInt32((uint32)nameLength);
     writer.Bytes(ref.name, nameLength);
     writer.UInt32((uint32)ref.folder.size());
@@ -119,14 +117,14 @@ bool DecodeRef(const char* data, size_t size, entry_ref* ref)
         || !reader.UInt32(&nameLength) || !reader.Bytes(nameLength, &name) || !reader.UInt32(&folderLength)
         || !reader.Bytes(folderLength, &folder) || reader.Left() != 0)
         return false;
-    if ((!hasName && nameLength != 0) || memchr(name, 0, nameLength) != NULL
-        || memchr(folder, 0, folderLength) != NULL)
+    if ((!hasName && nameLength != 0) || memchr(name, 0, nameLength) != nullptr
+        || memchr(folder, 0, folderLength) != nullptr)
         return false;
-    if (ref != NULL) {
+    if (ref != nullptr) {
         std::string leaf(name, nameLength);
         ref->device = (dev_t)device;
         ref->directory = (ino_t)directory;
-        if (ref->set_name(hasName ? leaf.c_str() : NULL) != B_OK)
+        if (ref->set_name(hasName ? leaf.c_str() : nullptr) != B_OK)
             return false;
         ref->folder.assign(folder, folderLength);
     }
@@ -160,7 +158,7 @@ bool IsWellFormedValue(type_code type, const char* data, size_t size, int32 nest
         case B_STRING_TYPE:
             return size >= 1 && data[size - 1] == '\0';
         case B_REF_TYPE:
-            return DecodeRef(data, size, NULL);
+            return DecodeRef(data, size, nullptr);
         case B_MESSAGE_TYPE: {
             if (nestingLeft <= 0)
                 return false;
@@ -174,8 +172,8 @@ bool IsWellFormedValue(type_code type, const char* data, size_t size, int32 nest
 
 // #pragma mark - adding
 
-status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
-                           bool isFixedSize, int32 /*count*/)
+status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes, bool isFixedSize,
+                           int32 /*count*/)
 {
     status_t status = AddValue(*fData, name, type, data, numBytes, isFixedSize);
     if (status == B_OK && type == B_MESSAGE_TYPE) {
@@ -200,7 +198,7 @@ status_t BMessage::AddPoint(const char* name, BPoint point)
 
 status_t BMessage::AddString(const char* name, const char* string)
 {
-    if (string == NULL)
+    if (string == nullptr)
         return B_BAD_VALUE;
     return AddValue(*fData, name, B_STRING_TYPE, string, strlen(string) + 1, false);
 }
@@ -275,7 +273,7 @@ status_t BMessage::AddMessenger(const char* name, BMessenger messenger)
 
 status_t BMessage::AddRef(const char* name, const entry_ref* ref)
 {
-    if (ref == NULL)
+    if (ref == nullptr)
         return B_BAD_VALUE;
     std::vector<char> bytes;
     EncodeRef(*ref, &bytes);
@@ -284,7 +282,7 @@ status_t BMessage::AddRef(const char* name, const entry_ref* ref)
 
 status_t BMessage::AddMessage(const char* name, const BMessage* message)
 {
-    if (message == NULL || message->fData->nesting + 1 > kMaxMessageNesting
+    if (message == nullptr || message->fData->nesting + 1 > kMaxMessageNesting
         || FlattenedMessageSize(*message) > UINT32_MAX)
         return B_BAD_VALUE;
     std::vector<char> bytes;
@@ -300,7 +298,7 @@ status_t BMessage::AddMessage(const char* name, const BMessage* message)
 status_t BMessage::RemoveData(const char* name, int32 index)
 {
     MessageField* field = FieldNamed(*fData, name);
-    if (field == NULL)
+    if (field == nullptr)
         return B_NAME_NOT_FOUND;
     if (index < 0 || (size_t)index >= field->values.size())
         return B_BAD_INDEX;
@@ -313,7 +311,7 @@ status_t BMessage::RemoveData(const char* name, int32 index)
 status_t BMessage::RemoveName(const char* name)
 {
     MessageField* field = FieldNamed(*fData, name);
-    if (field == NULL)
+    if (field == nullptr)
         return B_NAME_NOT_FOUND;
     fData->fields.erase(fData->fields.begin() + (field - fData->fields.data()));
     return B_OK;

@@ -19,7 +19,7 @@ status_t BMessage::FindRect(const char* name, int32 index, BRect* rect) const
 {
     float values[4];
     status_t status = FindFixed(*fData, name, B_RECT_TYPE, index, &values);
-    if (status == B_OK && rect != NULL)
+    if (status == B_OK && rect != nullptr)
         rect->Set(values[0], values[1], values[2], values[3]);
     return status;
 }
@@ -33,7 +33,7 @@ status_t BMessage::FindPoint(const char* name, int32 index, BPoint* point) const
 {
     float values[2];
     status_t status = FindFixed(*fData, name, B_POINT_TYPE, index, &values);
-    if (status == B_OK && point != NULL)
+    if (status == B_OK && point != nullptr)
         point->Set(values[0], values[1]);
     return status;
 }
@@ -47,19 +47,19 @@ status_t BMessage::FindString(const char* name, int32 index, const char** string
 {
     const std::vector<char>* value;
     status_t status = FindValue(*fData, name, B_STRING_TYPE, index, &value);
-    if (status == B_OK && string != NULL)
+    if (status == B_OK && string != nullptr)
         *string = value->data();
     return status;
 }
 
-#define VISTREL_FIND_FIXED(Name, Type, code)                                                  \
-    status_t BMessage::Find##Name(const char* name, Type* value) const                         \
-    {                                                                                          \
-        return FindFixed(*fData, name, code, 0, value);                                        \
-    }                                                                                          \
-    status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const            \
-    {                                                                                          \
-        return FindFixed(*fData, name, code, index, value);                                    \
+#define VISTREL_FIND_FIXED(Name, Type, code)                                        \
+    status_t BMessage::Find##Name(const char* name, Type* value) const              \
+    {                                                                               \
+        return FindFixed(*fData, name, code, 0, value);                             \
+    }                                                                               \
+    status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const \
+    {                                                                               \
+        return FindFixed(*fData, name, code, index, value);                         \
     }
 
 VISTREL_FIND_FIXED(Int8, int8, B_INT8_TYPE)
@@ -83,7 +83,7 @@ status_t BMessage::FindBool(const char* name, int32 index, bool* value) const
 {
     uint8 byte;
     status_t status = FindFixed(*fData, name, B_BOOL_TYPE, index, &byte);
-    if (status == B_OK && value != NULL)
+    if (status == B_OK && value != nullptr)
         *value = byte != 0;
     return status;
 }
@@ -97,7 +97,7 @@ status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) co
 {
     uint64 value;
     status_t status = FindFixed(*fData, name, B_POINTER_TYPE, index, &value);
-    if (status == B_OK && pointer != NULL)
+    if (status == B_OK && pointer != nullptr)
         *pointer = (void*)(uintptr_t)value;
     return status;
 }
@@ -111,7 +111,7 @@ status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* mess
 {
     int32 values[3];
     status_t status = FindFixed(*fData, name, B_MESSENGER_TYPE, index, &values);
-    if (status == B_OK && messenger != NULL) {
+    if (status == B_OK && messenger != nullptr) {
         messenger->fTeam = values[0];
         messenger->fLooperToken = values[1];
         messenger->fHandlerToken = values[2];
@@ -133,7 +133,7 @@ status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
     entry_ref found;
     if (!DecodeRef(value->data(), value->size(), &found))
         return B_BAD_DATA;
-    if (ref != NULL)
+    if (ref != nullptr)
         *ref = found;
     return B_OK;
 }
@@ -147,7 +147,7 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
 {
     const std::vector<char>* value;
     status_t status = FindValue(*fData, name, B_MESSAGE_TYPE, index, &value);
-    if (status != B_OK || message == NULL)
+    if (status != B_OK || message == nullptr)
         return status;
     return message->Unflatten(value->data(), value->size());
 }
@@ -157,16 +157,15 @@ status_t BMessage::FindData(const char* name, type_code type, const void** data,
     return FindData(name, type, 0, data, numBytes);
 }
 
-status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
-                            ssize_t* numBytes) const
+status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data, ssize_t* numBytes) const
 {
     const std::vector<char>* value;
     status_t status = FindValue(*fData, name, type, index, &value);
     if (status != B_OK)
         return status;
-    if (data != NULL)
+    if (data != nullptr)
         *data = value->data();
-    if (numBytes != NULL)
+    if (numBytes != nullptr)
         *numBytes = (ssize_t)value->size();
     return B_OK;
 }
@@ -179,23 +178,62 @@ bool BMessage::HasData(const char* name, type_code type, int32 index) const
     return FindValue(*fData, name, type, index, &value) == B_OK;
 }
 
-bool BMessage::HasRect(const char* name, int32 index) const { return HasData(name, B_RECT_TYPE, index); }
-bool BMessage::HasPoint(const char* name, int32 index) const { return HasData(name, B_POINT_TYPE, index); }
-bool BMessage::HasString(const char* name, int32 index) const { return HasData(name, B_STRING_TYPE, index); }
-bool BMessage::HasInt8(const char* name, int32 index) const { return HasData(name, B_INT8_TYPE, index); }
-bool BMessage::HasInt16(const char* name, int32 index) const { return HasData(name, B_INT16_TYPE, index); }
-bool BMessage::HasInt32(const char* name, int32 index) const { return HasData(name, B_INT32_TYPE, index); }
-bool BMessage::HasInt64(const char* name, int32 index) const { return HasData(name, B_INT64_TYPE, index); }
-bool BMessage::HasBool(const char* name, int32 index) const { return HasData(name, B_BOOL_TYPE, index); }
-bool BMessage::HasFloat(const char* name, int32 index) const { return HasData(name, B_FLOAT_TYPE, index); }
-bool BMessage::HasDouble(const char* name, int32 index) const { return HasData(name, B_DOUBLE_TYPE, index); }
-bool BMessage::HasPointer(const char* name, int32 index) const { return HasData(name, B_POINTER_TYPE, index); }
+bool BMessage::HasRect(const char* name, int32 index) const
+{
+    return HasData(name, B_RECT_TYPE, index);
+}
+bool BMessage::HasPoint(const char* name, int32 index) const
+{
+    return HasData(name, B_POINT_TYPE, index);
+}
+bool BMessage::HasString(const char* name, int32 index) const
+{
+    return HasData(name, B_STRING_TYPE, index);
+}
+bool BMessage::HasInt8(const char* name, int32 index) const
+{
+    return HasData(name, B_INT8_TYPE, index);
+}
+bool BMessage::HasInt16(const char* name, int32 index) const
+{
+    return HasData(name, B_INT16_TYPE, index);
+}
+bool BMessage::HasInt32(const char* name, int32 index) const
+{
+    return HasData(name, B_INT32_TYPE, index);
+}
+bool BMessage::HasInt64(const char* name, int32 index) const
+{
+    return HasData(name, B_INT64_TYPE, index);
+}
+bool BMessage::HasBool(const char* name, int32 index) const
+{
+    return HasData(name, B_BOOL_TYPE, index);
+}
+bool BMessage::HasFloat(const char* name, int32 index) const
+{
+    return HasData(name, B_FLOAT_TYPE, index);
+}
+bool BMessage::HasDouble(const char* name, int32 index) const
+{
+    return HasData(name, B_DOUBLE_TYPE, index);
+}
+bool BMessage::HasPointer(const char* name, int32 index) const
+{
+    return HasData(name, B_POINTER_TYPE, index);
+}
 bool BMessage::HasMessenger(const char* name, int32 index) const
 {
     return HasData(name, B_MESSENGER_TYPE, index);
 }
-bool BMessage::HasRef(const char* name, int32 index) const { return HasData(name, B_REF_TYPE, index); }
-bool BMessage::HasMessage(const char* name, int32 index) const { return HasData(name, B_MESSAGE_TYPE, index); }
+bool BMessage::HasRef(const char* name, int32 index) const
+{
+    return HasData(name, B_REF_TYPE, index);
+}
+bool BMessage::HasMessage(const char* name, int32 index) const
+{
+    return HasData(name, B_MESSAGE_TYPE, index);
+}
 
 BRect BMessage::FindRect(const char* name, int32 index) const
 {
@@ -206,7 +244,7 @@ BRect BMessage::FindRect(const char* name, int32 index) const
 
 const char* BMessage::FindString(const char* name, int32 index) const
 {
-    const char* string = NULL;
+    const char* string = nullptr;
     FindString(name, index, &string);
     return string;
 }

@@ -52,11 +52,11 @@ status_t ReadField(FlatReader& reader, int32 nestingLeft, MessageData* data, std
     uint32 type, count;
     uint8 flags, nameLength;
     const char* name;
-    if (!reader.UInt32(&type) || !reader.UInt8(&flags) || !reader.UInt8(&nameLength)
-        || !reader.Bytes(nameLength, &name) || !reader.UInt32(&count))
+    if (!reader.UInt32(&type) || !reader.UInt8(&flags) || !reader.UInt8(&nameLength) || !reader.Bytes(nameLength, &name)
+        || !reader.UInt32(&count))
         return B_BAD_DATA;
-    if ((flags & ~kFixedSizeFlag) != 0 || type == B_ANY_TYPE || memchr(name, 0, nameLength) != NULL
-        || count == 0 || count > reader.Left() / 4)
+    if ((flags & ~kFixedSizeFlag) != 0 || type == B_ANY_TYPE || memchr(name, 0, nameLength) != nullptr || count == 0
+        || count > reader.Left() / 4)
         return B_BAD_DATA;
     MessageField field{std::string(name, nameLength), type, (flags & kFixedSizeFlag) != 0, {}};
     if (!names->insert(field.name).second)
@@ -164,7 +164,7 @@ void PrintValue(type_code type, const std::vector<char>& value, int depth)
             entry_ref ref;
             if (DecodeRef(bytes, value.size(), &ref))
                 printf("entry_ref(device:%lld, directory:%lld, name:\"%s\", folder:\"%s\")\n", (long long)ref.device,
-                       (long long)ref.directory, ref.name != NULL ? ref.name : "", ref.folder.c_str());
+                       (long long)ref.directory, ref.name != nullptr ? ref.name : "", ref.folder.c_str());
             return;
         }
         default:
@@ -222,7 +222,7 @@ void FlattenMessage(const BMessage& message, std::vector<char>* out)
 
 status_t UnflattenMessage(const char* buffer, size_t size, int32 nestingLeft, BMessage* message)
 {
-    if (buffer == NULL)
+    if (buffer == nullptr)
         return B_BAD_VALUE;
     FlatReader header(buffer, size);
     uint32 magic, total, what, count;
@@ -260,7 +260,7 @@ ssize_t BMessage::FlattenedSize() const
 status_t BMessage::Flatten(char* buffer, ssize_t size) const
 {
     size_t needed = FlattenedMessageSize(*this);
-    if (buffer == NULL || size < 0 || (size_t)size < needed || needed > UINT32_MAX)
+    if (buffer == nullptr || size < 0 || (size_t)size < needed || needed > UINT32_MAX)
         return B_BAD_VALUE;
     std::vector<char> bytes;
     FlattenMessage(*this, &bytes);
@@ -270,7 +270,7 @@ status_t BMessage::Flatten(char* buffer, ssize_t size) const
 
 status_t BMessage::Flatten(BDataIO* stream, ssize_t* size) const
 {
-    if (stream == NULL || FlattenedMessageSize(*this) > UINT32_MAX)
+    if (stream == nullptr || FlattenedMessageSize(*this) > UINT32_MAX)
         return B_BAD_VALUE;
     std::vector<char> bytes;
     FlattenMessage(*this, &bytes);
@@ -283,14 +283,14 @@ status_t BMessage::Flatten(BDataIO* stream, ssize_t* size) const
             return B_IO_ERROR;
         done += written;
     }
-    if (size != NULL)
+    if (size != nullptr)
         *size = (ssize_t)done;
     return B_OK;
 }
 
 status_t BMessage::Unflatten(const char* flatBuffer)
 {
-    if (flatBuffer == NULL)
+    if (flatBuffer == nullptr)
         return B_BAD_VALUE;
     FlatReader header(flatBuffer, 8);
     uint32 magic, total;
@@ -308,7 +308,7 @@ status_t BMessage::Unflatten(const char* flatBuffer, ssize_t size)
 
 status_t BMessage::Unflatten(BDataIO* stream)
 {
-    if (stream == NULL)
+    if (stream == nullptr)
         return B_BAD_VALUE;
     std::vector<char> bytes(8);
     ssize_t got = ReadFully(stream, bytes.data(), 8);

@@ -6,9 +6,7 @@
 #include "Message.h"
 #include "ReplySlot.h"
 
-BMessageQueue::BMessageQueue() : fLocker("message queue"), fArrivals(0)
-{
-}
+BMessageQueue::BMessageQueue() : fLocker("message queue"), fArrivals(0) {}
 
 BMessageQueue::~BMessageQueue()
 {
@@ -22,7 +20,7 @@ BMessageQueue::~BMessageQueue()
 
 void BMessageQueue::AddMessage(BMessage* message)
 {
-    if (message == NULL)
+    if (message == nullptr)
         return;
     fLocker.Lock();
     fMessages.push_back(message);
@@ -45,7 +43,7 @@ BMessage* BMessageQueue::NextMessage()
 {
     BAutolock lock(fLocker);
     if (fMessages.empty())
-        return NULL;
+        return nullptr;
     BMessage* message = fMessages.front();
     fMessages.pop_front();
     return message;
@@ -66,7 +64,7 @@ BMessage* BMessageQueue::FindMessage(int32 index) const
 {
     BAutolock lock(fLocker);
     if (index < 0 || (size_t)index >= fMessages.size())
-        return NULL;
+        return nullptr;
     return fMessages[index];
 }
 
@@ -74,12 +72,12 @@ BMessage* BMessageQueue::FindMessage(uint32 what, int32 index) const
 {
     BAutolock lock(fLocker);
     if (index < 0)
-        return NULL;
+        return nullptr;
     for (BMessage* message : fMessages) {
         if (message->what == what && index-- == 0)
             return message;
     }
-    return NULL;
+    return nullptr;
 }
 
 bool BMessageQueue::Lock()

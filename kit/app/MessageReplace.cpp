@@ -38,7 +38,7 @@ status_t BMessage::ReplaceString(const char* name, const char* string)
 
 status_t BMessage::ReplaceString(const char* name, int32 index, const char* string)
 {
-    if (string == NULL)
+    if (string == nullptr)
         return B_BAD_VALUE;
     return ReplaceValue(*fData, name, B_STRING_TYPE, index, string, strlen(string) + 1);
 }
@@ -137,7 +137,7 @@ status_t BMessage::ReplaceRef(const char* name, const entry_ref* ref)
 
 status_t BMessage::ReplaceRef(const char* name, int32 index, const entry_ref* ref)
 {
-    if (ref == NULL)
+    if (ref == nullptr)
         return B_BAD_VALUE;
     std::vector<char> bytes;
     EncodeRef(*ref, &bytes);
@@ -151,7 +151,7 @@ status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)
 
 status_t BMessage::ReplaceMessage(const char* name, int32 index, const BMessage* message)
 {
-    if (message == NULL || message->fData->nesting + 1 > kMaxMessageNesting
+    if (message == nullptr || message->fData->nesting + 1 > kMaxMessageNesting
         || FlattenedMessageSize(*message) > UINT32_MAX)
         return B_BAD_VALUE;
     std::vector<char> bytes;
@@ -167,8 +167,7 @@ status_t BMessage::ReplaceData(const char* name, type_code type, const void* dat
     return ReplaceData(name, type, 0, data, numBytes);
 }
 
-status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data,
-                               ssize_t numBytes)
+status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data, ssize_t numBytes)
 {
     status_t status = ReplaceValue(*fData, name, type, index, data, numBytes);
     if (status == B_OK && type == B_MESSAGE_TYPE) {

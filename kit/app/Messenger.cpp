@@ -23,14 +23,12 @@ status_t find_target(team_id team, int32 looperToken, int32 handlerToken, Handle
 
 }  // namespace
 
-BMessenger::BMessenger() : fTeam(-1), fLooperToken(-1), fHandlerToken(kTargetPreferred)
-{
-}
+BMessenger::BMessenger() : fTeam(-1), fLooperToken(-1), fHandlerToken(kTargetPreferred) {}
 
 BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result) : BMessenger()
 {
     status_t status = SetTo(handler, looper);
-    if (result != NULL)
+    if (result != nullptr)
         *result = status;
 }
 
@@ -55,15 +53,15 @@ bool BMessenger::operator!=(const BMessenger& other) const
 
 status_t BMessenger::SetTo(const BHandler* handler, const BLooper* looper)
 {
-    if (handler != NULL) {
+    if (handler != nullptr) {
         BLooper* owner = handler->Looper();
-        if (owner == NULL)
+        if (owner == nullptr)
             return B_BAD_HANDLER;
-        if (looper != NULL && looper != owner)
+        if (looper != nullptr && looper != owner)
             return B_MISMATCHED_VALUES;
         fLooperToken = owner->fToken;
         fHandlerToken = handler->fToken;
-    } else if (looper != NULL) {
+    } else if (looper != nullptr) {
         fLooperToken = looper->fToken;
         fHandlerToken = kTargetPreferred;
     } else {
@@ -94,7 +92,7 @@ BHandler* BMessenger::Target(BLooper** looper) const
     HandlerRegistry::Target target;
     if (find_target(fTeam, fLooperToken, fHandlerToken, &target) != B_OK)
         target = HandlerRegistry::Target();
-    if (looper != NULL)
+    if (looper != nullptr)
         *looper = target.looper;
     return target.handler;
 }
@@ -134,13 +132,12 @@ status_t BMessenger::Post(const BMessage& message, const BMessenger& replyTo, st
     MessageDelivery& delivery = BMessage::Private(copy).Data().delivery;
     delivery.waiter = std::move(waiter);
     delivery.isReply = isReply;
-    if (previous != NULL)
+    if (previous != nullptr)
         delivery.previous.reset(new BMessage(*previous));
     return target.port->Post(copy);
 }
 
-status_t BMessenger::SendReplyMessage(const BMessage& reply, const BMessenger& replyTo,
-                                      const BMessage& original) const
+status_t BMessenger::SendReplyMessage(const BMessage& reply, const BMessenger& replyTo, const BMessage& original) const
 {
     return Post(reply, replyTo, nullptr, true, &original);
 }
@@ -165,16 +162,16 @@ status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const
 status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t timeout) const
 {
     BMessenger replyAddress;
-    if (replyTo != NULL)
+    if (replyTo != nullptr)
         replyAddress = BMessenger(replyTo);
     return SendMessage(message, replyAddress, timeout);
 }
 
 status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t /*timeout*/) const
 {
-    if (message == NULL)
+    if (message == nullptr)
         return B_BAD_VALUE;
-    return Post(*message, replyTo, nullptr, false, NULL);
+    return Post(*message, replyTo, nullptr, false, nullptr);
 }
 
 status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
@@ -186,16 +183,16 @@ status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
 status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t /*deliveryTimeout*/,
                                  bigtime_t replyTimeout) const
 {
-    if (message == NULL || reply == NULL)
+    if (message == nullptr || reply == nullptr)
         return B_BAD_VALUE;
     HandlerRegistry::Target target;
     status_t status = find_target(fTeam, fLooperToken, fHandlerToken, &target);
     if (status != B_OK)
         return status;
-    if (target.thread >= 0 && target.thread == find_thread(NULL))
+    if (target.thread >= 0 && target.thread == find_thread(nullptr))
         return B_MESSAGE_TO_SELF;
     std::shared_ptr<ReplySlot> waiter = std::make_shared<ReplySlot>();
-    status = Post(*message, BMessenger(), waiter, false, NULL);
+    status = Post(*message, BMessenger(), waiter, false, nullptr);
     if (status != B_OK)
         return status;
     return waiter->Wait(replyTimeout, reply);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
-void BRect::PrintToStream() const {
+void BRect::PrintToStream() const
+{
     printf("BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)\n", left, top, right, bottom);
 }

@@ -6,13 +6,9 @@
 #include "MessageData.h"
 #include "MessagePrivate.h"
 
-ReplySlot::ReplySlot() : fAnswered(false), fAbandoned(false)
-{
-}
+ReplySlot::ReplySlot() : fAnswered(false), fAbandoned(false) {}
 
-ReplySlot::~ReplySlot()
-{
-}
+ReplySlot::~ReplySlot() {}
 
 status_t ReplySlot::Deliver(std::unique_ptr<BMessage> reply)
 {

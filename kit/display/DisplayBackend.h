@@ -65,9 +65,9 @@ struct Framebuffer {
 struct KeyEvent {
     bool down = true;
     bool repeat = false;
-    std::string bytes;   // UTF-8 of the character, or the key byte of InterfaceDefs.h
-    int32 rawChar = 0;   // the character without modifiers applied
-    int32 key = 0;       // the physical key
+    std::string bytes;  // UTF-8 of the character, or the key byte of InterfaceDefs.h
+    int32 rawChar = 0;  // the character without modifiers applied
+    int32 key = 0;      // the physical key
     uint32 modifiers = 0;
 };
 
@@ -120,12 +120,15 @@ public:
     virtual void ResizeWindow(uint32 window, int32 width, int32 height) = 0;
     virtual void SetTitle(uint32 window, const char* title) = 0;
     // Sizes in pixels; the window manager holds the window to them.
-    virtual void SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth,
-                               int32 maxHeight) = 0;
+    virtual void SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight) = 0;
     virtual void Raise(uint32 window) = 0;
     // Whether a window that takes the focus has come to the front: so under a window
     // manager; on a bare X server the focus moves without raising anything.
-    virtual bool FocusRaises(uint32 window) { (void)window; return true; }
+    virtual bool FocusRaises(uint32 window)
+    {
+        (void)window;
+        return true;
+    }
     // Given before the window is first shown, and again before each later showing.
     virtual void SetWindowRole(uint32 window, const WindowRole& role) = 0;
 
@@ -140,7 +143,12 @@ public:
     virtual void Beep() {}
     // Where the pointer is on the screen now, asked of the display itself; false
     // when the backend cannot tell.
-    virtual bool QueryPointer(int32* x, int32* y) { (void)x; (void)y; return false; }
+    virtual bool QueryPointer(int32* x, int32* y)
+    {
+        (void)x;
+        (void)y;
+        return false;
+    }
 
     // The clipboard's text; ClipboardText is false when it holds none.
     virtual void SetClipboardText(const std::string& text) = 0;

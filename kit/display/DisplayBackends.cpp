@@ -9,7 +9,8 @@
 
 namespace kit {
 
-const std::vector<BackendFactory>& display_backends() {
+const std::vector<BackendFactory>& display_backends()
+{
     // The first is the desktop's, used unless another is asked for by name.
     static const std::vector<BackendFactory> backends = {
         {"sdl", make_sdl_backend},
@@ -20,13 +21,15 @@ const std::vector<BackendFactory>& display_backends() {
 
 namespace {
 
-const char* setting_of(const char* name) {
+const char* setting_of(const char* name)
+{
     const char* value = getenv(name);
-    return value && *value ? value : NULL;
+    return value && *value ? value : nullptr;
 }
 
 // The headless screen shows nothing to anybody: only tests ask for it, by name.
-const BackendFactory& chosen_backend() {
+const BackendFactory& chosen_backend()
+{
     const std::vector<BackendFactory>& backends = display_backends();
     const char* setting = setting_of("VISTREL_DISPLAY");
     if (!setting)
@@ -42,7 +45,8 @@ const BackendFactory& chosen_backend() {
 }
 
 // One line that names what could not be opened, as a user set it.
-void report_no_display() {
+void report_no_display()
+{
     const char* x11 = setting_of("DISPLAY");
     const char* wayland = setting_of("WAYLAND_DISPLAY");
     if (!x11 && !wayland)
@@ -57,9 +61,13 @@ void report_no_display() {
 
 }  // namespace
 
-std::unique_ptr<DisplayBackend> make_display_backend() { return chosen_backend().create(); }
+std::unique_ptr<DisplayBackend> make_display_backend()
+{
+    return chosen_backend().create();
+}
 
-void start_display_backend(DisplayBackend& backend, DisplayEvents* events) {
+void start_display_backend(DisplayBackend& backend, DisplayEvents* events)
+{
     if (backend.Init(events) == B_OK)
         return;
     // A program whose windows cannot be shown ends here rather than run unseen.

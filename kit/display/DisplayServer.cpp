@@ -8,7 +8,8 @@
 
 namespace kit {
 
-DisplayServer& DisplayServer::Default() {
+DisplayServer& DisplayServer::Default()
+{
     static DisplayServer* server = [] {
         DisplayServer* s = new DisplayServer();
         s->Start();
@@ -17,13 +18,15 @@ DisplayServer& DisplayServer::Default() {
     return *server;
 }
 
-void DisplayServer::Start() {
+void DisplayServer::Start()
+{
     const char* depth = getenv("VISTREL_SCREEN_DEPTH");
     fScreenSpace = depth && atoi(depth) == 8 ? B_CMAP8 : B_RGB32;
     fThread.Start("display server", [this] { return OpenOnServerThread(); });
 }
 
-DisplayBackend* DisplayServer::OpenOnServerThread() {
+DisplayBackend* DisplayServer::OpenOnServerThread()
+{
     const ThreadAffinity& thread = fThread.Affinity();
     thread.Check();
     fBackend = make_display_backend();
@@ -40,42 +43,63 @@ DisplayBackend* DisplayServer::OpenOnServerThread() {
     return fBackend.get();
 }
 
-void DisplayServer::Call(const std::function<void()>& function) { fThread.Call(function); }
+void DisplayServer::Call(const std::function<void()>& function)
+{
+    fThread.Call(function);
+}
 
-void DisplayServer::Post(std::function<void()> function) { fThread.Post(std::move(function)); }
+void DisplayServer::Post(std::function<void()> function)
+{
+    fThread.Post(std::move(function));
+}
 
-const char* DisplayServer::BackendName() {
+const char* DisplayServer::BackendName()
+{
     std::lock_guard<std::mutex> lock(fStateLock);
     return fBackendName.c_str();
 }
 
-BRect DisplayServer::ScreenFrame() {
+BRect DisplayServer::ScreenFrame()
+{
     std::lock_guard<std::mutex> lock(fStateLock);
     return fScreenFrame;
 }
 
-color_space DisplayServer::ScreenSpace() {
+color_space DisplayServer::ScreenSpace()
+{
     std::lock_guard<std::mutex> lock(fStateLock);
     return fScreenSpace;
 }
 
-void DisplayServer::GetPointer(BPoint* screenWhere, uint32* buttons) { fInput->GetPointer(screenWhere, buttons); }
+void DisplayServer::GetPointer(BPoint* screenWhere, uint32* buttons)
+{
+    fInput->GetPointer(screenWhere, buttons);
+}
 
-bool DisplayServer::PressBeganOnPopup() { return fInput->PressBeganOnPopup(); }
+bool DisplayServer::PressBeganOnPopup()
+{
+    return fInput->PressBeganOnPopup();
+}
 
-uint32 DisplayServer::Modifiers() { return fInput->Modifiers(); }
+uint32 DisplayServer::Modifiers()
+{
+    return fInput->Modifiers();
+}
 
-BRect DisplayServer::CallUsableFrame() {
+BRect DisplayServer::CallUsableFrame()
+{
     BRect frame;
     Call([&] { frame = fBackend->UsableFrame(); });
     return frame;
 }
 
-void DisplayServer::CallSetScreenSpace(color_space space) {
+void DisplayServer::CallSetScreenSpace(color_space space)
+{
     Call([=] { SwitchScreenSpace(space); });
 }
 
-void DisplayServer::SwitchScreenSpace(color_space space) {
+void DisplayServer::SwitchScreenSpace(color_space space)
+{
     fThread.Affinity().Check();
     BMessage message(B_SCREEN_CHANGED);
     {
@@ -89,7 +113,8 @@ void DisplayServer::SwitchScreenSpace(color_space space) {
     fWindows->Broadcast(message);
 }
 
-void DisplayServer::CallQueryPointer(BPoint* screenWhere, uint32* buttons) {
+void DisplayServer::CallQueryPointer(BPoint* screenWhere, uint32* buttons)
+{
     Call([this] {
         int32 x = 0, y = 0;
         if (fBackend->QueryPointer(&x, &y))
@@ -98,11 +123,13 @@ void DisplayServer::CallQueryPointer(BPoint* screenWhere, uint32* buttons) {
     GetPointer(screenWhere, buttons);
 }
 
-void DisplayServer::CallSetClipboardText(const std::string& text) {
+void DisplayServer::CallSetClipboardText(const std::string& text)
+{
     Call([&] { fBackend->SetClipboardText(text); });
 }
 
-std::string DisplayServer::CallClipboardText() {
+std::string DisplayServer::CallClipboardText()
+{
     std::string text;
     Call([&] {
         if (!fBackend->ClipboardText(&text))
@@ -111,44 +138,52 @@ std::string DisplayServer::CallClipboardText() {
     return text;
 }
 
-void DisplayServer::PostBeep() {
+void DisplayServer::PostBeep()
+{
     Post([this] { fBackend->Beep(); });
 }
 
-std::vector<DisplayServer::ClientEntry> DisplayServer::Clients() {
+std::vector<DisplayServer::ClientEntry> DisplayServer::Clients()
+{
     fThread.Affinity().Check();
     return fWindows->Clients();
 }
 
-HeadlessControls* DisplayServer::Headless() {
+HeadlessControls* DisplayServer::Headless()
+{
     fThread.Affinity().Check();
     return fBackend->Headless();
 }
 
-uint32 DisplayServer::HandleOf(int32 id) {
+uint32 DisplayServer::HandleOf(int32 id)
+{
     fThread.Affinity().Check();
     ServerWindow* window = fWindows->Find(id);
     return window ? window->handle : 0;
 }
 
-int32 DisplayServer::IdOfHandle(uint32 handle) {
+int32 DisplayServer::IdOfHandle(uint32 handle)
+{
     fThread.Affinity().Check();
     ServerWindow* window = fWindows->FindByHandle(handle);
     return window ? window->id : 0;
 }
 
-DisplayEvents* DisplayServer::Events() {
+DisplayEvents* DisplayServer::Events()
+{
     fThread.Affinity().Check();
     return fInput.get();
 }
 
-int32 DisplayServer::CallCreateWindow(DisplayClient* client, const ServerWindowSettings& settings) {
+int32 DisplayServer::CallCreateWindow(DisplayClient* client, const ServerWindowSettings& settings)
+{
     int32 id = B_ERROR;
     Call([&] { id = fWindows->Create(client, settings); });
     return id;
 }
 
-void DisplayServer::CallDestroyWindow(int32 id) {
+void DisplayServer::CallDestroyWindow(int32 id)
+{
     Call([&] {
         ServerWindow* window = fWindows->Find(id);
         if (!window)
@@ -160,7 +195,8 @@ void DisplayServer::CallDestroyWindow(int32 id) {
     });
 }
 
-status_t DisplayServer::CallPresent(int32 id, const BackingStore& store, const BRegion& dirty) {
+status_t DisplayServer::CallPresent(int32 id, const BackingStore& store, const BRegion& dirty)
+{
     status_t result = B_BAD_VALUE;
     Call([&] {
         if (ServerWindow* window = fWindows->Find(id)) {
@@ -171,29 +207,34 @@ status_t DisplayServer::CallPresent(int32 id, const BackingStore& store, const B
     return result;
 }
 
-int32 DisplayServer::CallFrontWindow() {
+int32 DisplayServer::CallFrontWindow()
+{
     int32 front = 0;
     Call([&] { front = fFront->FrontWindow(); });
     return front;
 }
 
-void DisplayServer::CallSetListed(int32 id, bool listed) {
+void DisplayServer::CallSetListed(int32 id, bool listed)
+{
     Call([&] { fWindows->SetListed(id, listed); });
 }
 
-status_t DisplayServer::CallGetSnapshot(int32 id, WindowSnapshot* snapshot) {
+status_t DisplayServer::CallGetSnapshot(int32 id, WindowSnapshot* snapshot)
+{
     status_t result = B_BAD_VALUE;
     Call([&] { result = fWindows->GetSnapshot(id, snapshot); });
     return result;
 }
 
-std::vector<int32> DisplayServer::CallWindowIds() {
+std::vector<int32> DisplayServer::CallWindowIds()
+{
     std::vector<int32> ids;
     Call([&] { ids = fWindows->ListedIds(); });
     return ids;
 }
 
-status_t DisplayServer::CallReadPixels(int32 id, std::vector<uint32>* pixels, int32* width, int32* height) {
+status_t DisplayServer::CallReadPixels(int32 id, std::vector<uint32>* pixels, int32* width, int32* height)
+{
     status_t result = B_BAD_VALUE;
     Call([&] {
         if (ServerWindow* window = fWindows->Find(id))
@@ -202,44 +243,54 @@ status_t DisplayServer::CallReadPixels(int32 id, std::vector<uint32>* pixels, in
     return result;
 }
 
-void DisplayServer::PostShowWindow(int32 id, bool show) {
+void DisplayServer::PostShowWindow(int32 id, bool show)
+{
     Post([=] { fFront->Show(id, show); });
 }
 
-void DisplayServer::PostMoveWindow(int32 id, BPoint leftTop) {
+void DisplayServer::PostMoveWindow(int32 id, BPoint leftTop)
+{
     Post([=] { fWindows->Move(id, leftTop); });
 }
 
-void DisplayServer::PostResizeWindow(int32 id, float width, float height) {
+void DisplayServer::PostResizeWindow(int32 id, float width, float height)
+{
     Post([=] { fWindows->Resize(id, width, height); });
 }
 
-void DisplayServer::PostSetTitle(int32 id, const char* title) {
+void DisplayServer::PostSetTitle(int32 id, const char* title)
+{
     std::string copy(title ? title : "");
     Post([=] { fWindows->SetTitle(id, copy); });
 }
 
-void DisplayServer::PostSetTitleFitsFrame(int32 id, bool fits) {
+void DisplayServer::PostSetTitleFitsFrame(int32 id, bool fits)
+{
     Post([=] { fWindows->SetTitleFitsFrame(id, fits); });
 }
 
-void DisplayServer::PostSetParent(int32 id, int32 parentId) {
+void DisplayServer::PostSetParent(int32 id, int32 parentId)
+{
     Post([=] { fWindows->SetParent(id, parentId); });
 }
 
-void DisplayServer::PostSetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight) {
+void DisplayServer::PostSetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
     Post([=] { fWindows->SetSizeLimits(id, minWidth, maxWidth, minHeight, maxHeight); });
 }
 
-void DisplayServer::PostActivate(int32 id) {
+void DisplayServer::PostActivate(int32 id)
+{
     Post([=] { fFront->Activate(id); });
 }
 
-void DisplayServer::PostSetWorkspaces(int32 id, uint32 workspaces) {
+void DisplayServer::PostSetWorkspaces(int32 id, uint32 workspaces)
+{
     Post([=] { fWindows->SetWorkspaces(id, workspaces); });
 }
 
-void DisplayServer::PostBeginRectTracking(int32 id, BRect rect, uint32 how) {
+void DisplayServer::PostBeginRectTracking(int32 id, BRect rect, uint32 how)
+{
     Post([=] {
         BPoint pointer;
         GetPointer(&pointer, nullptr);
@@ -248,7 +299,8 @@ void DisplayServer::PostBeginRectTracking(int32 id, BRect rect, uint32 how) {
     });
 }
 
-void DisplayServer::PostEndRectTracking(int32 id) {
+void DisplayServer::PostEndRectTracking(int32 id)
+{
     Post([=] {
         if (ServerWindow* window = fWindows->Find(id))
             fPresenter->EndBand(window);

@@ -9,16 +9,20 @@ namespace kit {
 
 namespace {
 
-void remove_id(std::vector<int32>* order, int32 id) {
+void remove_id(std::vector<int32>* order, int32 id)
+{
     order->erase(std::remove(order->begin(), order->end(), id), order->end());
 }
 
 }  // namespace
 
 FrontOrder::FrontOrder(const ThreadAffinity& thread, DisplayBackend& backend, WindowRegistry& windows)
-    : fThread(thread), fBackend(backend), fWindows(windows) {}
+    : fThread(thread), fBackend(backend), fWindows(windows)
+{
+}
 
-void FrontOrder::Show(int32 id, bool show) {
+void FrontOrder::Show(int32 id, bool show)
+{
     ServerWindow* window = fWindows.Find(id);
     if (!window || window->state.visible == show)
         return;
@@ -35,7 +39,8 @@ void FrontOrder::Show(int32 id, bool show) {
     LeaveFront(id);
 }
 
-void FrontOrder::ShowPopup(ServerWindow* window, bool show) {
+void FrontOrder::ShowPopup(ServerWindow* window, bool show)
+{
     fThread.Check();
     remove_id(&fPopupOrder, window->id);
     if (show)
@@ -43,7 +48,8 @@ void FrontOrder::ShowPopup(ServerWindow* window, bool show) {
     fBackend.ShowWindow(window->handle, show);
 }
 
-void FrontOrder::ShowNormal(ServerWindow* window) {
+void FrontOrder::ShowNormal(ServerWindow* window)
+{
     fThread.Check();
     fWindows.ApplyRole(window);
     ServerWindow* above = window->shownBefore ? nullptr : ShownMadeAfter(window->id);
@@ -63,7 +69,8 @@ void FrontOrder::ShowNormal(ServerWindow* window) {
     fBackend.ShowWindowBelow(window->handle, handles);
 }
 
-void FrontOrder::Activate(int32 id) {
+void FrontOrder::Activate(int32 id)
+{
     ServerWindow* window = fWindows.Find(id);
     if (!window)
         return;
@@ -74,7 +81,8 @@ void FrontOrder::Activate(int32 id) {
     fBackend.Raise(window->handle);
 }
 
-void FrontOrder::FocusChanged(uint32 handle, bool focused) {
+void FrontOrder::FocusChanged(uint32 handle, bool focused)
+{
     ServerWindow* window = fWindows.FindByHandle(handle);
     if (!window)
         return;
@@ -93,7 +101,8 @@ void FrontOrder::FocusChanged(uint32 handle, bool focused) {
     fWindows.Deliver(window, std::move(message));
 }
 
-void FrontOrder::Forget(int32 id) {
+void FrontOrder::Forget(int32 id)
+{
     fThread.Check();
     remove_id(&fPopupOrder, id);
     LeaveFront(id);
@@ -101,14 +110,16 @@ void FrontOrder::Forget(int32 id) {
         fFocusWindow = 0;
 }
 
-void FrontOrder::BringToFront(int32 id) {
+void FrontOrder::BringToFront(int32 id)
+{
     fThread.Check();
     remove_id(&fFrontOrder, id);
     fFrontOrder.push_back(id);
 }
 
 // The lowest shown normal window that was made after window `id`.
-ServerWindow* FrontOrder::ShownMadeAfter(int32 id) {
+ServerWindow* FrontOrder::ShownMadeAfter(int32 id)
+{
     fThread.Check();
     for (int32 shown : fFrontOrder)
         if (shown > id)
@@ -119,7 +130,8 @@ ServerWindow* FrontOrder::ShownMadeAfter(int32 id) {
 // Called once the window is hidden or gone: when it held the focus, or a window of
 // ours was about to get it, the top remaining window is raised and takes the focus,
 // so that nothing comes up over a window shown after it.
-void FrontOrder::LeaveFront(int32 id) {
+void FrontOrder::LeaveFront(int32 id)
+{
     fThread.Check();
     auto found = std::find(fFrontOrder.begin(), fFrontOrder.end(), id);
     if (found == fFrontOrder.end())
@@ -135,22 +147,26 @@ void FrontOrder::LeaveFront(int32 id) {
         fBackend.Raise(top->handle);
 }
 
-int32 FrontOrder::FrontWindow() const {
+int32 FrontOrder::FrontWindow() const
+{
     fThread.Check();
     return fFrontOrder.empty() ? 0 : fFrontOrder.back();
 }
 
-int32 FrontOrder::FocusWindow() const {
+int32 FrontOrder::FocusWindow() const
+{
     fThread.Check();
     return fFocusWindow;
 }
 
-const std::vector<int32>& FrontOrder::Popups() const {
+const std::vector<int32>& FrontOrder::Popups() const
+{
     fThread.Check();
     return fPopupOrder;
 }
 
-ServerWindow* FrontOrder::TopPopup() {
+ServerWindow* FrontOrder::TopPopup()
+{
     fThread.Check();
     return fPopupOrder.empty() ? nullptr : fWindows.Find(fPopupOrder.back());
 }

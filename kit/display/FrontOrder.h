@@ -3,9 +3,9 @@
 // windows stack in the order they were made: one shown for the first time goes
 // below the windows made after it that are already shown (pictures opened together
 // load in any order), else on top; activated, or focused by the user where focus
-// raises (under a window manager), a window comes to the front. A window that hides hands the focus to the top one, whatever the
-// window manager would pick (often the one active before it, raised over newer ones).
-// Every operation runs on the server's thread and checks it.
+// raises (under a window manager), a window comes to the front. A window that hides hands the focus to the top one,
+// whatever the window manager would pick (often the one active before it, raised over newer ones). Every operation runs
+// on the server's thread and checks it.
 #pragma once
 
 #include <vector>

@@ -9,7 +9,8 @@ namespace kit {
 
 namespace {
 
-std::unique_ptr<BMessage> key_message(const KeyEvent& event) {
+std::unique_ptr<BMessage> key_message(const KeyEvent& event)
+{
     std::unique_ptr<BMessage> message(new BMessage(event.down ? B_KEY_DOWN : B_KEY_UP));
     message->AddInt64("when", system_time());
     message->AddInt32("modifiers", (int32)event.modifiers);
@@ -24,21 +25,25 @@ std::unique_ptr<BMessage> key_message(const KeyEvent& event) {
 }
 
 // Not Ctrl+Alt+F8: the X server keeps that for switching consoles.
-bool is_depth_chord(const KeyEvent& event) {
+bool is_depth_chord(const KeyEvent& event)
+{
     return (event.modifiers & B_COMMAND_KEY) && (event.modifiers & B_OPTION_KEY) && event.rawChar == '8';
 }
 
 }  // namespace
 
-InputRouter::InputRouter(const ThreadAffinity& thread, WindowRegistry& windows, FrontOrder& front,
-                         Presenter& presenter, std::function<void()> switchScreenDepth)
+InputRouter::InputRouter(const ThreadAffinity& thread, WindowRegistry& windows, FrontOrder& front, Presenter& presenter,
+                         std::function<void()> switchScreenDepth)
     : fThread(thread),
       fWindows(windows),
       fFront(front),
       fPresenter(presenter),
-      fSwitchScreenDepth(std::move(switchScreenDepth)) {}
+      fSwitchScreenDepth(std::move(switchScreenDepth))
+{
+}
 
-void InputRouter::GetPointer(BPoint* screenWhere, uint32* buttons) const {
+void InputRouter::GetPointer(BPoint* screenWhere, uint32* buttons) const
+{
     std::lock_guard<std::mutex> lock(fLock);
     if (screenWhere)
         *screenWhere = fPointer;
@@ -46,23 +51,27 @@ void InputRouter::GetPointer(BPoint* screenWhere, uint32* buttons) const {
         *buttons = fButtons;
 }
 
-bool InputRouter::PressBeganOnPopup() const {
+bool InputRouter::PressBeganOnPopup() const
+{
     std::lock_guard<std::mutex> lock(fLock);
     return fButtons != 0 && fPressOnPopup;
 }
 
-uint32 InputRouter::Modifiers() const {
+uint32 InputRouter::Modifiers() const
+{
     std::lock_guard<std::mutex> lock(fLock);
     return fModifiers;
 }
 
-void InputRouter::SetPointer(BPoint screenWhere) {
+void InputRouter::SetPointer(BPoint screenWhere)
+{
     fThread.Check();
     std::lock_guard<std::mutex> lock(fLock);
     fPointer = screenWhere;
 }
 
-void InputRouter::Forget(int32 id) {
+void InputRouter::Forget(int32 id)
+{
     fThread.Check();
     if (fGrabWindow == id)
         fGrabWindow = 0;
@@ -72,7 +81,8 @@ void InputRouter::Forget(int32 id) {
 // the top one (so that a click outside a menu reaches the menu, and a menu opened by a
 // press follows the drag and the release of that press); else the window holding the
 // grab while buttons are down; else the window it happened in.
-ServerWindow* InputRouter::PointerTarget(ServerWindow* source, BPoint screenWhere) {
+ServerWindow* InputRouter::PointerTarget(ServerWindow* source, BPoint screenWhere)
+{
     fThread.Check();
     const std::vector<int32>& popups = fFront.Popups();
     if (!popups.empty()) {
@@ -89,7 +99,8 @@ ServerWindow* InputRouter::PointerTarget(ServerWindow* source, BPoint screenWher
     return source;
 }
 
-void InputRouter::PostMouse(ServerWindow* target, uint32 what, BPoint screenWhere, int32 clicks) {
+void InputRouter::PostMouse(ServerWindow* target, uint32 what, BPoint screenWhere, int32 clicks)
+{
     fThread.Check();
     if (!target)
         return;
@@ -110,7 +121,8 @@ void InputRouter::PostMouse(ServerWindow* target, uint32 what, BPoint screenWher
     fWindows.Deliver(target, std::move(message));
 }
 
-void InputRouter::MouseMoved(uint32 window, int32 x, int32 y) {
+void InputRouter::MouseMoved(uint32 window, int32 x, int32 y)
+{
     ServerWindow* source = fWindows.FindByHandle(window);
     if (!source)
         return;
@@ -122,7 +134,8 @@ void InputRouter::MouseMoved(uint32 window, int32 x, int32 y) {
     PostMouse(target, B_MOUSE_MOVED, screenWhere, 0);
 }
 
-uint32 InputRouter::TrackButtons(ServerWindow* target, BPoint screenWhere, uint32 button, bool down) {
+uint32 InputRouter::TrackButtons(ServerWindow* target, BPoint screenWhere, uint32 button, bool down)
+{
     fThread.Check();
     std::lock_guard<std::mutex> lock(fLock);
     if (down && fButtons == 0)
@@ -134,7 +147,8 @@ uint32 InputRouter::TrackButtons(ServerWindow* target, BPoint screenWhere, uint3
     return fButtons;
 }
 
-void InputRouter::MouseButton(uint32 window, int32 x, int32 y, uint32 button, bool down, int32 clicks) {
+void InputRouter::MouseButton(uint32 window, int32 x, int32 y, uint32 button, bool down, int32 clicks)
+{
     ServerWindow* source = fWindows.FindByHandle(window);
     if (!source)
         return;
@@ -153,7 +167,8 @@ void InputRouter::MouseButton(uint32 window, int32 x, int32 y, uint32 button, bo
         PostMouse(grab, B_MOUSE_UP, screenWhere, clicks);
 }
 
-void InputRouter::MouseWheel(uint32 window, float dx, float dy) {
+void InputRouter::MouseWheel(uint32 window, float dx, float dy)
+{
     ServerWindow* source = fWindows.FindByHandle(window);
     if (!source)
         return;
@@ -170,7 +185,8 @@ void InputRouter::MouseWheel(uint32 window, float dx, float dy) {
     fWindows.Deliver(target, std::move(message));
 }
 
-ServerWindow* InputRouter::KeyTarget(uint32 window) {
+ServerWindow* InputRouter::KeyTarget(uint32 window)
+{
     fThread.Check();
     ServerWindow* target = fFront.TopPopup();
     if (!target)
@@ -180,7 +196,8 @@ ServerWindow* InputRouter::KeyTarget(uint32 window) {
     return target;
 }
 
-void InputRouter::Key(uint32 window, const KeyEvent& event) {
+void InputRouter::Key(uint32 window, const KeyEvent& event)
+{
     fThread.Check();
     ModifiersChanged(event.modifiers);
     if (is_depth_chord(event)) {
@@ -192,23 +209,35 @@ void InputRouter::Key(uint32 window, const KeyEvent& event) {
         fWindows.Deliver(target, key_message(event));
 }
 
-void InputRouter::ModifiersChanged(uint32 modifiers) {
+void InputRouter::ModifiersChanged(uint32 modifiers)
+{
     fThread.Check();
     std::lock_guard<std::mutex> lock(fLock);
     fModifiers = modifiers;
 }
 
-void InputRouter::CloseRequested(uint32 window) { fWindows.CloseRequested(window); }
+void InputRouter::CloseRequested(uint32 window)
+{
+    fWindows.CloseRequested(window);
+}
 
-void InputRouter::WindowMoved(uint32 window, int32 x, int32 y) { fWindows.UserMoved(window, x, y); }
+void InputRouter::WindowMoved(uint32 window, int32 x, int32 y)
+{
+    fWindows.UserMoved(window, x, y);
+}
 
-void InputRouter::WindowResized(uint32 window, int32 width, int32 height) {
+void InputRouter::WindowResized(uint32 window, int32 width, int32 height)
+{
     fWindows.UserResized(window, width, height);
 }
 
-void InputRouter::FocusChanged(uint32 window, bool focused) { fFront.FocusChanged(window, focused); }
+void InputRouter::FocusChanged(uint32 window, bool focused)
+{
+    fFront.FocusChanged(window, focused);
+}
 
-void InputRouter::FilesDropped(uint32 window, const std::vector<std::string>& paths) {
+void InputRouter::FilesDropped(uint32 window, const std::vector<std::string>& paths)
+{
     ServerWindow* target = fWindows.FindByHandle(window);
     if (!target || paths.empty())
         return;
@@ -224,9 +253,13 @@ void InputRouter::FilesDropped(uint32 window, const std::vector<std::string>& pa
     fWindows.Deliver(target, std::move(message));
 }
 
-void InputRouter::WindowExposed(uint32 window) { fWindows.Exposed(window); }
+void InputRouter::WindowExposed(uint32 window)
+{
+    fWindows.Exposed(window);
+}
 
-void InputRouter::WindowPlaced(uint32 window, int32 x, int32 y, const FrameExtents& extents) {
+void InputRouter::WindowPlaced(uint32 window, int32 x, int32 y, const FrameExtents& extents)
+{
     fWindows.Placed(window, x, y, extents);
 }
 

@@ -11,7 +11,8 @@ namespace kit {
 namespace {
 
 // Every 15-bit colour as the 8-bit screen shows it: its nearest palette colour.
-const uint32* reduced_colors() {
+const uint32* reduced_colors()
+{
     static const uint32* table = [] {
         uint32* t = new uint32[32768];
         const color_map* map = system_colors();
@@ -24,16 +25,19 @@ const uint32* reduced_colors() {
     return table;
 }
 
-inline uint32 reduce(uint32 p) {
+inline uint32 reduce(uint32 p)
+{
     uint32 key = ((p >> 9) & 0x7c00) | ((p >> 6) & 0x03e0) | ((p >> 3) & 0x001f);
     return reduced_colors()[key];
 }
 
-uint32* framebuffer_row(const Framebuffer& framebuffer, int32 y) {
+uint32* framebuffer_row(const Framebuffer& framebuffer, int32 y)
+{
     return (uint32*)(void*)(framebuffer.pixels + (size_t)y * framebuffer.bytesPerRow);
 }
 
-void copy_rect(const BackingStore& store, const Framebuffer& framebuffer, clipping_rect rect, bool reduceColors) {
+void copy_rect(const BackingStore& store, const Framebuffer& framebuffer, clipping_rect rect, bool reduceColors)
+{
     int32 count = rect.right - rect.left + 1;
     for (int32 y = rect.top; y <= rect.bottom; y++) {
         const uint32* source = store.Row(y) + rect.left;
@@ -48,7 +52,8 @@ void copy_rect(const BackingStore& store, const Framebuffer& framebuffer, clippi
 }
 
 // The outline of a rectangle as up to four pieces that do not overlap.
-std::vector<clipping_rect> outline_of(clipping_rect r) {
+std::vector<clipping_rect> outline_of(clipping_rect r)
+{
     if (r.top == r.bottom || r.left == r.right)
         return {r};
     std::vector<clipping_rect> pieces = {{r.left, r.top, r.right, r.top}, {r.left, r.bottom, r.right, r.bottom}};
@@ -63,7 +68,8 @@ std::vector<clipping_rect> outline_of(clipping_rect r) {
 
 Presenter::Presenter(const ThreadAffinity& thread, DisplayBackend& backend) : fThread(thread), fBackend(backend) {}
 
-void Presenter::Present(ServerWindow* window, const BackingStore& store, const BRegion& dirty, bool reduceColors) {
+void Presenter::Present(ServerWindow* window, const BackingStore& store, const BRegion& dirty, bool reduceColors)
+{
     fThread.Check();
     Framebuffer framebuffer;
     if (fBackend.GetFramebuffer(window->handle, &framebuffer) != B_OK || store.bits == nullptr)
@@ -94,28 +100,30 @@ void Presenter::Present(ServerWindow* window, const BackingStore& store, const B
     Show(window, updated);
 }
 
-void Presenter::Show(ServerWindow* window, const std::vector<clipping_rect>& updated) {
+void Presenter::Show(ServerWindow* window, const std::vector<clipping_rect>& updated)
+{
     fThread.Check();
     if (!updated.empty())
         fBackend.UpdateFramebuffer(window->handle, updated.data(), (int32)updated.size());
 }
 
-bool Presenter::BandFramebuffer(ServerWindow* window, Framebuffer* framebuffer) {
+bool Presenter::BandFramebuffer(ServerWindow* window, Framebuffer* framebuffer)
+{
     fThread.Check();
     return fBackend.GetFramebuffer(window->handle, framebuffer) == B_OK
-        && framebuffer->generation == window->framebufferGeneration;
+           && framebuffer->generation == window->framebufferGeneration;
 }
 
 // The band is the inverted outline of its rectangle; inverting again takes it away,
 // so it is drawn and erased the same way. A corner band runs from the kept corner to
 // the pointer either way round.
-void Presenter::ToggleBand(ServerWindow* window, const Framebuffer& framebuffer,
-                           std::vector<clipping_rect>* updated) {
+void Presenter::ToggleBand(ServerWindow* window, const Framebuffer& framebuffer, std::vector<clipping_rect>* updated)
+{
     fThread.Check();
     RubberBand& band = window->band;
     BRect rect = band.rect;
-    BRect normal(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
-                 std::max(rect.left, rect.right), std::max(rect.top, rect.bottom));
+    BRect normal(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+                 std::max(rect.top, rect.bottom));
     clipping_rect r = band.drawn ? band.shown : to_clipping_rect(normal);
     band.shown = r;
     band.drawn = !band.drawn;
@@ -135,7 +143,8 @@ void Presenter::ToggleBand(ServerWindow* window, const Framebuffer& framebuffer,
     }
 }
 
-void Presenter::BeginBand(ServerWindow* window, BRect rect, uint32 how, BPoint screenPointer) {
+void Presenter::BeginBand(ServerWindow* window, BRect rect, uint32 how, BPoint screenPointer)
+{
     fThread.Check();
     Framebuffer framebuffer;
     std::vector<clipping_rect> updated;
@@ -154,7 +163,8 @@ void Presenter::BeginBand(ServerWindow* window, BRect rect, uint32 how, BPoint s
     Show(window, updated);
 }
 
-void Presenter::MoveBand(ServerWindow* window, BPoint where) {
+void Presenter::MoveBand(ServerWindow* window, BPoint where)
+{
     fThread.Check();
     RubberBand& band = window->band;
     BRect next = band.rect;
@@ -179,7 +189,8 @@ void Presenter::MoveBand(ServerWindow* window, BPoint where) {
     Show(window, updated);
 }
 
-void Presenter::EndBand(ServerWindow* window) {
+void Presenter::EndBand(ServerWindow* window)
+{
     fThread.Check();
     if (!window->band.active)
         return;
@@ -191,7 +202,8 @@ void Presenter::EndBand(ServerWindow* window) {
     Show(window, updated);
 }
 
-status_t Presenter::ReadPixels(ServerWindow* window, std::vector<uint32>* pixels, int32* width, int32* height) {
+status_t Presenter::ReadPixels(ServerWindow* window, std::vector<uint32>* pixels, int32* width, int32* height)
+{
     fThread.Check();
     Framebuffer framebuffer;
     if (fBackend.GetFramebuffer(window->handle, &framebuffer) != B_OK)

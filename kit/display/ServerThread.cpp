@@ -13,7 +13,8 @@ constexpr bigtime_t kIdleWait = 500000;
 
 }  // namespace
 
-void ServerThread::Start(const char* name, const std::function<DisplayBackend*()>& open) {
+void ServerThread::Start(const char* name, const std::function<DisplayBackend*()>& open)
+{
     std::mutex startLock;
     std::condition_variable started;
     bool ready = false;
@@ -34,7 +35,8 @@ void ServerThread::Start(const char* name, const std::function<DisplayBackend*()
     thread.detach();
 }
 
-void ServerThread::Run() {
+void ServerThread::Run()
+{
     fAffinity.Check();
     for (;;) {
         RunCommands();
@@ -48,7 +50,8 @@ void ServerThread::Run() {
     }
 }
 
-void ServerThread::RunCommands() {
+void ServerThread::RunCommands()
+{
     fAffinity.Check();
     for (;;) {
         std::function<void()> command;
@@ -63,7 +66,8 @@ void ServerThread::RunCommands() {
     }
 }
 
-void ServerThread::Post(std::function<void()> command) {
+void ServerThread::Post(std::function<void()> command)
+{
     {
         std::lock_guard<std::mutex> lock(fLock);
         fCommands.push_back(std::move(command));
@@ -71,7 +75,8 @@ void ServerThread::Post(std::function<void()> command) {
     fBackend->Wake();
 }
 
-void ServerThread::Call(const std::function<void()>& command) {
+void ServerThread::Call(const std::function<void()>& command)
+{
     if (IsCurrent()) {
         command();
         return;

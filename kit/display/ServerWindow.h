@@ -83,7 +83,8 @@ struct ServerWindow {
     uint64 framebufferGeneration = 0;
     RubberBand band;
 
-    BPoint ToWindow(BPoint screenWhere) const {
+    BPoint ToWindow(BPoint screenWhere) const
+    {
         return BPoint(screenWhere.x - state.frame.left, screenWhere.y - state.frame.top);
     }
 };

@@ -5,7 +5,8 @@
 
 namespace kit {
 
-void ThreadAffinity::Fail(const char* function) {
+void ThreadAffinity::Fail(const char* function)
+{
     fprintf(stderr, "Vistrel: %s runs only on the display server's thread\n", function);
     abort();
 }

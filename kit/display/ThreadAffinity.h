@@ -14,7 +14,8 @@ public:
     void Bind() { fThread = std::this_thread::get_id(); }
     bool IsCurrent() const { return std::this_thread::get_id() == fThread; }
     // `function` defaults to the name of the calling operation.
-    void Check(const char* function = __builtin_FUNCTION()) const {
+    void Check(const char* function = __builtin_FUNCTION()) const
+    {
         if (!IsCurrent())
             Fail(function);
     }

@@ -10,11 +10,15 @@
 
 namespace kit {
 
-int32 pixels_of(float frameUnits) { return std::max<int32>(1, (int32)std::lround(frameUnits) + 1); }
+int32 pixels_of(float frameUnits)
+{
+    return std::max<int32>(1, (int32)std::lround(frameUnits) + 1);
+}
 
 namespace {
 
-BackendWindowSettings backend_settings(const ServerWindowSettings& settings) {
+BackendWindowSettings backend_settings(const ServerWindowSettings& settings)
+{
     BackendWindowSettings backend;
     backend.x = (int32)std::lround(settings.frame.left);
     backend.y = (int32)std::lround(settings.frame.top);
@@ -26,7 +30,8 @@ BackendWindowSettings backend_settings(const ServerWindowSettings& settings) {
     return backend;
 }
 
-WindowSnapshot first_state(const ServerWindowSettings& settings, const std::string& managerTitle) {
+WindowSnapshot first_state(const ServerWindowSettings& settings, const std::string& managerTitle)
+{
     WindowSnapshot state;
     state.frame = settings.frame;
     state.title = settings.title;
@@ -44,7 +49,8 @@ WindowSnapshot first_state(const ServerWindowSettings& settings, const std::stri
     return state;
 }
 
-std::unique_ptr<BMessage> timed_message(uint32 what) {
+std::unique_ptr<BMessage> timed_message(uint32 what)
+{
     std::unique_ptr<BMessage> message(new BMessage(what));
     message->AddInt64("when", system_time());
     return message;
@@ -53,9 +59,12 @@ std::unique_ptr<BMessage> timed_message(uint32 what) {
 }  // namespace
 
 WindowRegistry::WindowRegistry(const ThreadAffinity& thread, DisplayBackend& backend)
-    : fThread(thread), fBackend(backend) {}
+    : fThread(thread), fBackend(backend)
+{
+}
 
-int32 WindowRegistry::Create(DisplayClient* client, const ServerWindowSettings& settings) {
+int32 WindowRegistry::Create(DisplayClient* client, const ServerWindowSettings& settings)
+{
     fThread.Check();
     BackendWindowSettings backendSettings = backend_settings(settings);
     std::unique_ptr<ServerWindow> window(new ServerWindow());
@@ -74,18 +83,21 @@ int32 WindowRegistry::Create(DisplayClient* client, const ServerWindowSettings& 
     return id;
 }
 
-void WindowRegistry::Erase(int32 id) {
+void WindowRegistry::Erase(int32 id)
+{
     fThread.Check();
     fWindows.erase(id);
 }
 
-ServerWindow* WindowRegistry::Find(int32 id, const char* caller) {
+ServerWindow* WindowRegistry::Find(int32 id, const char* caller)
+{
     fThread.Check(caller);
     auto found = fWindows.find(id);
     return found == fWindows.end() ? nullptr : found->second.get();
 }
 
-ServerWindow* WindowRegistry::FindByHandle(uint32 handle, const char* caller) {
+ServerWindow* WindowRegistry::FindByHandle(uint32 handle, const char* caller)
+{
     fThread.Check(caller);
     for (auto& entry : fWindows)
         if (entry.second->handle == handle)
@@ -93,7 +105,8 @@ ServerWindow* WindowRegistry::FindByHandle(uint32 handle, const char* caller) {
     return nullptr;
 }
 
-void WindowRegistry::Move(int32 id, BPoint leftTop) {
+void WindowRegistry::Move(int32 id, BPoint leftTop)
+{
     ServerWindow* window = Find(id);
     if (!window)
         return;
@@ -103,7 +116,8 @@ void WindowRegistry::Move(int32 id, BPoint leftTop) {
     fBackend.MoveWindow(window->handle, window->requestedX, window->requestedY);
 }
 
-void WindowRegistry::Resize(int32 id, float width, float height) {
+void WindowRegistry::Resize(int32 id, float width, float height)
+{
     ServerWindow* window = Find(id);
     if (!window)
         return;
@@ -114,7 +128,8 @@ void WindowRegistry::Resize(int32 id, float width, float height) {
     fBackend.ResizeWindow(window->handle, window->requestedWidth, window->requestedHeight);
 }
 
-void WindowRegistry::SetTitle(int32 id, const std::string& title) {
+void WindowRegistry::SetTitle(int32 id, const std::string& title)
+{
     ServerWindow* window = Find(id);
     if (!window)
         return;
@@ -122,7 +137,8 @@ void WindowRegistry::SetTitle(int32 id, const std::string& title) {
     UpdateManagerTitle(window);
 }
 
-void WindowRegistry::SetTitleFitsFrame(int32 id, bool fits) {
+void WindowRegistry::SetTitleFitsFrame(int32 id, bool fits)
+{
     ServerWindow* window = Find(id);
     if (!window || window->state.titleFitsFrame == fits)
         return;
@@ -130,7 +146,8 @@ void WindowRegistry::SetTitleFitsFrame(int32 id, bool fits) {
     UpdateManagerTitle(window);
 }
 
-void WindowRegistry::UpdateManagerTitle(ServerWindow* window) {
+void WindowRegistry::UpdateManagerTitle(ServerWindow* window)
+{
     fThread.Check();
     std::string title = manager_title(window->state.title, window->state.kind);
     if (window->state.titleFitsFrame)
@@ -141,7 +158,8 @@ void WindowRegistry::UpdateManagerTitle(ServerWindow* window) {
     fBackend.SetTitle(window->handle, title.c_str());
 }
 
-void WindowRegistry::SetParent(int32 id, int32 parentId) {
+void WindowRegistry::SetParent(int32 id, int32 parentId)
+{
     ServerWindow* window = Find(id);
     if (!window)
         return;
@@ -152,7 +170,8 @@ void WindowRegistry::SetParent(int32 id, int32 parentId) {
 
 // A dialog is kept over the window it belongs to only while that one is on the
 // screen: a window manager would keep it hidden with a hidden owner.
-void WindowRegistry::ApplyRole(ServerWindow* window) {
+void WindowRegistry::ApplyRole(ServerWindow* window)
+{
     fThread.Check();
     ServerWindow* parent = window->state.parent ? Find(window->state.parent) : nullptr;
     bool parentShown = parent && parent->state.visible && parent->state.kind == WindowKind::Normal;
@@ -167,7 +186,8 @@ void WindowRegistry::ApplyRole(ServerWindow* window) {
     fBackend.SetWindowRole(window->handle, role);
 }
 
-void WindowRegistry::SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight) {
+void WindowRegistry::SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
     ServerWindow* window = Find(id);
     if (!window)
         return;
@@ -188,7 +208,8 @@ void WindowRegistry::SetSizeLimits(int32 id, float minWidth, float maxWidth, flo
     fBackend.SetSizeLimits(window->handle, minW, minH, maxW, maxH);
 }
 
-void WindowRegistry::SetWorkspaces(int32 id, uint32 workspaces) {
+void WindowRegistry::SetWorkspaces(int32 id, uint32 workspaces)
+{
     ServerWindow* window = Find(id);
     if (!window || window->state.workspaces == workspaces)
         return;
@@ -200,7 +221,8 @@ void WindowRegistry::SetWorkspaces(int32 id, uint32 workspaces) {
     Deliver(window, std::move(message));
 }
 
-void WindowRegistry::UserMoved(uint32 handle, int32 x, int32 y) {
+void WindowRegistry::UserMoved(uint32 handle, int32 x, int32 y)
+{
     ServerWindow* window = FindByHandle(handle);
     if (!window || (x == window->requestedX && y == window->requestedY))
         return;
@@ -212,7 +234,8 @@ void WindowRegistry::UserMoved(uint32 handle, int32 x, int32 y) {
     Deliver(window, std::move(message));
 }
 
-void WindowRegistry::UserResized(uint32 handle, int32 width, int32 height) {
+void WindowRegistry::UserResized(uint32 handle, int32 width, int32 height)
+{
     ServerWindow* window = FindByHandle(handle);
     if (!window || (width == window->requestedWidth && height == window->requestedHeight))
         return;
@@ -226,7 +249,8 @@ void WindowRegistry::UserResized(uint32 handle, int32 width, int32 height) {
     Deliver(window, std::move(message));
 }
 
-void WindowRegistry::Placed(uint32 handle, int32 x, int32 y, const FrameExtents& extents) {
+void WindowRegistry::Placed(uint32 handle, int32 x, int32 y, const FrameExtents& extents)
+{
     ServerWindow* window = FindByHandle(handle);
     if (!window)
         return;
@@ -240,7 +264,8 @@ void WindowRegistry::Placed(uint32 handle, int32 x, int32 y, const FrameExtents&
     Deliver(window, std::move(message));
 }
 
-void WindowRegistry::CloseRequested(uint32 handle) {
+void WindowRegistry::CloseRequested(uint32 handle)
+{
     ServerWindow* window = FindByHandle(handle);
     if (!window)
         return;
@@ -249,24 +274,28 @@ void WindowRegistry::CloseRequested(uint32 handle) {
     Deliver(window, std::move(message));
 }
 
-void WindowRegistry::Exposed(uint32 handle) {
+void WindowRegistry::Exposed(uint32 handle)
+{
     if (ServerWindow* window = FindByHandle(handle))
         Deliver(window, std::unique_ptr<BMessage>(new BMessage(kMessagePresentAll)));
 }
 
-void WindowRegistry::Deliver(ServerWindow* window, std::unique_ptr<BMessage> message) {
+void WindowRegistry::Deliver(ServerWindow* window, std::unique_ptr<BMessage> message)
+{
     fThread.Check();
     if (window && window->client)
         window->client->PostFromDisplay(std::move(message));
 }
 
-void WindowRegistry::Broadcast(const BMessage& message) {
+void WindowRegistry::Broadcast(const BMessage& message)
+{
     fThread.Check();
     for (auto& entry : fWindows)
         Deliver(entry.second.get(), std::unique_ptr<BMessage>(new BMessage(message)));
 }
 
-status_t WindowRegistry::GetSnapshot(int32 id, WindowSnapshot* snapshot) {
+status_t WindowRegistry::GetSnapshot(int32 id, WindowSnapshot* snapshot)
+{
     ServerWindow* window = Find(id);
     if (!window)
         return B_BAD_VALUE;
@@ -274,12 +303,14 @@ status_t WindowRegistry::GetSnapshot(int32 id, WindowSnapshot* snapshot) {
     return B_OK;
 }
 
-void WindowRegistry::SetListed(int32 id, bool listed) {
+void WindowRegistry::SetListed(int32 id, bool listed)
+{
     if (ServerWindow* window = Find(id))
         window->listed = listed;
 }
 
-std::vector<int32> WindowRegistry::ListedIds() {
+std::vector<int32> WindowRegistry::ListedIds()
+{
     fThread.Check();
     std::vector<int32> ids;
     for (auto& entry : fWindows)
@@ -288,7 +319,8 @@ std::vector<int32> WindowRegistry::ListedIds() {
     return ids;
 }
 
-std::vector<WindowRegistry::ClientEntry> WindowRegistry::Clients() {
+std::vector<WindowRegistry::ClientEntry> WindowRegistry::Clients()
+{
     fThread.Check();
     std::vector<ClientEntry> clients;
     for (auto& entry : fWindows)

@@ -15,7 +15,8 @@ namespace {
 constexpr float kTitleBarReserve = 110;
 
 // The program's name as a desktop shows it: its file's name, first letter in capitals.
-const std::string& program_name() {
+const std::string& program_name()
+{
     static const std::string name = [] {
         char path[4096];
         ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
@@ -30,14 +31,16 @@ const std::string& program_name() {
 
 }  // namespace
 
-std::string manager_title(const std::string& title, WindowKind kind) {
+std::string manager_title(const std::string& title, WindowKind kind)
+{
     if (title.empty() && kind == WindowKind::Normal)
         return program_name();
     return valid_utf8(title);
 }
 
 // Measured in the kit's bold face, about as wide as window managers' own.
-std::string title_fitting(const std::string& title, float width) {
+std::string title_fitting(const std::string& title, float width)
+{
     std::vector<char> fitted(title.size() + 4);
     be_bold_font->TruncateString(title.c_str(), B_TRUNCATE_END, width - kTitleBarReserve, fitted.data());
     return fitted.data();

@@ -10,7 +10,7 @@
 // (0 to 2); it may be called from any thread but the alert's own (there it returns
 // B_ERROR at once), and the alert is gone when it returns. Go(invoker) shows it and
 // returns at once; the invoker (the alert takes it over and deletes it) then gets a
-// copy of its message with the int32 "which" = the button's index. Go(NULL) just
+// copy of its message with the int32 "which" = the button's index. Go(nullptr) just
 // shows it. The window's close box counts as Escape.
 #pragma once
 
@@ -24,26 +24,16 @@
 class BButton;
 class BInvoker;
 
-enum alert_type {
-    B_EMPTY_ALERT = 0,
-    B_INFO_ALERT,
-    B_IDEA_ALERT,
-    B_WARNING_ALERT,
-    B_STOP_ALERT
-};
+enum alert_type { B_EMPTY_ALERT = 0, B_INFO_ALERT, B_IDEA_ALERT, B_WARNING_ALERT, B_STOP_ALERT };
 
-enum button_spacing {
-    B_EVEN_SPACING = 0,
-    B_OFFSET_SPACING
-};
+enum button_spacing { B_EVEN_SPACING = 0, B_OFFSET_SPACING };
 
 class BAlert : public BWindow {
 public:
-    BAlert(const char* title, const char* text, const char* button0, const char* button1 = NULL,
-           const char* button2 = NULL, button_width width = B_WIDTH_AS_USUAL,
-           alert_type type = B_INFO_ALERT);
-    BAlert(const char* title, const char* text, const char* button0, const char* button1,
-           const char* button2, button_width width, button_spacing spacing, alert_type type);
+    BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
+           const char* button2 = nullptr, button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
+    BAlert(const char* title, const char* text, const char* button0, const char* button1, const char* button2,
+           button_width width, button_spacing spacing, alert_type type);
     virtual ~BAlert();
 
     virtual void MessageReceived(BMessage* message);
@@ -63,8 +53,8 @@ public:
 private:
     struct Waiter;
 
-    void Build(const char* text, const char* const labels[3], button_width width,
-               button_spacing spacing, alert_type type);
+    void Build(const char* text, const char* const labels[3], button_width width, button_spacing spacing,
+               alert_type type);
     void Finish(int32 index);
     void ShowOverOwner();
     bool Report(int32 index);

@@ -2,7 +2,7 @@
 // to 4 bytes; a new bitmap's pixels are zero. Large buffers come straight from the
 // system as zeroed pages (asked for as transparent huge pages). A bitmap whose
 // pixel memory cannot be had, or would pass kMaxBitmapBytes, is not made:
-// InitCheck fails and Bits() is NULL.
+// InitCheck fails and Bits() is nullptr.
 //
 // The pixel buffer is not locked: any thread may write it while another draws it.
 #pragma once

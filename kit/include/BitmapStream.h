@@ -22,7 +22,7 @@ class PagePrefaulter;
 
 class BBitmapStream : public BPositionIO {
 public:
-    explicit BBitmapStream(BBitmap* bitmap = NULL);
+    explicit BBitmapStream(BBitmap* bitmap = nullptr);
     virtual ~BBitmapStream();
 
     virtual ssize_t ReadAt(off_t position, void* buffer, size_t size);
@@ -40,9 +40,9 @@ private:
     status_t AcceptHeader();
     void StorePixels(off_t offset, const void* bytes, size_t size);
 
-    TranslatorBitmap fHeader;       // host order once accepted
-    unsigned char fHeaderBytes[32]; // big-endian, as in the stream
-    uint32 fHeaderMask;             // which header bytes have arrived
+    TranslatorBitmap fHeader;        // host order once accepted
+    unsigned char fHeaderBytes[32];  // big-endian, as in the stream
+    uint32 fHeaderMask;              // which header bytes have arrived
     BBitmap* fBitmap;
     bool fOwnsBitmap;
     bool fDetached;

@@ -13,8 +13,7 @@
 class BButton : public BControl {
 public:
     BButton(BRect frame, const char* name, const char* label, BMessage* message,
-            uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-            uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+            uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
     virtual ~BButton();
 
     virtual void Draw(BRect updateRect);
@@ -29,7 +28,7 @@ public:
     bool IsDefault() const;
 
     virtual void GetPreferredSize(float* width, float* height);
-    virtual status_t Invoke(BMessage* message = NULL);
+    virtual status_t Invoke(BMessage* message = nullptr);
 
 protected:
     virtual void PressCompleted();

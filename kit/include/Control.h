@@ -18,15 +18,11 @@
 #include "Invoker.h"
 #include "View.h"
 
-enum {
-    B_CONTROL_OFF = 0,
-    B_CONTROL_ON = 1
-};
+enum { B_CONTROL_OFF = 0, B_CONTROL_ON = 1 };
 
 class BControl : public BView, public BInvoker {
 public:
-    BControl(BRect frame, const char* name, const char* label, BMessage* message,
-             uint32 resizingMode, uint32 flags);
+    BControl(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode, uint32 flags);
     virtual ~BControl();
 
     virtual void AttachedToWindow();
@@ -34,7 +30,7 @@ public:
     virtual void KeyDown(const char* bytes, int32 numBytes);
 
     virtual void SetLabel(const char* label);
-    const char* Label() const;  // NULL when the control has none
+    const char* Label() const;  // nullptr when the control has none
 
     virtual void SetValue(int32 value);
     int32 Value() const;
@@ -46,7 +42,7 @@ public:
     virtual void GetPreferredSize(float* width, float* height);
     virtual void ResizeToPreferred();
 
-    virtual status_t Invoke(BMessage* message = NULL);
+    virtual status_t Invoke(BMessage* message = nullptr);
 
 protected:
     // Sets the value without redrawing (for subclasses that draw the change themselves).

@@ -49,10 +49,10 @@ public:
     int32 CountEntries();
 
     // Creates (or, without failIfExists, opens and erases) the file name in this
-    // folder, opened B_READ_WRITE in file when file is not NULL.
+    // folder, opened B_READ_WRITE in file when file is not nullptr.
     status_t CreateFile(const char* name, BFile* file, bool failIfExists = false);
     // Creates the folder name in this folder (B_FILE_EXISTS if there is an entry of
-    // that name), opened in dir when dir is not NULL.
+    // that name), opened in dir when dir is not nullptr.
     status_t CreateDirectory(const char* name, BDirectory* dir);
 
 private:

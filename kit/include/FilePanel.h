@@ -36,17 +36,11 @@ class BWindow;
 namespace kit {
 class FilePanelWindow;
 struct FilePanelLink;
-}
+}  // namespace kit
 
-enum file_panel_mode {
-    B_OPEN_PANEL,
-    B_SAVE_PANEL
-};
+enum file_panel_mode { B_OPEN_PANEL, B_SAVE_PANEL };
 
-enum file_panel_button {
-    B_CANCEL_BUTTON,
-    B_DEFAULT_BUTTON
-};
+enum file_panel_button { B_CANCEL_BUTTON, B_DEFAULT_BUTTON };
 
 // Decides which entries a panel lists; called on the panel's thread.
 class BRefFilter {
@@ -59,10 +53,9 @@ class BFilePanel {
 public:
     // nodeFlavors: which kinds of entry may be chosen (B_FILE_NODE, B_DIRECTORY_NODE,
     // B_SYMLINK_NODE); 0 means files. Folders are always listed, to be entered.
-    BFilePanel(file_panel_mode mode = B_OPEN_PANEL, BMessenger* target = NULL,
-               const entry_ref* directory = NULL, uint32 nodeFlavors = 0,
-               bool allowMultipleSelection = true, BMessage* message = NULL,
-               BRefFilter* filter = NULL, bool modal = false, bool hideWhenDone = true);
+    BFilePanel(file_panel_mode mode = B_OPEN_PANEL, BMessenger* target = nullptr, const entry_ref* directory = nullptr,
+               uint32 nodeFlavors = 0, bool allowMultipleSelection = true, BMessage* message = nullptr,
+               BRefFilter* filter = nullptr, bool modal = false, bool hideWhenDone = true);
     virtual ~BFilePanel();
 
     void Show();

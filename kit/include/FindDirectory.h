@@ -10,11 +10,11 @@
 class BPath;
 
 enum directory_which {
-    B_USER_DIRECTORY = 3000,    // the home folder
-    B_USER_SETTINGS_DIRECTORY,  // $XDG_CONFIG_HOME, else ~/.config
-    B_USER_CONFIG_DIRECTORY,    // the same folder
-    B_USER_DATA_DIRECTORY,      // $XDG_DATA_HOME, else ~/.local/share
-    B_USER_CACHE_DIRECTORY,     // $XDG_CACHE_HOME, else ~/.cache
+    B_USER_DIRECTORY = 3000,         // the home folder
+    B_USER_SETTINGS_DIRECTORY,       // $XDG_CONFIG_HOME, else ~/.config
+    B_USER_CONFIG_DIRECTORY,         // the same folder
+    B_USER_DATA_DIRECTORY,           // $XDG_DATA_HOME, else ~/.local/share
+    B_USER_CACHE_DIRECTORY,          // $XDG_CACHE_HOME, else ~/.cache
     B_SYSTEM_TEMP_DIRECTORY = 1100,  // $TMPDIR when absolute, else /tmp
 };
 

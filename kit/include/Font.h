@@ -40,12 +40,7 @@ enum {
 };
 
 // How TruncateString shortens a string that is too wide.
-enum {
-    B_TRUNCATE_END = 0,
-    B_TRUNCATE_BEGINNING = 1,
-    B_TRUNCATE_MIDDLE = 2,
-    B_TRUNCATE_SMART = 3
-};
+enum { B_TRUNCATE_END = 0, B_TRUNCATE_BEGINNING = 1, B_TRUNCATE_MIDDLE = 2, B_TRUNCATE_SMART = 3 };
 
 class BFont {
 public:
@@ -70,8 +65,7 @@ public:
     float StringWidth(const char* string) const;
     float StringWidth(const char* string, int32 length) const;
     // Widths of several UTF-8 strings at once.
-    void GetStringWidths(const char* strings[], const int32 lengths[], int32 count,
-                         float widths[]) const;
+    void GetStringWidths(const char* strings[], const int32 lengths[], int32 count, float widths[]) const;
     // Writes into `result` (room for strlen(string) + 3 bytes, the ellipsis' three) the
     // string shortened with "…" to fit `width`, cut at its end, beginning or middle.
     void TruncateString(const char* string, uint32 mode, float width, char* result) const;

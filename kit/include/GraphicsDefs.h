@@ -9,13 +9,15 @@ struct rgb_color {
     uint8 blue;
     uint8 alpha;
 
-    bool operator==(const rgb_color& o) const {
+    bool operator==(const rgb_color& o) const
+    {
         return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha;
     }
     bool operator!=(const rgb_color& o) const { return !(*this == o); }
 };
 
-inline rgb_color make_color(uint8 r, uint8 g, uint8 b, uint8 a = 255) {
+inline rgb_color make_color(uint8 r, uint8 g, uint8 b, uint8 a = 255)
+{
     rgb_color c = {r, g, b, a};
     return c;
 }
@@ -80,10 +82,7 @@ int32 bits_per_pixel_for(color_space space);
 // Nearest palette index of a colour, through the index map.
 uint8 index_for_color(uint8 red, uint8 green, uint8 blue);
 
-enum {
-    B_FONT_FAMILY_LENGTH = 63,
-    B_FONT_STYLE_LENGTH = 63
-};
+enum { B_FONT_FAMILY_LENGTH = 63, B_FONT_STYLE_LENGTH = 63 };
 
 typedef enum {
     B_OP_COPY,

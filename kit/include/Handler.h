@@ -20,14 +20,14 @@ class BMessage;
 
 class BHandler {
 public:
-    explicit BHandler(const char* name = NULL);
+    explicit BHandler(const char* name = nullptr);
     virtual ~BHandler();
 
     virtual void MessageReceived(BMessage* message);
 
     BLooper* Looper() const;
     void SetName(const char* name);
-    const char* Name() const;  // NULL when it has none
+    const char* Name() const;  // nullptr when it has none
 
     virtual void SetNextHandler(BHandler* handler);
     BHandler* NextHandler() const;

@@ -68,24 +68,15 @@ enum {
 };
 
 // Bits of the "buttons" field of mouse messages.
-enum {
-    B_PRIMARY_MOUSE_BUTTON = 0x01,
-    B_SECONDARY_MOUSE_BUTTON = 0x02,
-    B_TERTIARY_MOUSE_BUTTON = 0x04
-};
+enum { B_PRIMARY_MOUSE_BUTTON = 0x01, B_SECONDARY_MOUSE_BUTTON = 0x02, B_TERTIARY_MOUSE_BUTTON = 0x04 };
 
 // Resizing modes: how a view's edges follow its parent's when the parent is resized.
 // Each of the four nibbles rules one edge (top, left, bottom, right, from the high
 // nibble down): which of the parent's edges it keeps its distance to.
-enum {
-    _VIEW_TOP_ = 1,
-    _VIEW_LEFT_ = 2,
-    _VIEW_BOTTOM_ = 3,
-    _VIEW_RIGHT_ = 4,
-    _VIEW_CENTER_ = 5
-};
+enum { _VIEW_TOP_ = 1, _VIEW_LEFT_ = 2, _VIEW_BOTTOM_ = 3, _VIEW_RIGHT_ = 4, _VIEW_CENTER_ = 5 };
 
-inline constexpr uint32 _rule_(uint32 top, uint32 left, uint32 bottom, uint32 right) {
+inline constexpr uint32 _rule_(uint32 top, uint32 left, uint32 bottom, uint32 right)
+{
     return (top << 12) | (left << 8) | (bottom << 4) | right;
 }
 
@@ -101,34 +92,15 @@ inline constexpr uint32 _rule_(uint32 top, uint32 left, uint32 bottom, uint32 ri
 #define B_FOLLOW_TOP_BOTTOM _rule_(_VIEW_TOP_, 0, _VIEW_BOTTOM_, 0)
 #define B_FOLLOW_V_CENTER _rule_(_VIEW_CENTER_, 0, _VIEW_CENTER_, 0)
 
-enum orientation {
-    B_HORIZONTAL,
-    B_VERTICAL
-};
+enum orientation { B_HORIZONTAL, B_VERTICAL };
 
-enum border_style {
-    B_PLAIN_BORDER,
-    B_FANCY_BORDER,
-    B_NO_BORDER
-};
+enum border_style { B_PLAIN_BORDER, B_FANCY_BORDER, B_NO_BORDER };
 
-enum alignment {
-    B_ALIGN_LEFT,
-    B_ALIGN_RIGHT,
-    B_ALIGN_CENTER
-};
+enum alignment { B_ALIGN_LEFT, B_ALIGN_RIGHT, B_ALIGN_CENTER };
 
-enum vertical_alignment {
-    B_ALIGN_TOP = 0x10,
-    B_ALIGN_MIDDLE = 0x20,
-    B_ALIGN_BOTTOM = 0x30
-};
+enum vertical_alignment { B_ALIGN_TOP = 0x10, B_ALIGN_MIDDLE = 0x20, B_ALIGN_BOTTOM = 0x30 };
 
-enum button_width {
-    B_WIDTH_AS_USUAL,
-    B_WIDTH_FROM_WIDEST,
-    B_WIDTH_FROM_LABEL
-};
+enum button_width { B_WIDTH_AS_USUAL, B_WIDTH_FROM_WIDEST, B_WIDTH_FROM_LABEL };
 
 // Colours of the interface, one consistent light-grey style.
 enum color_which {

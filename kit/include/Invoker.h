@@ -17,7 +17,7 @@ class BLooper;
 class BInvoker {
 public:
     BInvoker();
-    BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper = NULL);
+    BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper = nullptr);
     BInvoker(BMessage* message, BMessenger target);
     virtual ~BInvoker();
 
@@ -27,20 +27,20 @@ public:
 
     // A handler in a looper, or a looper alone (its preferred handler); the same
     // rules and errors as BMessenger's constructor.
-    virtual status_t SetTarget(const BHandler* handler, const BLooper* looper = NULL);
+    virtual status_t SetTarget(const BHandler* handler, const BLooper* looper = nullptr);
     virtual status_t SetTarget(BMessenger messenger);
     bool IsTargetLocal() const;
-    BHandler* Target(BLooper** looper = NULL) const;
+    BHandler* Target(BLooper** looper = nullptr) const;
     BMessenger Messenger() const;
 
     // Where the target's replies go (none by default).
     virtual status_t SetHandlerForReply(BHandler* handler);
     BHandler* HandlerForReply() const;
 
-    virtual status_t Invoke(BMessage* message = NULL);
+    virtual status_t Invoke(BMessage* message = nullptr);
     // Invoke, with InvokeKind() telling the kind of notice while it runs.
     status_t InvokeNotify(BMessage* message, uint32 kind = B_CONTROL_INVOKED);
-    uint32 InvokeKind(bool* notify = NULL);
+    uint32 InvokeKind(bool* notify = nullptr);
 
     BInvoker(const BInvoker&) = delete;
     BInvoker& operator=(const BInvoker&) = delete;

@@ -26,10 +26,7 @@
 #include "ListItem.h"
 #include "View.h"
 
-enum list_view_type {
-    B_SINGLE_SELECTION_LIST,
-    B_MULTIPLE_SELECTION_LIST
-};
+enum list_view_type { B_SINGLE_SELECTION_LIST, B_MULTIPLE_SELECTION_LIST };
 
 class BListView : public BView, public BInvoker {
 public:
@@ -89,7 +86,7 @@ public:
 
     // Hook: called after every change of the selection, before the message goes.
     virtual void SelectionChanged();
-    virtual status_t Invoke(BMessage* message = NULL);
+    virtual status_t Invoke(BMessage* message = nullptr);
 
 private:
     // Applies `selected` (one flag per item) and reports a change.
@@ -107,7 +104,7 @@ private:
     std::vector<float> fTops;  // top of every item, and the bottom of the last at the end
     list_view_type fType;
     BMessage* fSelectionMessage;
-    int32 fAnchor;          // where Shift extends from
-    int32 fLastClicked;     // for double clicks
+    int32 fAnchor;       // where Shift extends from
+    int32 fLastClicked;  // for double clicks
     bool fTrackingMouse;
 };

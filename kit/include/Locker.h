@@ -40,9 +40,19 @@ class BAutolock_T {
 public:
     explicit BAutolock_T(Lockable* lock) : fLock(lock), fLocked(lock && lock->Lock()) {}
     explicit BAutolock_T(Lockable& lock) : BAutolock_T(&lock) {}
-    ~BAutolock_T() { if (fLocked) fLock->Unlock(); }
+    ~BAutolock_T()
+    {
+        if (fLocked)
+            fLock->Unlock();
+    }
     bool IsLocked() const { return fLocked; }
-    void Unlock() { if (fLocked) { fLock->Unlock(); fLocked = false; } }
+    void Unlock()
+    {
+        if (fLocked) {
+            fLock->Unlock();
+            fLocked = false;
+        }
+    }
 
 private:
     Lockable* fLock;

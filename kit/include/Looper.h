@@ -57,22 +57,22 @@ class LooperPort;
 
 class BLooper : public BHandler {
 public:
-    explicit BLooper(const char* name = NULL, int32 priority = B_NORMAL_PRIORITY);
+    explicit BLooper(const char* name = nullptr, int32 priority = B_NORMAL_PRIORITY);
     virtual ~BLooper();
 
     // PostMessage(message) and PostMessage(command) go to the looper itself; with a
     // handler argument they go to that handler (it must be in this looper, else
-    // B_MISMATCHED_VALUES), and to the preferred handler when it is NULL. replyTo
+    // B_MISMATCHED_VALUES), and to the preferred handler when it is nullptr. replyTo
     // becomes the message's return address.
     status_t PostMessage(uint32 command);
     status_t PostMessage(BMessage* message);
-    status_t PostMessage(uint32 command, BHandler* handler, BHandler* replyTo = NULL);
-    status_t PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo = NULL);
+    status_t PostMessage(uint32 command, BHandler* handler, BHandler* replyTo = nullptr);
+    status_t PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo = nullptr);
 
     virtual void DispatchMessage(BMessage* message, BHandler* handler);
     virtual void MessageReceived(BMessage* message);
 
-    // The message being dispatched on the loop's thread (NULL elsewhere).
+    // The message being dispatched on the loop's thread (nullptr elsewhere).
     BMessage* CurrentMessage() const;
     // Takes the current message over: the loop will not delete it.
     BMessage* DetachCurrentMessage();
@@ -85,7 +85,7 @@ public:
     int32 CountHandlers() const;
     BHandler* HandlerAt(int32 index) const;
     int32 IndexOf(BHandler* handler) const;
-    BHandler* PreferredHandler() const;  // NULL: the looper itself takes those messages
+    BHandler* PreferredHandler() const;  // nullptr: the looper itself takes those messages
     void SetPreferredHandler(BHandler* handler);
 
     virtual thread_id Run();
@@ -108,7 +108,7 @@ protected:
     virtual void DispatchFinished();
 
     // For the loop's own thread, inside a handler: takes the next queued message
-    // out, waiting up to timeout for one (NULL when none came). The caller owns it
+    // out, waiting up to timeout for one (nullptr when none came). The caller owns it
     // and hands it to DispatchLooperMessage unless it handles it itself; the
     // loop's own order to quit must go to DispatchLooperMessage.
     BMessage* NextLooperMessage(bigtime_t timeout);

@@ -32,13 +32,9 @@ class BPopUpMenu;
 namespace kit {
 class MenuTracker;
 class MenuWindow;
-}
+}  // namespace kit
 
-enum menu_layout {
-    B_ITEMS_IN_ROW = 0,
-    B_ITEMS_IN_COLUMN,
-    B_ITEMS_IN_MATRIX
-};
+enum menu_layout { B_ITEMS_IN_ROW = 0, B_ITEMS_IN_COLUMN, B_ITEMS_IN_MATRIX };
 
 class BMenu : public BView {
 public:
@@ -115,9 +111,9 @@ private:
     bool fRadioMode;
     bool fLabelFromMarked;
     int32 fHighlighted;
-    float fWidth, fHeight;         // laid out size, frame units
-    float fMarkWidth;              // room for the check mark at the left
-    float fShortcutWidth;          // room for the widest shortcut at the right
-    float fArrowWidth;             // room for the submenu arrow
+    float fWidth, fHeight;                    // laid out size, frame units
+    float fMarkWidth;                         // room for the check mark at the left
+    float fShortcutWidth;                     // room for the widest shortcut at the right
+    float fArrowWidth;                        // room for the submenu arrow
     std::atomic<kit::MenuTracker*> fTracker;  // the tracking that has this menu open, if any
 };

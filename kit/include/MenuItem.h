@@ -25,7 +25,7 @@ class MenuTracker;
 class BMenuItem : public BInvoker {
 public:
     BMenuItem(const char* label, BMessage* message, char shortcut = 0, uint32 modifiers = 0);
-    explicit BMenuItem(BMenu* submenu, BMessage* message = NULL);
+    explicit BMenuItem(BMenu* submenu, BMessage* message = nullptr);
     virtual ~BMenuItem();
 
     virtual void SetLabel(const char* label);
@@ -35,7 +35,7 @@ public:
     virtual void SetMarked(bool marked);
     bool IsMarked() const;
     virtual void SetShortcut(char shortcut, uint32 modifiers);
-    char Shortcut(uint32* modifiers = NULL) const;
+    char Shortcut(uint32* modifiers = nullptr) const;
     // The shortcut as shown, "Ctrl+S"; empty without one.
     std::string ShortcutText() const;
 
@@ -43,7 +43,7 @@ public:
     BMenu* Menu() const;
     BRect Frame() const;  // in the menu's coordinates, once laid out
 
-    virtual status_t Invoke(BMessage* message = NULL);
+    virtual status_t Invoke(BMessage* message = nullptr);
 
 protected:
     virtual void GetContentSize(float* width, float* height);

@@ -39,8 +39,8 @@ public:
 
     // Field inspection.
     status_t GetInfo(type_code typeRequested, int32 index, char** nameFound, type_code* typeFound,
-                     int32* countFound = NULL) const;
-    status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = NULL) const;
+                     int32* countFound = nullptr) const;
+    status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = nullptr) const;
     status_t GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const;
     int32 CountNames(type_code type) const;
     bool IsEmpty() const;
@@ -58,13 +58,13 @@ public:
     BMessenger ReturnAddress() const;
     const BMessage* Previous() const;
     bool WasDropped() const;
-    BPoint DropPoint(BPoint* offset = NULL) const;
+    BPoint DropPoint(BPoint* offset = nullptr) const;
 
     // Replies go to the waiting sender, else to the return address; a message has
     // one reply at most (B_DUPLICATE_REPLY after it). With neither a waiting sender
     // nor a return address the reply goes nowhere and B_BAD_REPLY is returned.
-    status_t SendReply(uint32 command, BHandler* replyTo = NULL);
-    status_t SendReply(BMessage* reply, BHandler* replyTo = NULL, bigtime_t timeout = B_INFINITE_TIMEOUT);
+    status_t SendReply(uint32 command, BHandler* replyTo = nullptr);
+    status_t SendReply(BMessage* reply, BHandler* replyTo = nullptr, bigtime_t timeout = B_INFINITE_TIMEOUT);
     status_t SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeout = B_INFINITE_TIMEOUT,
                        bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
 
@@ -75,7 +75,7 @@ public:
     // process that flattened them.
     ssize_t FlattenedSize() const;
     status_t Flatten(char* buffer, ssize_t size) const;
-    status_t Flatten(BDataIO* stream, ssize_t* size = NULL) const;
+    status_t Flatten(BDataIO* stream, ssize_t* size = nullptr) const;
     status_t Unflatten(const char* flatBuffer);  // trusts a buffer that Flatten made
     status_t Unflatten(const char* flatBuffer, ssize_t size);
     status_t Unflatten(BDataIO* stream);
@@ -98,8 +98,8 @@ public:
     status_t AddMessenger(const char* name, BMessenger messenger);
     status_t AddRef(const char* name, const entry_ref* ref);
     status_t AddMessage(const char* name, const BMessage* message);
-    status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
-                     bool isFixedSize = true, int32 count = 1);
+    status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes, bool isFixedSize = true,
+                     int32 count = 1);
 
     status_t RemoveData(const char* name, int32 index = 0);
     status_t RemoveName(const char* name);
@@ -142,8 +142,7 @@ public:
     status_t FindMessage(const char* name, BMessage* message) const;
     status_t FindMessage(const char* name, int32 index, BMessage* message) const;
     status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
-    status_t FindData(const char* name, type_code type, int32 index, const void** data,
-                      ssize_t* numBytes) const;
+    status_t FindData(const char* name, type_code type, int32 index, const void** data, ssize_t* numBytes) const;
 
     status_t ReplaceRect(const char* name, BRect rect);
     status_t ReplaceRect(const char* name, int32 index, BRect rect);

@@ -25,9 +25,9 @@ public:
     BMessageQueue();
     virtual ~BMessageQueue();
 
-    void AddMessage(BMessage* message);      // at the end; the queue owns it
-    void RemoveMessage(BMessage* message);   // takes it out; the caller owns it
-    BMessage* NextMessage();                 // takes the first out, or NULL
+    void AddMessage(BMessage* message);     // at the end; the queue owns it
+    void RemoveMessage(BMessage* message);  // takes it out; the caller owns it
+    BMessage* NextMessage();                // takes the first out, or nullptr
 
     int32 CountMessages() const;
     bool IsEmpty() const;

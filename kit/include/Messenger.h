@@ -30,7 +30,7 @@ public:
     // A handler must be in a looper (B_BAD_HANDLER); with both arguments the
     // handler must be in that looper (B_MISMATCHED_VALUES). A looper alone is the
     // address of its preferred handler.
-    BMessenger(const BHandler* handler, const BLooper* looper = NULL, status_t* result = NULL);
+    BMessenger(const BHandler* handler, const BLooper* looper = nullptr, status_t* result = nullptr);
     BMessenger(const BMessenger& other);
     ~BMessenger();
     BMessenger& operator=(const BMessenger& other);
@@ -40,14 +40,14 @@ public:
     bool IsValid() const;
     bool IsTargetLocal() const;
     team_id Team() const;
-    // The target's objects, or NULL when it has gone; the handler is NULL for the
+    // The target's objects, or nullptr when it has gone; the handler is nullptr for the
     // preferred handler. The pointers are only safe to use with the looper locked.
     BHandler* Target(BLooper** looper) const;
     bool LockTarget() const;
     status_t LockTargetWithTimeout(bigtime_t timeout) const;
 
-    status_t SendMessage(uint32 command, BHandler* replyTo = NULL) const;
-    status_t SendMessage(BMessage* message, BHandler* replyTo = NULL, bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+    status_t SendMessage(uint32 command, BHandler* replyTo = nullptr) const;
+    status_t SendMessage(BMessage* message, BHandler* replyTo = nullptr, bigtime_t timeout = B_INFINITE_TIMEOUT) const;
     status_t SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout = B_INFINITE_TIMEOUT) const;
     status_t SendMessage(uint32 command, BMessage* reply) const;
     status_t SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
@@ -59,8 +59,8 @@ private:
 
     BMessenger(int32 looperToken, int32 handlerToken);
     status_t SetTo(const BHandler* handler, const BLooper* looper);
-    status_t Post(const BMessage& message, const BMessenger& replyTo, std::shared_ptr<ReplySlot> waiter,
-                  bool isReply, const BMessage* previous) const;
+    status_t Post(const BMessage& message, const BMessenger& replyTo, std::shared_ptr<ReplySlot> waiter, bool isReply,
+                  const BMessage* previous) const;
     status_t SendReplyMessage(const BMessage& reply, const BMessenger& replyTo, const BMessage& original) const;
     // Orders the target looper to end its loop once it reaches the order, without
     // asking QuitRequested.

@@ -19,7 +19,7 @@ public:
     void Unset();
     status_t InitCheck() const;
 
-    // The type string, or NULL when not initialised.
+    // The type string, or nullptr when not initialised.
     const char* Type() const;
     bool IsValid() const;
     bool IsSupertypeOnly() const;

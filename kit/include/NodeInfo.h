@@ -20,7 +20,7 @@ public:
     // type receives the MIME type; it holds at least B_MIME_TYPE_LENGTH bytes.
     // B_ENTRY_NOT_FOUND when the node has none.
     virtual status_t GetType(char* type) const;
-    // Sets a valid MIME type (B_BAD_VALUE otherwise); NULL removes it. A file system
+    // Sets a valid MIME type (B_BAD_VALUE otherwise); nullptr removes it. A file system
     // without user attributes fails with B_UNSUPPORTED and nothing is changed.
     virtual status_t SetType(const char* type);
 

@@ -56,7 +56,7 @@ status_t rename_thread(thread_id thread, const char* newName);
 // Returns the previous priority, or a negative error.
 status_t set_thread_priority(thread_id thread, int32 newPriority);
 void exit_thread(status_t status);
-// NULL names the calling thread; otherwise the thread of that name in this team.
+// nullptr names the calling thread; otherwise the thread of that name in this team.
 thread_id find_thread(const char* name);
 status_t get_thread_info(thread_id id, thread_info* info);
 // Ends a spawned thread that has not started to run (B_NOT_ALLOWED once it

@@ -20,14 +20,14 @@ public:
     BPath(const BPath& path);
     BPath(const entry_ref* ref);
     BPath(const BEntry* entry);
-    BPath(const char* dir, const char* leaf = NULL, bool normalize = false);
+    BPath(const char* dir, const char* leaf = nullptr, bool normalize = false);
     BPath(const BDirectory* dir, const char* leaf, bool normalize = false);
     virtual ~BPath();
     BPath& operator=(const BPath& path);
     BPath& operator=(const char* path);
 
     // leaf, when given, must be relative; it is appended to dir with one '/'.
-    status_t SetTo(const char* dir, const char* leaf = NULL, bool normalize = false);
+    status_t SetTo(const char* dir, const char* leaf = nullptr, bool normalize = false);
     status_t SetTo(const BDirectory* dir, const char* leaf, bool normalize = false);
     status_t SetTo(const entry_ref* ref);
     status_t SetTo(const BEntry* entry);
@@ -37,9 +37,9 @@ public:
     // Adds a relative path at the end.
     status_t Append(const char* path, bool normalize = false);
 
-    // The full path, or NULL when not initialised.
+    // The full path, or nullptr when not initialised.
     const char* Path() const;
-    // The part after the last '/', empty for "/"; NULL when not initialised.
+    // The part after the last '/', empty for "/"; nullptr when not initialised.
     const char* Leaf() const;
     // The folder the path lies in; B_ENTRY_NOT_FOUND for "/".
     status_t GetParent(BPath* parent) const;

@@ -55,5 +55,8 @@ private:
 // Whole-pixel form of a float rectangle; an invalid rectangle stays invalid.
 clipping_rect to_clipping_rect(BRect rect);
 BRect to_rect(clipping_rect rect);
-inline bool is_valid(const clipping_rect& r) { return r.left <= r.right && r.top <= r.bottom; }
+inline bool is_valid(const clipping_rect& r)
+{
+    return r.left <= r.right && r.top <= r.bottom;
+}
 clipping_rect intersect(const clipping_rect& a, const clipping_rect& b);

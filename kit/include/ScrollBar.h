@@ -27,8 +27,7 @@ class AutoRepeater;
 
 class BScrollBar : public BView {
 public:
-    BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
-               orientation direction);
+    BScrollBar(BRect frame, const char* name, BView* target, float min, float max, orientation direction);
     virtual ~BScrollBar();
 
     virtual void Draw(BRect updateRect);
@@ -45,7 +44,7 @@ public:
     float Value() const;
     void SetProportion(float proportion);  // kept within [0, 1]; not a number counts as 1
     float Proportion() const;
-    void SetRange(float min, float max);   // a max below min is taken as min
+    void SetRange(float min, float max);  // a max below min is taken as min
     void GetRange(float* min, float* max) const;
     void SetSteps(float smallStep, float largeStep);
     void GetSteps(float* smallStep, float* largeStep) const;

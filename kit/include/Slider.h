@@ -22,16 +22,12 @@ enum hash_mark_location {
     B_HASH_MARKS_BOTH = 3
 };
 
-enum thumb_style {
-    B_BLOCK_THUMB,
-    B_TRIANGLE_THUMB
-};
+enum thumb_style { B_BLOCK_THUMB, B_TRIANGLE_THUMB };
 
 class BSlider : public BControl {
 public:
-    BSlider(BRect frame, const char* name, const char* label, BMessage* message, int32 minValue,
-            int32 maxValue, thumb_style thumbType = B_BLOCK_THUMB,
-            uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+    BSlider(BRect frame, const char* name, const char* label, BMessage* message, int32 minValue, int32 maxValue,
+            thumb_style thumbType = B_BLOCK_THUMB, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
             uint32 flags = B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS);
     virtual ~BSlider();
 
@@ -43,7 +39,7 @@ public:
     virtual void FrameResized(float newWidth, float newHeight);
     virtual void GetPreferredSize(float* width, float* height);
 
-    virtual void SetValue(int32 value);  // kept within the limits
+    virtual void SetValue(int32 value);        // kept within the limits
     virtual void SetPosition(float position);  // 0 (min) to 1 (max)
     float Position() const;
     virtual void SetLimits(int32 minimum, int32 maximum);
@@ -62,13 +58,13 @@ public:
     int32 KeyIncrementValue() const;
     virtual void SetBarColor(rgb_color color);
     rgb_color BarColor() const;
-    virtual void UseFillColor(bool useFill, const rgb_color* color = NULL);
+    virtual void UseFillColor(bool useFill, const rgb_color* color = nullptr);
     bool FillColor(rgb_color* color) const;
     virtual void SetBarThickness(float thickness);
     float BarThickness() const;
     thumb_style Style() const;
 
-    // Hook: the text shown at the right of the label; NULL for none.
+    // Hook: the text shown at the right of the label; nullptr for none.
     virtual const char* UpdateText() const;
 
     // The bar and the thumb, in view coordinates.

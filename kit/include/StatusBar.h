@@ -3,7 +3,7 @@
 // trailing text and the trailing label on the right.
 //
 // Update(delta, text, trailingText) moves the value on by delta (texts that are
-// NULL stay as they were); the value never goes below 0 nor past the maximum, so the
+// nullptr stay as they were); the value never goes below 0 nor past the maximum, so the
 // bar is full when the value reaches the maximum and never draws past it. A maximum
 // of 0 or less leaves the bar empty. Reset starts again from 0 with new labels.
 #pragma once
@@ -14,8 +14,7 @@
 
 class BStatusBar : public BView {
 public:
-    BStatusBar(BRect frame, const char* name, const char* label = NULL,
-               const char* trailingLabel = NULL);
+    BStatusBar(BRect frame, const char* name, const char* label = nullptr, const char* trailingLabel = nullptr);
     virtual ~BStatusBar();
 
     virtual void Draw(BRect updateRect);
@@ -31,9 +30,9 @@ public:
     virtual void SetText(const char* text);
     virtual void SetTrailingText(const char* text);
     virtual void SetMaxValue(float max);
-    virtual void Update(float delta, const char* text = NULL, const char* trailingText = NULL);
-    virtual void Reset(const char* label = NULL, const char* trailingLabel = NULL);
-    virtual void SetTo(float value, const char* text = NULL, const char* trailingText = NULL);
+    virtual void Update(float delta, const char* text = nullptr, const char* trailingText = nullptr);
+    virtual void Reset(const char* label = nullptr, const char* trailingLabel = nullptr);
+    virtual void SetTo(float value, const char* text = nullptr, const char* trailingText = nullptr);
 
     float CurrentValue() const;
     float MaxValue() const;

@@ -31,8 +31,7 @@ typedef int32 port_id;
 
 #ifndef B_FOUR_CHAR
 // Four-character codes keep the first character in the most significant byte.
-#define B_FOUR_CHAR(a, b, c, d) \
-    ((uint32)(((uint32)(a) << 24) | ((uint32)(b) << 16) | ((uint32)(c) << 8) | (uint32)(d)))
+#define B_FOUR_CHAR(a, b, c, d) ((uint32)(((uint32)(a) << 24) | ((uint32)(b) << 16) | ((uint32)(c) << 8) | (uint32)(d)))
 #endif
 
 #define B_OS_NAME_LENGTH 32
@@ -44,6 +43,12 @@ typedef int32 port_id;
 #define B_INFINITE_TIMEOUT (INT64_MAX)
 
 template <typename T>
-inline T min_c(T a, T b) { return a < b ? a : b; }
+inline T min_c(T a, T b)
+{
+    return a < b ? a : b;
+}
 template <typename T>
-inline T max_c(T a, T b) { return a > b ? a : b; }
+inline T max_c(T a, T b)
+{
+    return a > b ? a : b;
+}

@@ -23,9 +23,8 @@ class LineEditor;
 
 class BTextControl : public BControl {
 public:
-    BTextControl(BRect frame, const char* name, const char* label, const char* text,
-                 BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                 uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+    BTextControl(BRect frame, const char* name, const char* label, const char* text, BMessage* message,
+                 uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
     virtual ~BTextControl();
 
     virtual void Draw(BRect updateRect);

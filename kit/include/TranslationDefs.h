@@ -24,14 +24,14 @@ enum TranslatorGroups {
 };
 
 // ioExtension fields. A translator reads those it understands and ignores the rest.
-#define B_TRANSLATOR_EXT_HEADER_ONLY "/headerOnly"                   // bool
-#define B_TRANSLATOR_EXT_DATA_ONLY "/dataOnly"                       // bool
-#define B_TRANSLATOR_EXT_COMMENT "/comment"                          // string: stored where the format keeps comments
-#define B_TRANSLATOR_EXT_TIME "/time"                                // int32
-#define B_TRANSLATOR_EXT_FRAME "/frame"                              // int32
-#define B_TRANSLATOR_EXT_BITMAP_RECTANGLE "bits/Rect"                // BRect
-#define B_TRANSLATOR_EXT_BITMAP_COLOR_SPACE "/bitmap_color_space"    // int32 color_space asked of a reader
-#define B_TRANSLATOR_EXT_BITMAP_PALETTE "bits/PAL"                   // data
+#define B_TRANSLATOR_EXT_HEADER_ONLY "/headerOnly"                 // bool
+#define B_TRANSLATOR_EXT_DATA_ONLY "/dataOnly"                     // bool
+#define B_TRANSLATOR_EXT_COMMENT "/comment"                        // string: stored where the format keeps comments
+#define B_TRANSLATOR_EXT_TIME "/time"                              // int32
+#define B_TRANSLATOR_EXT_FRAME "/frame"                            // int32
+#define B_TRANSLATOR_EXT_BITMAP_RECTANGLE "bits/Rect"              // BRect
+#define B_TRANSLATOR_EXT_BITMAP_COLOR_SPACE "/bitmap_color_space"  // int32 color_space asked of a reader
+#define B_TRANSLATOR_EXT_BITMAP_PALETTE "bits/PAL"                 // data
 
 #define B_TRANSLATION_FORMAT_NAME_LENGTH 251
 

@@ -29,22 +29,19 @@ extern "C" {
 
 // Says whether source holds data this translator reads and, if so, fills outInfo
 // (type, group, quality, capability, name, MIME; the roster sets the translator id).
-// hint is the input format that the caller's hint matched, or NULL. outType is the
+// hint is the input format that the caller's hint matched, or nullptr. outType is the
 // type wanted from a later translation, 0 for any.
-typedef status_t (*translator_identify_hook)(BPositionIO* source, const translation_format* hint,
-                                             BMessage* ioExtension, translator_info* outInfo,
-                                             uint32 outType);
+typedef status_t (*translator_identify_hook)(BPositionIO* source, const translation_format* hint, BMessage* ioExtension,
+                                             translator_info* outInfo, uint32 outType);
 
 // Translates source, which identify described in info, into outType (0: the
 // translator's usual output for that input) on destination.
-typedef status_t (*translator_translate_hook)(BPositionIO* source, const translator_info* info,
-                                              BMessage* ioExtension, uint32 outType,
-                                              BPositionIO* destination);
+typedef status_t (*translator_translate_hook)(BPositionIO* source, const translator_info* info, BMessage* ioExtension,
+                                              uint32 outType, BPositionIO* destination);
 
 // Makes a new view showing the translator's settings; the caller owns it. outExtent
 // receives the view's preferred frame.
-typedef status_t (*translator_make_config_view_hook)(BMessage* ioExtension, BView** outView,
-                                                     BRect* outExtent);
+typedef status_t (*translator_make_config_view_hook)(BMessage* ioExtension, BView** outView, BRect* outExtent);
 
 // Adds the translator's current settings to ioExtension.
 typedef status_t (*translator_get_config_message_hook)(BMessage* ioExtension);
@@ -62,8 +59,8 @@ struct translator_descriptor {
 
     translator_identify_hook identify;
     translator_translate_hook translate;
-    translator_make_config_view_hook make_config_view;        // may be NULL
-    translator_get_config_message_hook get_config_message;    // may be NULL
+    translator_make_config_view_hook make_config_view;      // may be nullptr
+    translator_get_config_message_hook get_config_message;  // may be nullptr
 };
 
 typedef const translator_descriptor* (*translator_entry_func)(void);

@@ -38,18 +38,18 @@ public:
     static BTranslatorRoster* Default();
 
     // Loads the add-ons of a folder, or of the folders of a ':'-separated list;
-    // NULL means the default folders. B_OK when at least one folder could be read.
-    status_t AddTranslators(const char* loadPath = NULL);
+    // nullptr means the default folders. B_OK when at least one folder could be read.
+    status_t AddTranslators(const char* loadPath = nullptr);
 
     // The best translator for source (quality x capability among those that
     // identify it and can give wantType, 0 meaning any): B_OK and info filled, or
     // B_NO_TRANSLATOR. hintType and hintMIME, when given, are passed to the
     // translators as the input format they name.
-    virtual status_t Identify(BPositionIO* source, BMessage* ioExtension, translator_info* info,
-                              uint32 hintType = 0, const char* hintMIME = NULL, uint32 wantType = 0);
+    virtual status_t Identify(BPositionIO* source, BMessage* ioExtension, translator_info* info, uint32 hintType = 0,
+                              const char* hintMIME = nullptr, uint32 wantType = 0);
     // Every translator that identifies source, in roster order.
     virtual status_t GetTranslators(BPositionIO* source, BMessage* ioExtension, translator_info** outInfo,
-                                    int32* outNumInfo, uint32 hintType = 0, const char* hintMIME = NULL,
+                                    int32* outNumInfo, uint32 hintType = 0, const char* hintMIME = nullptr,
                                     uint32 wantType = 0);
     virtual status_t GetAllTranslators(translator_id** outList, int32* outCount);
 
@@ -64,7 +64,7 @@ public:
     // translator is chosen as by Identify; with info, info->translator is used.
     virtual status_t Translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension,
                                BPositionIO* destination, uint32 wantOutType, uint32 hintType = 0,
-                               const char* hintMIME = NULL);
+                               const char* hintMIME = nullptr);
     // Translates through one translator, which must identify source first.
     virtual status_t Translate(translator_id translator, BPositionIO* source, BMessage* ioExtension,
                                BPositionIO* destination, uint32 wantOutType);

@@ -43,31 +43,16 @@ enum {
 };
 
 // Rectangle tracking styles.
-enum {
-    B_TRACK_WHOLE_RECT,
-    B_TRACK_RECT_CORNER
-};
+enum { B_TRACK_WHOLE_RECT, B_TRACK_RECT_CORNER };
 
 // The transit of MouseMoved.
-enum {
-    B_ENTERED_VIEW = 0,
-    B_INSIDE_VIEW,
-    B_EXITED_VIEW,
-    B_OUTSIDE_VIEW
-};
+enum { B_ENTERED_VIEW = 0, B_INSIDE_VIEW, B_EXITED_VIEW, B_OUTSIDE_VIEW };
 
 // Event masks: a view that asks for B_POINTER_EVENTS gets every mouse message until
 // the buttons are up, wherever the pointer goes.
-enum {
-    B_POINTER_EVENTS = 0x00000001,
-    B_KEYBOARD_EVENTS = 0x00000002
-};
+enum { B_POINTER_EVENTS = 0x00000001, B_KEYBOARD_EVENTS = 0x00000002 };
 
-enum {
-    B_LOCK_WINDOW_FOCUS = 0x00000001,
-    B_SUSPEND_VIEW_FOCUS = 0x00000002,
-    B_NO_POINTER_HISTORY = 0x00000004
-};
+enum { B_LOCK_WINDOW_FOCUS = 0x00000001, B_SUSPEND_VIEW_FOCUS = 0x00000002, B_NO_POINTER_HISTORY = 0x00000004 };
 
 struct escapement_delta {
     float nonspace;
@@ -102,7 +87,7 @@ public:
     virtual void Hide();
 
     // The tree.
-    void AddChild(BView* child, BView* before = NULL);
+    void AddChild(BView* child, BView* before = nullptr);
     bool RemoveChild(BView* child);
     bool RemoveSelf();
     int32 CountChildren() const;
@@ -168,7 +153,7 @@ public:
     uint32 EventMask();
     status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
 
-    // The scroll bar of the given orientation whose target is this view, or NULL.
+    // The scroll bar of the given orientation whose target is this view, or nullptr.
     BScrollBar* ScrollBar(orientation direction) const;
 
     // Drawing state.
@@ -197,7 +182,7 @@ public:
     float StringWidth(const char* string, int32 length) const;
     void PushState();
     void PopState();
-    // Drawing is further clipped to `region` (view coordinates); NULL lifts that.
+    // Drawing is further clipped to `region` (view coordinates); nullptr lifts that.
     void ConstrainClippingRegion(BRegion* region);
     void GetClippingRegion(BRegion* region) const;
 
@@ -220,10 +205,10 @@ public:
     void FillPolygon(const BPoint* points, int32 count, pattern p = B_SOLID_HIGH);
     // Text in the high colour, the point on the baseline at the first character's
     // left; the pen moves to the end of the string.
-    void DrawString(const char* string, escapement_delta* delta = NULL);
-    void DrawString(const char* string, BPoint where, escapement_delta* delta = NULL);
-    void DrawString(const char* string, int32 length, escapement_delta* delta = NULL);
-    void DrawString(const char* string, int32 length, BPoint where, escapement_delta* delta = NULL);
+    void DrawString(const char* string, escapement_delta* delta = nullptr);
+    void DrawString(const char* string, BPoint where, escapement_delta* delta = nullptr);
+    void DrawString(const char* string, int32 length, escapement_delta* delta = nullptr);
+    void DrawString(const char* string, int32 length, BPoint where, escapement_delta* delta = nullptr);
     void DrawChar(char c);
     void DrawChar(char c, BPoint where);
     // Bitmaps of every colour space: the whole bitmap at the pen or at a point, or the
@@ -240,7 +225,7 @@ protected:
     // The link to scroll bars. A scroll bar is a child of its target's parent; asked
     // for (the view it scrolls, its orientation) it returns itself, which is how
     // ScrollBar() finds it, and it hears of every scroll of that view through
-    // TargetScrolled, to keep its value in step. A plain view returns NULL.
+    // TargetScrolled, to keep its value in step. A plain view returns nullptr.
     virtual BScrollBar* ScrollBarFor(const BView* target, orientation direction) const;
     virtual void TargetScrolled(const BView* target, BPoint origin);
 
@@ -277,10 +262,10 @@ private:
     uint32 fEventMask;
     int32 fShowLevel;
     rgb_color fViewColor;
-    std::vector<State> fStates;  // the drawing state, pushed by PushState
+    std::vector<State> fStates;          // the drawing state, pushed by PushState
     std::unique_ptr<BRegion> fUserClip;  // ConstrainClippingRegion, view coordinates
     BRegion fVisible;                    // window coordinates
     uint64 fVisibleGeneration;
-    const BRegion* fUpdateRegion;        // while Draw runs: the area being updated
+    const BRegion* fUpdateRegion;  // while Draw runs: the area being updated
     bool fTracking;
 };

@@ -90,8 +90,7 @@ enum {
 
 class BWindow : public BLooper {
 public:
-    BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-            uint32 workspace = B_CURRENT_WORKSPACE);
+    BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace = B_CURRENT_WORKSPACE);
     BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
             uint32 workspace = B_CURRENT_WORKSPACE);
     virtual ~BWindow();
@@ -154,7 +153,7 @@ public:
     uint32 Flags() const;
     uint32 Workspaces() const;
     void SetWorkspaces(uint32 workspaces);
-    // Makes this window a dialog of `parent` (NULL: of no window), as alerts and
+    // Makes this window a dialog of `parent` (nullptr: of no window), as alerts and
     // progress windows are: the window manager keeps it over that window while that
     // one is on the screen. Call before Show; the parent need not outlive it.
     void SetParentWindow(BWindow* parent);
@@ -165,7 +164,7 @@ public:
 
     // Shortcuts: the command key (Ctrl) with `key`, plus the modifiers given; the
     // window takes the message over and posts a copy to the target (the window when
-    // NULL) each time. Letters match either case; Shift and Caps Lock only count when
+    // nullptr) each time. Letters match either case; Shift and Caps Lock only count when
     // asked for. Ctrl+Q asks the application to quit and Ctrl+W closes the window,
     // unless the window replaces them.
     void AddShortcut(uint32 key, uint32 modifiers, BMessage* message);
@@ -174,7 +173,7 @@ public:
     bool HasShortcut(uint32 key, uint32 modifiers);
 
     // Views.
-    void AddChild(BView* child, BView* before = NULL);
+    void AddChild(BView* child, BView* before = nullptr);
     bool RemoveChild(BView* child);
     int32 CountChildren() const;
     BView* ChildAt(int32 index) const;
@@ -212,8 +211,7 @@ private:
     struct Shortcut;
     struct Surface;
 
-    void InitWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-                    uint32 workspace);
+    void InitWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags, uint32 workspace);
     void AddDefaultShortcuts();
     bool HandleShortcut(BMessage* message);
     void HandleMouse(BMessage* message);
@@ -240,8 +238,8 @@ private:
     bool fParentSet;
     BView* fTopView;
     BView* fFocus;
-    BView* fMouseView;     // the view under the pointer, for MouseMoved's transit
-    BView* fCaptureView;   // the view that took the press, until the buttons are up
+    BView* fMouseView;    // the view under the pointer, for MouseMoved's transit
+    BView* fCaptureView;  // the view that took the press, until the buttons are up
     BView* fDefaultButtonView;
     BButton* fDefaultButton;
     BRect fFrame;
@@ -260,7 +258,7 @@ private:
     int32 fUpdatesDisabled;
     std::vector<Shortcut> fShortcuts;
     std::unique_ptr<Surface> fSurface;
-    BRegion fPendingUpdate;  // window coordinates: to be drawn
-    BRegion fDirty;          // window coordinates: drawn, to be presented
+    BRegion fPendingUpdate;      // window coordinates: to be drawn
+    BRegion fDirty;              // window coordinates: drawn, to be presented
     uint64 fGeometryGeneration;  // bumps when any view's place or the tree changes
 };

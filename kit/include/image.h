@@ -8,18 +8,9 @@
 
 #include "SupportDefs.h"
 
-typedef enum {
-    B_APP_IMAGE = 1,
-    B_LIBRARY_IMAGE,
-    B_ADD_ON_IMAGE,
-    B_SYSTEM_IMAGE
-} image_type;
+typedef enum { B_APP_IMAGE = 1, B_LIBRARY_IMAGE, B_ADD_ON_IMAGE, B_SYSTEM_IMAGE } image_type;
 
-enum {
-    B_SYMBOL_TYPE_DATA = 0x1,
-    B_SYMBOL_TYPE_TEXT = 0x2,
-    B_SYMBOL_TYPE_ANY = 0x5
-};
+enum { B_SYMBOL_TYPE_DATA = 0x1, B_SYMBOL_TYPE_TEXT = 0x2, B_SYMBOL_TYPE_ANY = 0x5 };
 
 typedef struct {
     image_id id;

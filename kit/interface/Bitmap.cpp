@@ -20,17 +20,19 @@ constexpr size_t kPageSize = 4096;
 // Huge pages back only whole 2 MiB blocks at 2 MiB boundaries, so a large bitmap's
 // mapping starts at one and spans whole blocks: an mmap of just its length would
 // leave its first and last blocks in small pages.
-size_t mapped_length(size_t length) {
+size_t mapped_length(size_t length)
+{
     size_t unit = length >= kHugePageSize ? kHugePageSize : kPageSize;
     return (length + unit - 1) & ~(unit - 1);
 }
 
-void* map_zeroed(size_t length) {
+void* map_zeroed(size_t length)
+{
     size_t mapped = mapped_length(length);
     size_t padding = mapped >= kHugePageSize ? kHugePageSize : 0;
-    void* region = mmap(NULL, mapped + padding, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* region = mmap(nullptr, mapped + padding, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (region == MAP_FAILED)
-        return NULL;
+        return nullptr;
     char* start = (char*)region;
     if (padding > 0) {
         char* aligned = (char*)(((uintptr_t)start + kHugePageSize - 1) & ~(uintptr_t)(kHugePageSize - 1));
@@ -45,38 +47,56 @@ void* map_zeroed(size_t length) {
     return start;
 }
 
-void unmap(void* bits, size_t length) { munmap(bits, mapped_length(length)); }
+void unmap(void* bits, size_t length)
+{
+    munmap(bits, mapped_length(length));
+}
 
 }  // namespace
 
 BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsContiguous)
-    : fBounds(bounds), fSpace(space), fBytesPerRow(0), fLength(0), fBits(NULL), fMapped(false),
-      fInitStatus(B_NO_INIT), fWindow(NULL) {
+    : fBounds(bounds),
+      fSpace(space),
+      fBytesPerRow(0),
+      fLength(0),
+      fBits(nullptr),
+      fMapped(false),
+      fInitStatus(B_NO_INIT),
+      fWindow(nullptr)
+{
     (void)acceptsViews;
     (void)needsContiguous;
     InitObject(bounds, space, -1);
 }
 
 BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow)
-    : fBounds(bounds), fSpace(space), fBytesPerRow(0), fLength(0), fBits(NULL), fMapped(false),
-      fInitStatus(B_NO_INIT), fWindow(NULL) {
+    : fBounds(bounds),
+      fSpace(space),
+      fBytesPerRow(0),
+      fLength(0),
+      fBits(nullptr),
+      fMapped(false),
+      fInitStatus(B_NO_INIT),
+      fWindow(nullptr)
+{
     InitObject(bounds, space, bytesPerRow);
     if (fInitStatus == B_OK && (flags & B_BITMAP_CLEAR_TO_WHITE)) {
         std::vector<uint32> white((size_t)bounds.IntegerWidth() + 1, 0xffffffffu);
         for (int32 y = 0; y <= bounds.IntegerHeight(); y++)
-            kit::write_pixels(space, (uint8*)fBits + (size_t)y * fBytesPerRow, 0,
-                              (int32)white.size(), white.data());
+            kit::write_pixels(space, (uint8*)fBits + (size_t)y * fBytesPerRow, 0, (int32)white.size(), white.data());
     }
 }
 
-BBitmap::~BBitmap() {
+BBitmap::~BBitmap()
+{
     if (fMapped)
         unmap(fBits, fLength);
     else
         free(fBits);
 }
 
-void BBitmap::InitObject(BRect bounds, color_space space, int32 bytesPerRow) {
+void BBitmap::InitObject(BRect bounds, color_space space, int32 bytesPerRow)
+{
     fBounds = bounds;
     fSpace = space;
     if (!bounds.IsValid() || bits_per_pixel_for(space) == 0) {
@@ -105,7 +125,7 @@ void BBitmap::InitObject(BRect bounds, color_space space, int32 bytesPerRow) {
     fLength = (size_t)length;
     if (fLength >= kMapThreshold) {
         fBits = map_zeroed(fLength);
-        fMapped = fBits != NULL;
+        fMapped = fBits != nullptr;
     } else {
         fBits = calloc(1, fLength);
     }
@@ -114,18 +134,40 @@ void BBitmap::InitObject(BRect bounds, color_space space, int32 bytesPerRow) {
         fLength = 0;
 }
 
-status_t BBitmap::InitCheck() const { return fInitStatus; }
-bool BBitmap::IsValid() const { return fInitStatus == B_OK; }
-void* BBitmap::Bits() const { return fInitStatus == B_OK ? fBits : NULL; }
-int32 BBitmap::BitsLength() const { return (int32)fLength; }
-int32 BBitmap::BytesPerRow() const { return fBytesPerRow; }
-BRect BBitmap::Bounds() const { return fBounds; }
-color_space BBitmap::ColorSpace() const { return fSpace; }
+status_t BBitmap::InitCheck() const
+{
+    return fInitStatus;
+}
+bool BBitmap::IsValid() const
+{
+    return fInitStatus == B_OK;
+}
+void* BBitmap::Bits() const
+{
+    return fInitStatus == B_OK ? fBits : nullptr;
+}
+int32 BBitmap::BitsLength() const
+{
+    return (int32)fLength;
+}
+int32 BBitmap::BytesPerRow() const
+{
+    return fBytesPerRow;
+}
+BRect BBitmap::Bounds() const
+{
+    return fBounds;
+}
+color_space BBitmap::ColorSpace() const
+{
+    return fSpace;
+}
 
 // Data of another colour space is taken as rows of that space, of this bitmap's
 // width, packed as bytes_per_row_for gives; `offset` counts bytes of that data.
-void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space colorSpace) {
-    if (fInitStatus != B_OK || data == NULL || length <= 0 || offset < 0)
+void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space colorSpace)
+{
+    if (fInitStatus != B_OK || data == nullptr || length <= 0 || offset < 0)
         return;
     if (colorSpace == fSpace) {
         if ((uint64)offset >= fLength)
@@ -150,10 +192,17 @@ void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space 
     }
 }
 
-void BBitmap::AddChild(BView* view) { (void)view; }
-bool BBitmap::RemoveChild(BView* view) {
+void BBitmap::AddChild(BView* view)
+{
+    (void)view;
+}
+bool BBitmap::RemoveChild(BView* view)
+{
     (void)view;
     return false;
 }
-bool BBitmap::Lock() { return fInitStatus == B_OK; }
+bool BBitmap::Lock()
+{
+    return fInitStatus == B_OK;
+}
 void BBitmap::Unlock() {}

@@ -9,11 +9,13 @@
 
 namespace {
 
-void copy_name(char* destination, const char* source, size_t size) {
+void copy_name(char* destination, const char* source, size_t size)
+{
     snprintf(destination, size, "%s", source ? source : "");
 }
 
-const char* style_for_face(uint16 face) {
+const char* style_for_face(uint16 face)
+{
     bool bold = face & B_BOLD_FACE, italic = face & B_ITALIC_FACE;
     if (bold && italic)
         return "Bold Oblique";
@@ -24,7 +26,8 @@ const char* style_for_face(uint16 face) {
     return "Book";
 }
 
-uint16 face_for_style(const char* style) {
+uint16 face_for_style(const char* style)
+{
     uint16 face = 0;
     if (strstr(style, "Bold"))
         face |= B_BOLD_FACE;
@@ -39,7 +42,8 @@ uint16 face_for_style(const char* style) {
 // start-up costs nothing until text is first measured or drawn.
 class FontAccess {
 public:
-    static BFont Make(const char* family, const char* style, float size) {
+    static BFont Make(const char* family, const char* style, float size)
+    {
         BFont font;
         copy_name(font.fFamily, family, sizeof(font.fFamily));
         copy_name(font.fStyle, style, sizeof(font.fStyle));
@@ -53,15 +57,18 @@ namespace {
 
 // Made on first use so that the kit's fonts exist before any static initialiser of
 // another library asks for them.
-const BFont& plain_font() {
+const BFont& plain_font()
+{
     static const BFont font = FontAccess::Make("DejaVu Sans", "Book", 12);
     return font;
 }
-const BFont& bold_font() {
+const BFont& bold_font()
+{
     static const BFont font = FontAccess::Make("DejaVu Sans", "Bold", 12);
     return font;
 }
-const BFont& fixed_font() {
+const BFont& fixed_font()
+{
     static const BFont font = FontAccess::Make("DejaVu Sans Mono", "Book", 12);
     return font;
 }
@@ -72,19 +79,25 @@ const BFont* be_plain_font = &plain_font();
 const BFont* be_bold_font = &bold_font();
 const BFont* be_fixed_font = &fixed_font();
 
-BFont::BFont() : fSize(12), fFace(B_REGULAR_FACE) {
+BFont::BFont() : fSize(12), fFace(B_REGULAR_FACE)
+{
     copy_name(fFamily, "DejaVu Sans", sizeof(fFamily));
     copy_name(fStyle, "Book", sizeof(fStyle));
 }
 
-BFont::BFont(const BFont& font) { *this = font; }
+BFont::BFont(const BFont& font)
+{
+    *this = font;
+}
 
-BFont::BFont(const BFont* font) : BFont() {
+BFont::BFont(const BFont* font) : BFont()
+{
     if (font)
         *this = *font;
 }
 
-BFont& BFont::operator=(const BFont& font) {
+BFont& BFont::operator=(const BFont& font)
+{
     memcpy(fFamily, font.fFamily, sizeof(fFamily));
     memcpy(fStyle, font.fStyle, sizeof(fStyle));
     fSize = font.fSize;
@@ -92,12 +105,14 @@ BFont& BFont::operator=(const BFont& font) {
     return *this;
 }
 
-bool BFont::operator==(const BFont& font) const {
+bool BFont::operator==(const BFont& font) const
+{
     return strcmp(fFamily, font.fFamily) == 0 && strcmp(fStyle, font.fStyle) == 0 && fSize == font.fSize
-        && fFace == font.fFace;
+           && fFace == font.fFace;
 }
 
-status_t BFont::SetFamilyAndStyle(const char* family, const char* style) {
+status_t BFont::SetFamilyAndStyle(const char* family, const char* style)
+{
     if (family && !kit::FontEngine::Default().HasFamily(family))
         return B_NAME_NOT_FOUND;
     if (family)
@@ -109,49 +124,65 @@ status_t BFont::SetFamilyAndStyle(const char* family, const char* style) {
     return B_OK;
 }
 
-void BFont::SetFamilyAndFace(const char* family, uint16 face) {
+void BFont::SetFamilyAndFace(const char* family, uint16 face)
+{
     if (family && kit::FontEngine::Default().HasFamily(family))
         copy_name(fFamily, family, sizeof(fFamily));
     SetFace(face);
 }
 
-void BFont::GetFamilyAndStyle(font_family* family, font_style* style) const {
+void BFont::GetFamilyAndStyle(font_family* family, font_style* style) const
+{
     if (family)
         copy_name(*family, fFamily, sizeof(*family));
     if (style)
         copy_name(*style, fStyle, sizeof(*style));
 }
 
-void BFont::SetSize(float size) { fSize = size > 0 ? size : 1; }
-float BFont::Size() const { return fSize; }
+void BFont::SetSize(float size)
+{
+    fSize = size > 0 ? size : 1;
+}
+float BFont::Size() const
+{
+    return fSize;
+}
 
-void BFont::SetFace(uint16 face) {
+void BFont::SetFace(uint16 face)
+{
     fFace = face;
     copy_name(fStyle, style_for_face(face), sizeof(fStyle));
 }
 
-uint16 BFont::Face() const { return fFace; }
+uint16 BFont::Face() const
+{
+    return fFace;
+}
 
-void BFont::GetHeight(font_height* height) const {
+void BFont::GetHeight(font_height* height) const
+{
     if (height)
         kit::FontEngine::Default().GetHeight(fFamily, fStyle, fSize, height);
 }
 
-float BFont::StringWidth(const char* string) const {
+float BFont::StringWidth(const char* string) const
+{
     return string ? StringWidth(string, (int32)strlen(string)) : 0;
 }
 
-float BFont::StringWidth(const char* string, int32 length) const {
+float BFont::StringWidth(const char* string, int32 length) const
+{
     return kit::FontEngine::Default().Layout(fFamily, fStyle, fSize, string, length, nullptr);
 }
 
-void BFont::GetStringWidths(const char* strings[], const int32 lengths[], int32 count,
-                            float widths[]) const {
+void BFont::GetStringWidths(const char* strings[], const int32 lengths[], int32 count, float widths[]) const
+{
     for (int32 i = 0; i < count; i++)
         widths[i] = StringWidth(strings[i], lengths[i]);
 }
 
-void BFont::TruncateString(const char* string, uint32 mode, float width, char* result) const {
+void BFont::TruncateString(const char* string, uint32 mode, float width, char* result) const
+{
     if (string == nullptr || result == nullptr)
         return;
     std::string text(string);
@@ -186,6 +217,7 @@ void BFont::TruncateString(const char* string, uint32 mode, float width, char* r
     strcpy(result, best.c_str());
 }
 
-void BFont::PrintToStream() const {
+void BFont::PrintToStream() const
+{
     printf("BFont(\"%s\" \"%s\" %.1f)\n", fFamily, fStyle, fSize);
 }

@@ -13,30 +13,34 @@ namespace kit {
 
 struct FontEngine::Face {
     FT_Face face = nullptr;
-    float size = 0;  // the size the face is set to now
+    float size = 0;                                             // the size the face is set to now
     std::unordered_map<uint64, std::unique_ptr<Glyph>> glyphs;  // (size in 1/64, glyph)
 };
 
 namespace {
 
 // A size in 1/64 pixel, the cache's key for it.
-uint32 size_key(float size) { return (uint32)std::lround(std::max(1.0f, size) * 64); }
+uint32 size_key(float size)
+{
+    return (uint32)std::lround(std::max(1.0f, size) * 64);
+}
 
-bool find_font_file(const std::string& family, const std::string& style, std::string* file,
-                    int* index, std::string* foundFamily) {
+bool find_font_file(const std::string& family, const std::string& style, std::string* file, int* index,
+                    std::string* foundFamily)
+{
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family.c_str());
     if (!style.empty())
         FcPatternAddString(pattern, FC_STYLE, (const FcChar8*)style.c_str());
-    FcConfigSubstitute(NULL, pattern, FcMatchPattern);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(NULL, pattern, &result);
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (match == NULL)
+    if (match == nullptr)
         return false;
-    FcChar8* path = NULL;
-    FcChar8* name = NULL;
+    FcChar8* path = nullptr;
+    FcChar8* name = nullptr;
     bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
     if (found) {
         *file = (const char*)path;
@@ -51,7 +55,8 @@ bool find_font_file(const std::string& family, const std::string& style, std::st
 
 }  // namespace
 
-uint32 next_code_point(const char** string, const char* end) {
+uint32 next_code_point(const char** string, const char* end)
+{
     const uint8* s = (const uint8*)*string;
     const uint8* e = (const uint8*)end;
     uint32 c = *s;
@@ -76,19 +81,22 @@ uint32 next_code_point(const char** string, const char* end) {
     return code;
 }
 
-FontEngine& FontEngine::Default() {
+FontEngine& FontEngine::Default()
+{
     static FontEngine* engine = new FontEngine();
     return *engine;
 }
 
-void FontEngine::Finish() {
+void FontEngine::Finish()
+{
     FontEngine& engine = Default();
     std::lock_guard<std::mutex> lock(engine.fLock);
     engine.fFinished = true;
     FcFini();
 }
 
-FontEngine::FontEngine() : fLibrary(nullptr) {
+FontEngine::FontEngine() : fLibrary(nullptr)
+{
     FcInit();
     atexit(Finish);
     FT_Library library;
@@ -98,7 +106,8 @@ FontEngine::FontEngine() : fLibrary(nullptr) {
 
 FontEngine::~FontEngine() {}
 
-FontEngine::Face* FontEngine::FaceFor(const std::string& family, const std::string& style) {
+FontEngine::Face* FontEngine::FaceFor(const std::string& family, const std::string& style)
+{
     std::string key = family + "\n" + style;
     auto found = fFaces.find(key);
     if (found != fFaces.end())
@@ -113,7 +122,8 @@ FontEngine::Face* FontEngine::FaceFor(const std::string& family, const std::stri
     return result;
 }
 
-bool FontEngine::SetSize(Face* face, float size) {
+bool FontEngine::SetSize(Face* face, float size)
+{
     if (face->face == nullptr)
         return false;
     if (face->size != size) {
@@ -124,7 +134,8 @@ bool FontEngine::SetSize(Face* face, float size) {
     return true;
 }
 
-const Glyph* FontEngine::GlyphFor(Face* face, float size, uint32 glyphIndex) {
+const Glyph* FontEngine::GlyphFor(Face* face, float size, uint32 glyphIndex)
+{
     uint64 key = ((uint64)size_key(size) << 32) | glyphIndex;
     auto found = face->glyphs.find(key);
     if (found != face->glyphs.end())
@@ -153,7 +164,8 @@ const Glyph* FontEngine::GlyphFor(Face* face, float size, uint32 glyphIndex) {
     return result;
 }
 
-bool FontEngine::HasFamily(const char* family) {
+bool FontEngine::HasFamily(const char* family)
+{
     if (family == nullptr)
         return false;
     std::lock_guard<std::mutex> lock(fLock);
@@ -162,13 +174,14 @@ bool FontEngine::HasFamily(const char* family) {
         return known->second;
     std::string file, matched;
     int index;
-    bool found = !fFinished && find_font_file(family, "", &file, &index, &matched)
-        && strcasecmp(matched.c_str(), family) == 0;
+    bool found =
+        !fFinished && find_font_file(family, "", &file, &index, &matched) && strcasecmp(matched.c_str(), family) == 0;
     fKnownFamilies[family] = found;
     return found;
 }
 
-void FontEngine::GetHeight(const char* family, const char* style, float size, font_height* height) {
+void FontEngine::GetHeight(const char* family, const char* style, float size, font_height* height)
+{
     std::lock_guard<std::mutex> lock(fLock);
     Face* face = FaceFor(family, style);
     if (!SetSize(face, size)) {
@@ -183,8 +196,9 @@ void FontEngine::GetHeight(const char* family, const char* style, float size, fo
     height->leading = std::max(0.0f, std::ceil(metrics.height / 64.0f) - height->ascent - height->descent);
 }
 
-float FontEngine::Layout(const char* family, const char* style, float size, const char* string,
-                         int32 length, std::vector<PlacedGlyph>* glyphs) {
+float FontEngine::Layout(const char* family, const char* style, float size, const char* string, int32 length,
+                         std::vector<PlacedGlyph>* glyphs)
+{
     if (string == nullptr || length <= 0)
         return 0;
     std::lock_guard<std::mutex> lock(fLock);

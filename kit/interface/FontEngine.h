@@ -15,8 +15,8 @@
 namespace kit {
 
 struct Glyph {
-    int32 left = 0;    // from the pen to the mask's first column
-    int32 top = 0;     // from the baseline up to the mask's first row
+    int32 left = 0;  // from the pen to the mask's first column
+    int32 top = 0;   // from the baseline up to the mask's first row
     int32 width = 0;
     int32 height = 0;
     float advance = 0;

@@ -20,17 +20,18 @@ namespace {
 const uint8 kGreys[24] = {8,   17,  25,  34,  42,  59,  68,  76,  85,  110, 119, 127,
                           136, 144, 161, 170, 178, 187, 195, 212, 222, 230, 238, 246};
 
-const rgb_color kExtras[15] = {
-    {0, 0, 229, 255},     {255, 255, 224, 255}, {255, 228, 196, 255}, {238, 203, 173, 255},
-    {205, 133, 63, 255},  {139, 69, 19, 255},   {135, 206, 235, 255}, {70, 130, 180, 255},
-    {34, 139, 34, 255},   {128, 0, 0, 255},     {0, 0, 128, 255},     {0, 128, 0, 255},
-    {128, 0, 128, 255},   {0, 128, 128, 255},   {128, 128, 0, 255}};
+const rgb_color kExtras[15] = {{0, 0, 229, 255},    {255, 255, 224, 255}, {255, 228, 196, 255}, {238, 203, 173, 255},
+                               {205, 133, 63, 255}, {139, 69, 19, 255},   {135, 206, 235, 255}, {70, 130, 180, 255},
+                               {34, 139, 34, 255},  {128, 0, 0, 255},     {0, 0, 128, 255},     {0, 128, 0, 255},
+                               {128, 0, 128, 255},  {0, 128, 128, 255},   {128, 128, 0, 255}};
 
-uint16 key_of(uint8 r, uint8 g, uint8 b) {
+uint16 key_of(uint8 r, uint8 g, uint8 b)
+{
     return (uint16)(((r & 0xf8) << 7) | ((g & 0xf8) << 2) | ((b & 0xf8) >> 3));
 }
 
-void fill_color_list(color_map* map) {
+void fill_color_list(color_map* map)
+{
     int32 i = 0;
     for (int r = 0; r < 6; r++)
         for (int g = 0; g < 6; g++)
@@ -43,7 +44,8 @@ void fill_color_list(color_map* map) {
     map->color_list[B_TRANSPARENT_8_BIT] = B_TRANSPARENT_COLOR;
 }
 
-uint8 nearest_index(const color_map* map, int r, int g, int b) {
+uint8 nearest_index(const color_map* map, int r, int g, int b)
+{
     int32 best = 0;
     int32 bestDistance = INT32_MAX;
     for (int32 i = 0; i < 256; i++) {
@@ -61,11 +63,11 @@ uint8 nearest_index(const color_map* map, int r, int g, int b) {
 }
 
 // Each 15-bit key stands for its five-bit channels widened back to eight bits.
-void fill_index_map(color_map* map) {
+void fill_index_map(color_map* map)
+{
     for (int32 key = 0; key < 32768; key++) {
         int r5 = (key >> 10) & 0x1f, g5 = (key >> 5) & 0x1f, b5 = key & 0x1f;
-        map->index_map[key] =
-            nearest_index(map, (r5 << 3) | (r5 >> 2), (g5 << 3) | (g5 >> 2), (b5 << 3) | (b5 >> 2));
+        map->index_map[key] = nearest_index(map, (r5 << 3) | (r5 >> 2), (g5 << 3) | (g5 >> 2), (b5 << 3) | (b5 >> 2));
     }
     for (int32 i = 0; i < 256; i++) {
         if (i == B_TRANSPARENT_8_BIT)
@@ -75,14 +77,16 @@ void fill_index_map(color_map* map) {
     }
 }
 
-void fill_inversion_map(color_map* map) {
+void fill_inversion_map(color_map* map)
+{
     for (int32 i = 0; i < 256; i++) {
         const rgb_color& c = map->color_list[i];
         map->inversion_map[i] = map->index_map[key_of(255 - c.red, 255 - c.green, 255 - c.blue)];
     }
 }
 
-color_map* make_system_colors() {
+color_map* make_system_colors()
+{
     color_map* map = new color_map();
     map->id = 0;
     fill_color_list(map);
@@ -93,21 +97,32 @@ color_map* make_system_colors() {
 
 }  // namespace
 
-const color_map* system_colors() {
+const color_map* system_colors()
+{
     static const color_map* map = make_system_colors();
     return map;
 }
 
-int32 bits_per_pixel_for(color_space space) {
+int32 bits_per_pixel_for(color_space space)
+{
     switch (space) {
-        case B_RGB32: case B_RGBA32: case B_RGB32_BIG: case B_RGBA32_BIG:
+        case B_RGB32:
+        case B_RGBA32:
+        case B_RGB32_BIG:
+        case B_RGBA32_BIG:
             return 32;
-        case B_RGB24: case B_RGB24_BIG:
+        case B_RGB24:
+        case B_RGB24_BIG:
             return 24;
-        case B_RGB16: case B_RGB16_BIG: case B_RGB15: case B_RGBA15: case B_RGB15_BIG:
+        case B_RGB16:
+        case B_RGB16_BIG:
+        case B_RGB15:
+        case B_RGBA15:
+        case B_RGB15_BIG:
         case B_RGBA15_BIG:
             return 16;
-        case B_CMAP8: case B_GRAY8:
+        case B_CMAP8:
+        case B_GRAY8:
             return 8;
         case B_GRAY1:
             return 1;
@@ -116,7 +131,8 @@ int32 bits_per_pixel_for(color_space space) {
     }
 }
 
-size_t bytes_per_row_for(color_space space, int32 width) {
+size_t bytes_per_row_for(color_space space, int32 width)
+{
     int32 bits = bits_per_pixel_for(space);
     if (bits == 0 || width <= 0)
         return 0;
@@ -124,6 +140,7 @@ size_t bytes_per_row_for(color_space space, int32 width) {
     return (size_t)((bytes + 3) & ~(uint64)3);
 }
 
-uint8 index_for_color(uint8 red, uint8 green, uint8 blue) {
+uint8 index_for_color(uint8 red, uint8 green, uint8 blue)
+{
     return system_colors()->index_map[key_of(red, green, blue)];
 }

@@ -57,7 +57,7 @@ void PagePrefaulter::StartAt(const void* firstWrite)
 
 void PagePrefaulter::Touch(size_t firstChunk)
 {
-    rename_thread(find_thread(NULL), "page prefault");
+    rename_thread(find_thread(nullptr), "page prefault");
     size_t chunks = (fLength + kChunk - 1) / kChunk;
     for (size_t i = firstChunk; i < chunks && !fStop; i += kHelpers) {
         char* chunk = fBuffer + (fBackward ? chunks - 1 - i : i) * kChunk;

@@ -17,19 +17,24 @@ constexpr uint32 kCheckerLight = 0xffffffffu;
 constexpr uint32 kCheckerDark = 0xffccccccu;
 constexpr int32 kCheckerSize = 8;
 
-int32 floor_pixel(double v) {
+int32 floor_pixel(double v)
+{
     v = std::floor(v);
-    if (v < INT32_MIN / 2) return INT32_MIN / 2;
-    if (v > INT32_MAX / 2) return INT32_MAX / 2;
+    if (v < INT32_MIN / 2)
+        return INT32_MIN / 2;
+    if (v > INT32_MAX / 2)
+        return INT32_MAX / 2;
     return (int32)v;
 }
 
-inline uint32 div255(uint32 x) {
+inline uint32 div255(uint32 x)
+{
     x += 128;
     return (x + (x >> 8)) >> 8;
 }
 
-inline uint32 blend(uint32 destination, uint32 source, uint32 alpha) {
+inline uint32 blend(uint32 destination, uint32 source, uint32 alpha)
+{
     if (alpha == 255)
         return source | kOpaque;
     if (alpha == 0)
@@ -41,7 +46,8 @@ inline uint32 blend(uint32 destination, uint32 source, uint32 alpha) {
     return kOpaque | (r << 16) | (g << 8) | b;
 }
 
-inline uint32 per_channel(uint32 a, uint32 b, int (*op)(int, int)) {
+inline uint32 per_channel(uint32 a, uint32 b, int (*op)(int, int))
+{
     uint32 out = kOpaque;
     for (int shift = 0; shift <= 16; shift += 8) {
         int v = op((a >> shift) & 0xff, (b >> shift) & 0xff);
@@ -50,10 +56,13 @@ inline uint32 per_channel(uint32 a, uint32 b, int (*op)(int, int)) {
     return out;
 }
 
-inline bool same_rgb(uint32 a, uint32 b) { return ((a ^ b) & kRGB) == 0; }
+inline bool same_rgb(uint32 a, uint32 b)
+{
+    return ((a ^ b) & kRGB) == 0;
+}
 
-uint32 combine_pixel(drawing_mode mode, uint32 destination, uint32 source, bool isHigh,
-                     uint32 high, uint32 low) {
+uint32 combine_pixel(drawing_mode mode, uint32 destination, uint32 source, bool isHigh, uint32 high, uint32 low)
+{
     switch (mode) {
         case B_OP_COPY:
             return source | kOpaque;
@@ -87,11 +96,13 @@ uint32 combine_pixel(drawing_mode mode, uint32 destination, uint32 source, bool 
     return destination;
 }
 
-inline bool pattern_bit(const pattern& p, int32 x, int32 y) {
+inline bool pattern_bit(const pattern& p, int32 x, int32 y)
+{
     return (p.data[y & 7] >> (7 - (x & 7))) & 1;
 }
 
-inline bool is_solid(const pattern& p, uint8 value) {
+inline bool is_solid(const pattern& p, uint8 value)
+{
     for (uint8 row : p.data)
         if (row != value)
             return false;
@@ -99,11 +110,13 @@ inline bool is_solid(const pattern& p, uint8 value) {
 }
 
 // floor((k + 0.5) * source / destination): the source pixel under destination pixel k.
-inline int32 source_index(int64 k, int64 source, int64 destination) {
+inline int32 source_index(int64 k, int64 source, int64 destination)
+{
     return (int32)(((2 * k + 1) * source) / (2 * destination));
 }
 
-std::vector<uint32>& scratch_row(size_t count) {
+std::vector<uint32>& scratch_row(size_t count)
+{
     thread_local std::vector<uint32> row;
     if (row.size() < count)
         row.resize(count);
@@ -111,10 +124,11 @@ std::vector<uint32>& scratch_row(size_t count) {
 }
 
 struct EllipseShape {
-    double cx, cy, rx, ry;      // outer ellipse, in surface pixels
-    double innerRx, innerRy;    // ring: the inner ellipse (0 when filled)
+    double cx, cy, rx, ry;    // outer ellipse, in surface pixels
+    double innerRx, innerRy;  // ring: the inner ellipse (0 when filled)
 
-    static bool Extent(double cx, double rx, double ty, int32* left, int32* right) {
+    static bool Extent(double cx, double rx, double ty, int32* left, int32* right)
+    {
         if (ty < -1 || ty > 1 || rx <= 0)
             return false;
         double half = rx * std::sqrt(1 - ty * ty);
@@ -129,7 +143,8 @@ struct RoundRectShape {
     double xr, yr;
 
     // Left and right pixel of row y, or false for a row outside.
-    bool Extent(int32 y, int32* l, int32* r) const {
+    bool Extent(int32 y, int32* l, int32* r) const
+    {
         if (y < top || y > bottom || left > right)
             return false;
         double yc = y + 0.5;
@@ -157,41 +172,50 @@ struct Painter::BitmapJob {
     color_space space;
     bool hasAlpha;
     bool oneToOne;
-    clipping_rect source;       // source pixels (from the bitmap's top-left)
-    clipping_rect destination;  // destination pixels on the surface
-    std::vector<int32> columns; // scaled: source column of each destination column
-    int32 columnBase;           // the destination column of columns[0]
+    clipping_rect source;        // source pixels (from the bitmap's top-left)
+    clipping_rect destination;   // destination pixels on the surface
+    std::vector<int32> columns;  // scaled: source column of each destination column
+    int32 columnBase;            // the destination column of columns[0]
 };
 
-Painter::Painter(const Surface& surface, const BRegion& clip, BPoint origin, const PaintState& state,
-                 BRegion* dirty)
-    : fSurface(surface), fClip(clip), fOrigin(origin), fState(state), fHigh(pack_color(state.high)),
-      fLow(pack_color(state.low)), fDirty(dirty) {
+Painter::Painter(const Surface& surface, const BRegion& clip, BPoint origin, const PaintState& state, BRegion* dirty)
+    : fSurface(surface),
+      fClip(clip),
+      fOrigin(origin),
+      fState(state),
+      fHigh(pack_color(state.high)),
+      fLow(pack_color(state.low)),
+      fDirty(dirty)
+{
     clipping_rect bounds = {0, 0, surface.width - 1, surface.height - 1};
     fClipFrame = intersect(clip.FrameInt(), bounds);
     if (surface.bits == nullptr)
         fClipFrame = {0, 0, -1, -1};
 }
 
-clipping_rect Painter::ToSurface(BRect rect) const {
+clipping_rect Painter::ToSurface(BRect rect) const
+{
     if (!rect.IsValid())
         return {0, 0, -1, -1};
     return {floor_pixel((double)rect.left + fOrigin.x), floor_pixel((double)rect.top + fOrigin.y),
             floor_pixel((double)rect.right + fOrigin.x), floor_pixel((double)rect.bottom + fOrigin.y)};
 }
 
-bool Painter::Visible(clipping_rect& box) const {
+bool Painter::Visible(clipping_rect& box) const
+{
     box = intersect(box, fClipFrame);
     return is_valid(box);
 }
 
-void Painter::MarkDirty(clipping_rect surfaceRect) {
+void Painter::MarkDirty(clipping_rect surfaceRect)
+{
     clipping_rect box = intersect(surfaceRect, fClipFrame);
     if (fDirty && is_valid(box))
         fDirty->Include(box);
 }
 
-void Painter::FillSpan(int32 y, int32 left, int32 right, const pattern& p) {
+void Painter::FillSpan(int32 y, int32 left, int32 right, const pattern& p)
+{
     if (y < fClipFrame.top || y > fClipFrame.bottom)
         return;
     left = std::max(left, fClipFrame.left);
@@ -208,7 +232,8 @@ void Painter::FillSpan(int32 y, int32 left, int32 right, const pattern& p) {
     }
 }
 
-void Painter::WriteSpan(int32 y, int32 left, int32 right, const pattern& p) {
+void Painter::WriteSpan(int32 y, int32 left, int32 right, const pattern& p)
+{
     uint32* row = fSurface.Row(y);
     drawing_mode mode = fState.mode;
     if (mode == B_OP_COPY || mode == B_OP_OVER) {
@@ -227,7 +252,8 @@ void Painter::WriteSpan(int32 y, int32 left, int32 right, const pattern& p) {
     }
 }
 
-void Painter::FillRect(BRect rect, const pattern& p) {
+void Painter::FillRect(BRect rect, const pattern& p)
+{
     clipping_rect box = ToSurface(rect);
     if (!Visible(box))
         return;
@@ -236,14 +262,16 @@ void Painter::FillRect(BRect rect, const pattern& p) {
     MarkDirty(box);
 }
 
-void Painter::InvertRect(BRect rect) {
+void Painter::InvertRect(BRect rect)
+{
     drawing_mode saved = fState.mode;
     fState.mode = B_OP_INVERT;
     FillRect(rect, B_SOLID_HIGH);
     fState.mode = saved;
 }
 
-void Painter::StrokeRect(BRect rect, const pattern& p) {
+void Painter::StrokeRect(BRect rect, const pattern& p)
+{
     clipping_rect box = ToSurface(rect);
     if (!is_valid(box))
         return;
@@ -263,7 +291,8 @@ void Painter::StrokeRect(BRect rect, const pattern& p) {
     MarkDirty(box);
 }
 
-void Painter::PlotLine(int32 x0, int32 y0, int32 x1, int32 y1, const pattern& p) {
+void Painter::PlotLine(int32 x0, int32 y0, int32 x1, int32 y1, const pattern& p)
+{
     if (y0 == y1) {
         FillSpan(y0, std::min(x0, x1), std::max(x0, x1), p);
         return;
@@ -287,15 +316,16 @@ void Painter::PlotLine(int32 x0, int32 y0, int32 x1, int32 y1, const pattern& p)
     }
 }
 
-void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
+void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p)
+{
     if (fState.penSize > 1.5f) {
         float dx = to.x - from.x, dy = to.y - from.y;
         float length = std::sqrt(dx * dx + dy * dy);
         float half = fState.penSize / 2;
         float nx = length > 0 ? -dy / length * half : half;
         float ny = length > 0 ? dx / length * half : 0;
-        BPoint quad[4] = {BPoint(from.x + nx, from.y + ny), BPoint(to.x + nx, to.y + ny),
-                          BPoint(to.x - nx, to.y - ny), BPoint(from.x - nx, from.y - ny)};
+        BPoint quad[4] = {BPoint(from.x + nx, from.y + ny), BPoint(to.x + nx, to.y + ny), BPoint(to.x - nx, to.y - ny),
+                          BPoint(from.x - nx, from.y - ny)};
         FillPolygon(quad, 4, p);
         return;
     }
@@ -306,7 +336,8 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
 }
 
 template <class Shape>
-void Painter::FillShape(const Shape& shape, int32 top, int32 bottom, const pattern& p) {
+void Painter::FillShape(const Shape& shape, int32 top, int32 bottom, const pattern& p)
+{
     top = std::max(top, fClipFrame.top);
     bottom = std::min(bottom, fClipFrame.bottom);
     Span spans[2];
@@ -317,19 +348,23 @@ void Painter::FillShape(const Shape& shape, int32 top, int32 bottom, const patte
     }
 }
 
-void Painter::FillEllipse(BRect rect, const pattern& p) {
+void Painter::FillEllipse(BRect rect, const pattern& p)
+{
     clipping_rect box = ToSurface(rect);
     if (!is_valid(box))
         return;
     double cx = (box.left + box.right + 1) / 2.0, cy = (box.top + box.bottom + 1) / 2.0;
     double rx = (box.right - box.left + 1) / 2.0, ry = (box.bottom - box.top + 1) / 2.0;
-    FillShape([&](int32 y, Span* spans) {
-        return EllipseShape::Extent(cx, rx, (y + 0.5 - cy) / ry, &spans[0].left, &spans[0].right) ? 1 : 0;
-    }, box.top, box.bottom, p);
+    FillShape(
+        [&](int32 y, Span* spans) {
+            return EllipseShape::Extent(cx, rx, (y + 0.5 - cy) / ry, &spans[0].left, &spans[0].right) ? 1 : 0;
+        },
+        box.top, box.bottom, p);
     MarkDirty(box);
 }
 
-void Painter::StrokeEllipse(BRect rect, const pattern& p) {
+void Painter::StrokeEllipse(BRect rect, const pattern& p)
+{
     clipping_rect box = ToSurface(rect);
     if (!is_valid(box))
         return;
@@ -337,31 +372,37 @@ void Painter::StrokeEllipse(BRect rect, const pattern& p) {
     double cx = (box.left + box.right + 1) / 2.0, cy = (box.top + box.bottom + 1) / 2.0;
     double rx = (box.right - box.left + 1) / 2.0, ry = (box.bottom - box.top + 1) / 2.0;
     double irx = rx - pen, iry = ry - pen;
-    FillShape([&](int32 y, Span* spans) {
-        int32 l, r;
-        if (!EllipseShape::Extent(cx, rx, (y + 0.5 - cy) / ry, &l, &r))
-            return 0;
-        int32 il = 0, ir = 0;
-        bool hasInner = irx > 0 && iry > 0 && EllipseShape::Extent(cx, irx, (y + 0.5 - cy) / iry, &il, &ir);
-        return RingSpans({l, r}, hasInner, {il, ir}, spans);
-    }, box.top, box.bottom, p);
+    FillShape(
+        [&](int32 y, Span* spans) {
+            int32 l, r;
+            if (!EllipseShape::Extent(cx, rx, (y + 0.5 - cy) / ry, &l, &r))
+                return 0;
+            int32 il = 0, ir = 0;
+            bool hasInner = irx > 0 && iry > 0 && EllipseShape::Extent(cx, irx, (y + 0.5 - cy) / iry, &il, &ir);
+            return RingSpans({l, r}, hasInner, {il, ir}, spans);
+        },
+        box.top, box.bottom, p);
     MarkDirty(box);
 }
 
-void Painter::FillRoundRect(BRect rect, float xRadius, float yRadius, const pattern& p) {
+void Painter::FillRoundRect(BRect rect, float xRadius, float yRadius, const pattern& p)
+{
     clipping_rect box = ToSurface(rect);
     if (!is_valid(box))
         return;
-    RoundRectShape shape = {box.left, box.top, box.right, box.bottom,
+    RoundRectShape shape = {box.left,
+                            box.top,
+                            box.right,
+                            box.bottom,
                             std::min<double>(xRadius, (box.right - box.left + 1) / 2.0),
                             std::min<double>(yRadius, (box.bottom - box.top + 1) / 2.0)};
-    FillShape([&](int32 y, Span* spans) {
-        return shape.Extent(y, &spans[0].left, &spans[0].right) ? 1 : 0;
-    }, box.top, box.bottom, p);
+    FillShape([&](int32 y, Span* spans) { return shape.Extent(y, &spans[0].left, &spans[0].right) ? 1 : 0; }, box.top,
+              box.bottom, p);
     MarkDirty(box);
 }
 
-void Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, const pattern& p) {
+void Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, const pattern& p)
+{
     clipping_rect box = ToSurface(rect);
     if (!is_valid(box))
         return;
@@ -369,32 +410,38 @@ void Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, const pa
     double xr = std::min<double>(xRadius, (box.right - box.left + 1) / 2.0);
     double yr = std::min<double>(yRadius, (box.bottom - box.top + 1) / 2.0);
     RoundRectShape outer = {box.left, box.top, box.right, box.bottom, xr, yr};
-    RoundRectShape inner = {box.left + pen, box.top + pen, box.right - pen, box.bottom - pen,
-                            std::max(0.0, xr - pen), std::max(0.0, yr - pen)};
-    FillShape([&](int32 y, Span* spans) {
-        int32 l, r, il = 0, ir = 0;
-        if (!outer.Extent(y, &l, &r))
-            return 0;
-        bool hasInner = inner.Extent(y, &il, &ir);
-        return RingSpans({l, r}, hasInner, {il, ir}, spans);
-    }, box.top, box.bottom, p);
+    RoundRectShape inner = {box.left + pen,   box.top + pen,           box.right - pen,
+                            box.bottom - pen, std::max(0.0, xr - pen), std::max(0.0, yr - pen)};
+    FillShape(
+        [&](int32 y, Span* spans) {
+            int32 l, r, il = 0, ir = 0;
+            if (!outer.Extent(y, &l, &r))
+                return 0;
+            bool hasInner = inner.Extent(y, &il, &ir);
+            return RingSpans({l, r}, hasInner, {il, ir}, spans);
+        },
+        box.top, box.bottom, p);
     MarkDirty(box);
 }
 
 // A row of an outline: the outer extent less the inner one, or all of it where the row
 // misses the inside.
-int32 Painter::RingSpans(Span outer, bool hasInner, Span inner, Span* spans) {
+int32 Painter::RingSpans(Span outer, bool hasInner, Span inner, Span* spans)
+{
     if (!hasInner) {
         spans[0] = outer;
         return 1;
     }
     int32 count = 0;
-    if (outer.left < inner.left) spans[count++] = {outer.left, inner.left - 1};
-    if (inner.right < outer.right) spans[count++] = {inner.right + 1, outer.right};
+    if (outer.left < inner.left)
+        spans[count++] = {outer.left, inner.left - 1};
+    if (inner.right < outer.right)
+        spans[count++] = {inner.right + 1, outer.right};
     return count;
 }
 
-void Painter::FillSpanList(std::vector<std::vector<Span>>& rows, int32 top, const pattern& p) {
+void Painter::FillSpanList(std::vector<std::vector<Span>>& rows, int32 top, const pattern& p)
+{
     for (size_t i = 0; i < rows.size(); i++) {
         std::vector<Span>& spans = rows[i];
         if (spans.empty())
@@ -415,7 +462,8 @@ void Painter::FillSpanList(std::vector<std::vector<Span>>& rows, int32 top, cons
 
 // Interior by the even-odd rule at pixel centres, plus the outline's own pixels, each
 // pixel written once so that blending modes do not darken the edges.
-void Painter::FillPolygon(const BPoint* points, int32 count, const pattern& p) {
+void Painter::FillPolygon(const BPoint* points, int32 count, const pattern& p)
+{
     if (points == nullptr || count < 1)
         return;
     std::vector<double> xs((size_t)count), ys((size_t)count);
@@ -461,15 +509,22 @@ void Painter::FillPolygon(const BPoint* points, int32 count, const pattern& p) {
             if (x0 == x1 && y0 == y1)
                 break;
             int32 e2 = 2 * error;
-            if (e2 >= dy) { error += dy; x0 += sx; }
-            if (e2 <= dx) { error += dx; y0 += sy; }
+            if (e2 >= dy) {
+                error += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                error += dx;
+                y0 += sy;
+            }
         }
     }
     FillSpanList(rows, box.top, p);
     MarkDirty(box);
 }
 
-void Painter::StrokePolygon(const BPoint* points, int32 count, bool closed, const pattern& p) {
+void Painter::StrokePolygon(const BPoint* points, int32 count, bool closed, const pattern& p)
+{
     if (points == nullptr || count < 1)
         return;
     for (int32 i = 0; i + 1 < count; i++)
@@ -480,7 +535,8 @@ void Painter::StrokePolygon(const BPoint* points, int32 count, bool closed, cons
         StrokeLine(points[0], points[0], p);
 }
 
-void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination) {
+void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
+{
     if (bitmap == nullptr || bitmap->Bits() == nullptr || !is_readable_space(bitmap->ColorSpace()))
         return;
     BRect bounds = bitmap->Bounds();
@@ -503,10 +559,14 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
     clipping_rect box = job.destination;
     auto sourceX = [&](int32 x) { return job.source.left + source_index(x - job.destination.left, sw, dw); };
     auto sourceY = [&](int32 y) { return job.source.top + source_index(y - job.destination.top, sh, dh); };
-    while (box.left <= box.right && sourceX(box.left) < 0) box.left++;
-    while (box.right >= box.left && sourceX(box.right) >= bitmapWidth) box.right--;
-    while (box.top <= box.bottom && sourceY(box.top) < 0) box.top++;
-    while (box.bottom >= box.top && sourceY(box.bottom) >= bitmapHeight) box.bottom--;
+    while (box.left <= box.right && sourceX(box.left) < 0)
+        box.left++;
+    while (box.right >= box.left && sourceX(box.right) >= bitmapWidth)
+        box.right--;
+    while (box.top <= box.bottom && sourceY(box.top) < 0)
+        box.top++;
+    while (box.bottom >= box.top && sourceY(box.bottom) >= bitmapHeight)
+        box.bottom--;
     if (!Visible(box))
         return;
     if (!job.oneToOne) {
@@ -525,7 +585,8 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
     MarkDirty(box);
 }
 
-void Painter::BitmapRow(const BitmapJob& job, int32 y, int32 left, int32 right) {
+void Painter::BitmapRow(const BitmapJob& job, int32 y, int32 left, int32 right)
+{
     int32 count = right - left + 1;
     uint32* destination = fSurface.Row(y) + left;
     int32 sourceY;
@@ -580,8 +641,9 @@ void Painter::BitmapRow(const BitmapJob& job, int32 y, int32 left, int32 right) 
     CompositeRow(job, destination, pixels.data(), count, left, y);
 }
 
-void Painter::CompositeRow(const BitmapJob& job, uint32* destination, const uint32* source,
-                           int32 count, int32 x, int32 y) {
+void Painter::CompositeRow(const BitmapJob& job, uint32* destination, const uint32* source, int32 count, int32 x,
+                           int32 y)
+{
     switch (fState.mode) {
         case B_OP_COPY: {
             int32 checkerY = ((y - job.destination.top) / kCheckerSize) & 1;
@@ -599,8 +661,8 @@ void Painter::CompositeRow(const BitmapJob& job, uint32* destination, const uint
         }
         case B_OP_OVER:
             for (int32 i = 0; i < count; i++) {
-                bool transparent = job.hasAlpha ? (source[i] >> 24) == 0
-                                                : same_rgb(source[i], pack_color(B_TRANSPARENT_COLOR));
+                bool transparent =
+                    job.hasAlpha ? (source[i] >> 24) == 0 : same_rgb(source[i], pack_color(B_TRANSPARENT_COLOR));
                 if (!transparent)
                     destination[i] = source[i] | kOpaque;
             }
@@ -615,7 +677,8 @@ void Painter::CompositeRow(const BitmapJob& job, uint32* destination, const uint
     }
 }
 
-void Painter::BlendMask(const uint8* coverage, int32 pitch, int32 width, int32 height, int32 x, int32 y) {
+void Painter::BlendMask(const uint8* coverage, int32 pitch, int32 width, int32 height, int32 x, int32 y)
+{
     clipping_rect box = {x, y, x + width - 1, y + height - 1};
     if (coverage == nullptr || !Visible(box))
         return;

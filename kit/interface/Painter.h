@@ -36,8 +36,7 @@ struct PaintState {
 
 class Painter {
 public:
-    Painter(const Surface& surface, const BRegion& clip, BPoint origin, const PaintState& state,
-            BRegion* dirty);
+    Painter(const Surface& surface, const BRegion& clip, BPoint origin, const PaintState& state, BRegion* dirty);
 
     void FillRect(BRect rect, const pattern& p);
     void StrokeRect(BRect rect, const pattern& p);
@@ -82,8 +81,7 @@ private:
     static int32 RingSpans(Span outer, bool hasInner, Span inner, Span* spans);
     struct BitmapJob;
     void BitmapRow(const BitmapJob& job, int32 y, int32 left, int32 right);
-    void CompositeRow(const BitmapJob& job, uint32* destination, const uint32* source,
-                      int32 count, int32 x, int32 y);
+    void CompositeRow(const BitmapJob& job, uint32* destination, const uint32* source, int32 count, int32 x, int32 y);
 
     Surface fSurface;
     const BRegion& fClip;

@@ -8,19 +8,24 @@ namespace {
 
 const clipping_rect kEmpty = {0, 0, -1, -1};
 
-int32 pixel_of(float coordinate) {
+int32 pixel_of(float coordinate)
+{
     double c = std::floor((double)coordinate);
-    if (c < INT32_MIN / 2) return INT32_MIN / 2;
-    if (c > INT32_MAX / 2) return INT32_MAX / 2;
+    if (c < INT32_MIN / 2)
+        return INT32_MIN / 2;
+    if (c > INT32_MAX / 2)
+        return INT32_MAX / 2;
     return (int32)c;
 }
 
-bool overlaps(const clipping_rect& a, const clipping_rect& b) {
+bool overlaps(const clipping_rect& a, const clipping_rect& b)
+{
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
 // Pieces of `r` outside `cut`, appended to `out`.
-void subtract(const clipping_rect& r, const clipping_rect& cut, std::vector<clipping_rect>& out) {
+void subtract(const clipping_rect& r, const clipping_rect& cut, std::vector<clipping_rect>& out)
+{
     if (!overlaps(r, cut)) {
         out.push_back(r);
         return;
@@ -38,24 +43,32 @@ void subtract(const clipping_rect& r, const clipping_rect& cut, std::vector<clip
 
 }  // namespace
 
-clipping_rect to_clipping_rect(BRect rect) {
+clipping_rect to_clipping_rect(BRect rect)
+{
     if (!rect.IsValid())
         return kEmpty;
     return {pixel_of(rect.left), pixel_of(rect.top), pixel_of(rect.right), pixel_of(rect.bottom)};
 }
 
-BRect to_rect(clipping_rect r) { return BRect(r.left, r.top, r.right, r.bottom); }
+BRect to_rect(clipping_rect r)
+{
+    return BRect(r.left, r.top, r.right, r.bottom);
+}
 
-clipping_rect intersect(const clipping_rect& a, const clipping_rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
+clipping_rect intersect(const clipping_rect& a, const clipping_rect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
 BRegion::BRegion() {}
-BRegion::BRegion(BRect rect) { Set(rect); }
+BRegion::BRegion(BRect rect)
+{
+    Set(rect);
+}
 BRegion::~BRegion() {}
 
-clipping_rect BRegion::FrameInt() const {
+clipping_rect BRegion::FrameInt() const
+{
     if (fRects.empty())
         return kEmpty;
     clipping_rect frame = fRects[0];
@@ -68,31 +81,45 @@ clipping_rect BRegion::FrameInt() const {
     return frame;
 }
 
-BRect BRegion::Frame() const {
+BRect BRegion::Frame() const
+{
     return fRects.empty() ? BRect() : to_rect(FrameInt());
 }
 
-clipping_rect BRegion::RectAtInt(int32 index) const {
+clipping_rect BRegion::RectAtInt(int32 index) const
+{
     return index >= 0 && index < CountRects() ? fRects[(size_t)index] : kEmpty;
 }
 
-BRect BRegion::RectAt(int32 index) const {
+BRect BRegion::RectAt(int32 index) const
+{
     return index >= 0 && index < CountRects() ? to_rect(fRects[(size_t)index]) : BRect();
 }
 
-int32 BRegion::CountRects() const { return (int32)fRects.size(); }
+int32 BRegion::CountRects() const
+{
+    return (int32)fRects.size();
+}
 
-void BRegion::Set(BRect rect) { Set(to_clipping_rect(rect)); }
+void BRegion::Set(BRect rect)
+{
+    Set(to_clipping_rect(rect));
+}
 
-void BRegion::Set(clipping_rect rect) {
+void BRegion::Set(clipping_rect rect)
+{
     fRects.clear();
     if (is_valid(rect))
         fRects.push_back(rect);
 }
 
-bool BRegion::Intersects(BRect rect) const { return Intersects(to_clipping_rect(rect)); }
+bool BRegion::Intersects(BRect rect) const
+{
+    return Intersects(to_clipping_rect(rect));
+}
 
-bool BRegion::Intersects(clipping_rect rect) const {
+bool BRegion::Intersects(clipping_rect rect) const
+{
     if (!is_valid(rect))
         return false;
     for (const clipping_rect& r : fRects)
@@ -101,18 +128,21 @@ bool BRegion::Intersects(clipping_rect rect) const {
     return false;
 }
 
-bool BRegion::Contains(BPoint point) const {
+bool BRegion::Contains(BPoint point) const
+{
     return Contains(pixel_of(point.x), pixel_of(point.y));
 }
 
-bool BRegion::Contains(int32 x, int32 y) const {
+bool BRegion::Contains(int32 x, int32 y) const
+{
     for (const clipping_rect& r : fRects)
         if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
             return true;
     return false;
 }
 
-void BRegion::OffsetBy(int32 dx, int32 dy) {
+void BRegion::OffsetBy(int32 dx, int32 dy)
+{
     for (clipping_rect& r : fRects) {
         r.left += dx;
         r.right += dx;
@@ -121,27 +151,39 @@ void BRegion::OffsetBy(int32 dx, int32 dy) {
     }
 }
 
-void BRegion::MakeEmpty() { fRects.clear(); }
+void BRegion::MakeEmpty()
+{
+    fRects.clear();
+}
 
-void BRegion::Include(BRect rect) { Include(to_clipping_rect(rect)); }
+void BRegion::Include(BRect rect)
+{
+    Include(to_clipping_rect(rect));
+}
 
-void BRegion::Include(clipping_rect rect) {
+void BRegion::Include(clipping_rect rect)
+{
     if (!is_valid(rect))
         return;
     Exclude(rect);
     fRects.push_back(rect);
 }
 
-void BRegion::Include(const BRegion* region) {
-    if (region == this || region == NULL)
+void BRegion::Include(const BRegion* region)
+{
+    if (region == this || region == nullptr)
         return;
     for (const clipping_rect& r : region->fRects)
         Include(r);
 }
 
-void BRegion::Exclude(BRect rect) { Exclude(to_clipping_rect(rect)); }
+void BRegion::Exclude(BRect rect)
+{
+    Exclude(to_clipping_rect(rect));
+}
 
-void BRegion::Exclude(clipping_rect cut) {
+void BRegion::Exclude(clipping_rect cut)
+{
     if (!is_valid(cut) || !Intersects(cut))
         return;
     std::vector<clipping_rect> pieces;
@@ -151,8 +193,9 @@ void BRegion::Exclude(clipping_rect cut) {
     fRects.swap(pieces);
 }
 
-void BRegion::Exclude(const BRegion* region) {
-    if (region == NULL)
+void BRegion::Exclude(const BRegion* region)
+{
+    if (region == nullptr)
         return;
     if (region == this) {
         MakeEmpty();
@@ -162,7 +205,8 @@ void BRegion::Exclude(const BRegion* region) {
         Exclude(r);
 }
 
-void BRegion::IntersectWith(clipping_rect rect) {
+void BRegion::IntersectWith(clipping_rect rect)
+{
     std::vector<clipping_rect> kept;
     for (const clipping_rect& r : fRects) {
         clipping_rect piece = intersect(r, rect);
@@ -172,8 +216,9 @@ void BRegion::IntersectWith(clipping_rect rect) {
     fRects.swap(kept);
 }
 
-void BRegion::IntersectWith(const BRegion* region) {
-    if (region == NULL || region == this)
+void BRegion::IntersectWith(const BRegion* region)
+{
+    if (region == nullptr || region == this)
         return;
     std::vector<clipping_rect> kept;
     for (const clipping_rect& a : fRects)
@@ -185,7 +230,8 @@ void BRegion::IntersectWith(const BRegion* region) {
     fRects.swap(kept);
 }
 
-void BRegion::PrintToStream() const {
+void BRegion::PrintToStream() const
+{
     printf("BRegion(%d rects)\n", (int)fRects.size());
     for (const clipping_rect& r : fRects)
         printf("  (%d, %d, %d, %d)\n", (int)r.left, (int)r.top, (int)r.right, (int)r.bottom);

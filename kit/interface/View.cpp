@@ -16,12 +16,14 @@ namespace {
 
 constexpr int32 kMaxDirtyRects = 48;
 
-bool is_mouse_message(uint32 what) {
+bool is_mouse_message(uint32 what)
+{
     return what == B_MOUSE_MOVED || what == B_MOUSE_UP || what == B_MOUSE_DOWN;
 }
 
 // How one edge of a child follows its parent's growth by `delta`.
-float edge_shift(uint32 rule, uint32 farRule, float delta) {
+float edge_shift(uint32 rule, uint32 farRule, float delta)
+{
     if (rule == farRule)
         return delta;
     if (rule == _VIEW_CENTER_)
@@ -41,9 +43,19 @@ struct BView::State {
 };
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-    : BHandler(name), fWindow(NULL), fParent(NULL), fFrame(frame), fResizingMode(resizingMode), fFlags(flags),
-      fEventMask(0), fShowLevel(0), fViewColor(make_color(255, 255, 255)), fVisibleGeneration(0),
-      fUpdateRegion(NULL), fTracking(false) {
+    : BHandler(name),
+      fWindow(nullptr),
+      fParent(nullptr),
+      fFrame(frame),
+      fResizingMode(resizingMode),
+      fFlags(flags),
+      fEventMask(0),
+      fShowLevel(0),
+      fViewColor(make_color(255, 255, 255)),
+      fVisibleGeneration(0),
+      fUpdateRegion(nullptr),
+      fTracking(false)
+{
     fFrame.left = std::round(fFrame.left);
     fFrame.top = std::round(fFrame.top);
     fFrame.right = std::round(fFrame.right);
@@ -52,13 +64,14 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     fStates.back().font = *be_plain_font;
 }
 
-BView::~BView() {
+BView::~BView()
+{
     if (fParent)
         fParent->RemoveChild(this);
     else if (fWindow)
         DetachFrom();
     for (BView* child : fChildren) {
-        child->fParent = NULL;
+        child->fParent = nullptr;
         delete child;
     }
 }
@@ -79,7 +92,8 @@ void BView::FrameMoved(BPoint) {}
 void BView::FrameResized(float, float) {}
 void BView::WindowActivated(bool) {}
 
-void BView::KeyDown(const char* bytes, int32 numBytes) {
+void BView::KeyDown(const char* bytes, int32 numBytes)
+{
     if (numBytes > 0 && bytes[0] == B_TAB && fWindow) {
         BMessage* current = fWindow->CurrentMessage();
         uint32 held = current ? (uint32)current->FindInt32("modifiers") : 0;
@@ -87,7 +101,8 @@ void BView::KeyDown(const char* bytes, int32 numBytes) {
     }
 }
 
-void BView::MessageReceived(BMessage* message) {
+void BView::MessageReceived(BMessage* message)
+{
     if (message->what == B_MOUSE_WHEEL_CHANGED && fParent) {
         fParent->MessageReceived(message);
         return;
@@ -95,20 +110,25 @@ void BView::MessageReceived(BMessage* message) {
     BHandler::MessageReceived(message);
 }
 
-void BView::MakeFocus(bool focus) {
+void BView::MakeFocus(bool focus)
+{
     if (!fWindow)
         return;
     if (focus)
         fWindow->SetFocus(this);
     else if (fWindow->fFocus == this)
-        fWindow->SetFocus(NULL);
+        fWindow->SetFocus(nullptr);
 }
 
-BScrollBar* BView::ScrollBarFor(const BView*, orientation) const { return NULL; }
+BScrollBar* BView::ScrollBarFor(const BView*, orientation) const
+{
+    return nullptr;
+}
 void BView::TargetScrolled(const BView*, BPoint) {}
 
 // Tab moves the focus to the next navigable view in the window, Shift+Tab back.
-void BView::NavigateFocus(bool forward) {
+void BView::NavigateFocus(bool forward)
+{
     std::vector<BView*> order;
     std::vector<BView*> stack = {fWindow->fTopView};
     while (!stack.empty()) {
@@ -123,15 +143,17 @@ void BView::NavigateFocus(bool forward) {
         return;
     auto here = std::find(order.begin(), order.end(), this);
     size_t index = here == order.end() ? 0 : (size_t)(here - order.begin());
-    size_t next = here == order.end() ? 0 : forward ? (index + 1) % order.size()
-                                                    : (index + order.size() - 1) % order.size();
+    size_t next = here == order.end() ? 0
+                  : forward           ? (index + 1) % order.size()
+                                      : (index + order.size() - 1) % order.size();
     order[next]->MakeFocus(true);
 }
 
 // --- the tree --------------------------------------------------------------------
 
-void BView::AddChild(BView* child, BView* before) {
-    if (child == NULL || child->fParent || child == this)
+void BView::AddChild(BView* child, BView* before)
+{
+    if (child == nullptr || child->fParent || child == this)
         return;
     auto position = std::find(fChildren.begin(), fChildren.end(), before);
     fChildren.insert(position, child);
@@ -143,9 +165,10 @@ void BView::AddChild(BView* child, BView* before) {
     }
 }
 
-bool BView::RemoveChild(BView* child) {
+bool BView::RemoveChild(BView* child)
+{
     auto found = std::find(fChildren.begin(), fChildren.end(), child);
-    if (child == NULL || found == fChildren.end())
+    if (child == nullptr || found == fChildren.end())
         return false;
     if (fWindow) {
         BRect area = child->VisibleInWindow();
@@ -154,52 +177,67 @@ bool BView::RemoveChild(BView* child) {
         fWindow->InvalidateWindowArea(BRegion(area));
     }
     fChildren.erase(std::find(fChildren.begin(), fChildren.end(), child));
-    child->fParent = NULL;
+    child->fParent = nullptr;
     return true;
 }
 
-bool BView::RemoveSelf() { return fParent ? fParent->RemoveChild(this) : false; }
-int32 BView::CountChildren() const { return (int32)fChildren.size(); }
-
-BView* BView::ChildAt(int32 index) const {
-    return index >= 0 && index < CountChildren() ? fChildren[(size_t)index] : NULL;
+bool BView::RemoveSelf()
+{
+    return fParent ? fParent->RemoveChild(this) : false;
+}
+int32 BView::CountChildren() const
+{
+    return (int32)fChildren.size();
 }
 
-BView* BView::NextSibling() const {
+BView* BView::ChildAt(int32 index) const
+{
+    return index >= 0 && index < CountChildren() ? fChildren[(size_t)index] : nullptr;
+}
+
+BView* BView::NextSibling() const
+{
     if (!fParent)
-        return NULL;
+        return nullptr;
     auto& siblings = fParent->fChildren;
     auto here = std::find(siblings.begin(), siblings.end(), this);
-    return here != siblings.end() && here + 1 != siblings.end() ? *(here + 1) : NULL;
+    return here != siblings.end() && here + 1 != siblings.end() ? *(here + 1) : nullptr;
 }
 
-BView* BView::PreviousSibling() const {
+BView* BView::PreviousSibling() const
+{
     if (!fParent)
-        return NULL;
+        return nullptr;
     auto& siblings = fParent->fChildren;
     auto here = std::find(siblings.begin(), siblings.end(), this);
-    return here != siblings.end() && here != siblings.begin() ? *(here - 1) : NULL;
+    return here != siblings.end() && here != siblings.begin() ? *(here - 1) : nullptr;
 }
 
-BView* BView::Parent() const {
+BView* BView::Parent() const
+{
     // The window's top view is the window's, not a parent the program sees.
-    return fParent && fWindow && fParent == fWindow->fTopView ? NULL : fParent;
+    return fParent && fWindow && fParent == fWindow->fTopView ? nullptr : fParent;
 }
 
-BWindow* BView::Window() const { return fWindow; }
+BWindow* BView::Window() const
+{
+    return fWindow;
+}
 
-BView* BView::FindView(const char* name) const {
-    if (name == NULL)
-        return NULL;
+BView* BView::FindView(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
     if (Name() && strcmp(Name(), name) == 0)
         return const_cast<BView*>(this);
     for (BView* child : fChildren)
         if (BView* found = child->FindView(name))
             return found;
-    return NULL;
+    return nullptr;
 }
 
-void BView::AttachTo(BWindow* window) {
+void BView::AttachTo(BWindow* window)
+{
     fWindow = window;
     window->AddHandler(this);
     SetNextHandler(fParent ? (BHandler*)fParent : (BHandler*)window);
@@ -209,7 +247,8 @@ void BView::AttachTo(BWindow* window) {
         child->AttachTo(window);
 }
 
-void BView::DetachFrom() {
+void BView::DetachFrom()
+{
     if (!fWindow)
         return;
     for (BView* child : fChildren)
@@ -218,40 +257,48 @@ void BView::DetachFrom() {
         EndRectTracking();
     fWindow->ViewRemoved(this);
     fWindow->RemoveHandler(this);
-    fWindow = NULL;
+    fWindow = nullptr;
 }
 
-void BView::CallAttached() {
+void BView::CallAttached()
+{
     AttachedToWindow();
     for (BView* child : fChildren)
         child->CallAttached();
     AllAttached();
 }
 
-void BView::CallDetached() {
+void BView::CallDetached()
+{
     DetachedFromWindow();
     for (BView* child : fChildren)
         child->CallDetached();
     AllDetached();
 }
 
-void BView::Show() {
+void BView::Show()
+{
     if (--fShowLevel == 0)
         Invalidate();
     if (fWindow)
         fWindow->fGeometryGeneration++;
 }
 
-void BView::Hide() {
+void BView::Hide()
+{
     if (fShowLevel++ == 0 && fWindow) {
         fWindow->fGeometryGeneration++;
         fWindow->InvalidateWindowArea(BRegion(VisibleInWindow()));
     }
 }
 
-bool BView::IsHidden() const { return IsHiddenInTree(); }
+bool BView::IsHidden() const
+{
+    return IsHiddenInTree();
+}
 
-bool BView::IsHiddenInTree() const {
+bool BView::IsHiddenInTree() const
+{
     for (const BView* view = this; view; view = view->fParent)
         if (view->fShowLevel > 0)
             return true;
@@ -260,22 +307,31 @@ bool BView::IsHiddenInTree() const {
 
 // --- geometry ------------------------------------------------------------------
 
-BRect BView::Frame() const { return fFrame; }
+BRect BView::Frame() const
+{
+    return fFrame;
+}
 
-BRect BView::Bounds() const {
+BRect BView::Bounds() const
+{
     return BRect(fOrigin.x, fOrigin.y, fOrigin.x + fFrame.Width(), fOrigin.y + fFrame.Height());
 }
 
-BPoint BView::LeftTop() const { return fOrigin; }
+BPoint BView::LeftTop() const
+{
+    return fOrigin;
+}
 
-BPoint BView::WindowOffset() const {
+BPoint BView::WindowOffset() const
+{
     BPoint offset;
     for (const BView* view = this; view; view = view->fParent)
         offset += view->fFrame.LeftTop() - view->fOrigin;
     return offset;
 }
 
-BRect BView::VisibleInWindow() const {
+BRect BView::VisibleInWindow() const
+{
     BPoint offset = WindowOffset();
     BRect area = Bounds().OffsetByCopy(offset.x, offset.y);
     for (const BView* view = fParent; view; view = view->fParent) {
@@ -287,7 +343,8 @@ BRect BView::VisibleInWindow() const {
     return area;
 }
 
-const BRegion& BView::VisibleRegion() {
+const BRegion& BView::VisibleRegion()
+{
     if (fWindow && fVisibleGeneration == fWindow->fGeometryGeneration)
         return fVisible;
     fVisibleGeneration = fWindow ? fWindow->fGeometryGeneration : 0;
@@ -305,12 +362,14 @@ const BRegion& BView::VisibleRegion() {
     return fVisible;
 }
 
-void BView::InvalidateClipping() {
+void BView::InvalidateClipping()
+{
     if (fWindow)
         fWindow->fGeometryGeneration++;
 }
 
-void BView::NotifyFrameChanged(bool moved, bool resized) {
+void BView::NotifyFrameChanged(bool moved, bool resized)
+{
     if (!fWindow || !(fFlags & B_FRAME_EVENTS))
         return;
     if (moved)
@@ -319,7 +378,8 @@ void BView::NotifyFrameChanged(bool moved, bool resized) {
         fWindow->PostMessage(B_VIEW_RESIZED, this);
 }
 
-void BView::MoveTo(BPoint where) {
+void BView::MoveTo(BPoint where)
+{
     where.x = std::round(where.x);
     where.y = std::round(where.y);
     if (where == fFrame.LeftTop())
@@ -334,10 +394,17 @@ void BView::MoveTo(BPoint where) {
     NotifyFrameChanged(true, false);
 }
 
-void BView::MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
-void BView::MoveBy(float dx, float dy) { MoveTo(fFrame.left + dx, fFrame.top + dy); }
+void BView::MoveTo(float x, float y)
+{
+    MoveTo(BPoint(x, y));
+}
+void BView::MoveBy(float dx, float dy)
+{
+    MoveTo(fFrame.left + dx, fFrame.top + dy);
+}
 
-void BView::ResizeTo(float width, float height) {
+void BView::ResizeTo(float width, float height)
+{
     width = std::max(0.0f, std::round(width));
     height = std::max(0.0f, std::round(height));
     float dx = width - fFrame.Width(), dy = height - fFrame.Height();
@@ -355,15 +422,20 @@ void BView::ResizeTo(float width, float height) {
     NotifyFrameChanged(false, true);
 }
 
-void BView::ResizeBy(float dx, float dy) { ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy); }
+void BView::ResizeBy(float dx, float dy)
+{
+    ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+}
 
-void BView::LayoutChildren(float dx, float dy) {
+void BView::LayoutChildren(float dx, float dy)
+{
     for (BView* child : fChildren)
         child->ParentResized(dx, dy);
 }
 
 // Moves and sizes this view for its parent's growth by (dx, dy) as its resizing mode says.
-void BView::ParentResized(float dx, float dy) {
+void BView::ParentResized(float dx, float dy)
+{
     uint32 mode = fResizingMode;
     uint32 top = (mode >> 12) & 0xf, left = (mode >> 8) & 0xf, bottom = (mode >> 4) & 0xf, right = mode & 0xf;
     BRect next = fFrame;
@@ -388,7 +460,8 @@ void BView::ParentResized(float dx, float dy) {
     NotifyFrameChanged(moved, growX != 0 || growY != 0);
 }
 
-void BView::ScrollTo(BPoint where) {
+void BView::ScrollTo(BPoint where)
+{
     if (where == fOrigin)
         return;
     fOrigin = where;
@@ -401,67 +474,123 @@ void BView::ScrollTo(BPoint where) {
                 sibling->TargetScrolled(this, where);
 }
 
-void BView::ScrollTo(float x, float y) { ScrollTo(BPoint(x, y)); }
-void BView::ScrollBy(float dx, float dy) { ScrollTo(BPoint(fOrigin.x + dx, fOrigin.y + dy)); }
+void BView::ScrollTo(float x, float y)
+{
+    ScrollTo(BPoint(x, y));
+}
+void BView::ScrollBy(float dx, float dy)
+{
+    ScrollTo(BPoint(fOrigin.x + dx, fOrigin.y + dy));
+}
 
-void BView::SetResizingMode(uint32 mode) { fResizingMode = mode; }
-uint32 BView::ResizingMode() const { return fResizingMode; }
-void BView::SetFlags(uint32 flags) { fFlags = flags; }
-uint32 BView::Flags() const { return fFlags; }
+void BView::SetResizingMode(uint32 mode)
+{
+    fResizingMode = mode;
+}
+uint32 BView::ResizingMode() const
+{
+    return fResizingMode;
+}
+void BView::SetFlags(uint32 flags)
+{
+    fFlags = flags;
+}
+uint32 BView::Flags() const
+{
+    return fFlags;
+}
 
-BScrollBar* BView::ScrollBar(orientation direction) const {
+BScrollBar* BView::ScrollBar(orientation direction) const
+{
     if (!fParent)
-        return NULL;
+        return nullptr;
     for (BView* sibling : fParent->fChildren)
         if (sibling != this)
             if (BScrollBar* bar = sibling->ScrollBarFor(this, direction))
                 return bar;
-    return NULL;
+    return nullptr;
 }
 
 // --- conversions ---------------------------------------------------------------
 
-BPoint BView::ConvertToScreen(BPoint point) const {
+BPoint BView::ConvertToScreen(BPoint point) const
+{
     point += WindowOffset();
     return fWindow ? fWindow->ConvertToScreen(point) : point;
 }
-void BView::ConvertToScreen(BPoint* point) const { *point = ConvertToScreen(*point); }
-BRect BView::ConvertToScreen(BRect rect) const {
+void BView::ConvertToScreen(BPoint* point) const
+{
+    *point = ConvertToScreen(*point);
+}
+BRect BView::ConvertToScreen(BRect rect) const
+{
     BPoint shift = ConvertToScreen(BPoint(0, 0));
     return rect.OffsetByCopy(shift.x, shift.y);
 }
-void BView::ConvertToScreen(BRect* rect) const { *rect = ConvertToScreen(*rect); }
+void BView::ConvertToScreen(BRect* rect) const
+{
+    *rect = ConvertToScreen(*rect);
+}
 
-BPoint BView::ConvertFromScreen(BPoint point) const {
+BPoint BView::ConvertFromScreen(BPoint point) const
+{
     if (fWindow)
         point = fWindow->ConvertFromScreen(point);
     return point - WindowOffset();
 }
-void BView::ConvertFromScreen(BPoint* point) const { *point = ConvertFromScreen(*point); }
-BRect BView::ConvertFromScreen(BRect rect) const {
+void BView::ConvertFromScreen(BPoint* point) const
+{
+    *point = ConvertFromScreen(*point);
+}
+BRect BView::ConvertFromScreen(BRect rect) const
+{
     BPoint shift = ConvertFromScreen(BPoint(0, 0));
     return rect.OffsetByCopy(shift.x, shift.y);
 }
-void BView::ConvertFromScreen(BRect* rect) const { *rect = ConvertFromScreen(*rect); }
+void BView::ConvertFromScreen(BRect* rect) const
+{
+    *rect = ConvertFromScreen(*rect);
+}
 
-BPoint BView::ConvertToParent(BPoint point) const { return point - fOrigin + fFrame.LeftTop(); }
-void BView::ConvertToParent(BPoint* point) const { *point = ConvertToParent(*point); }
-BRect BView::ConvertToParent(BRect rect) const {
+BPoint BView::ConvertToParent(BPoint point) const
+{
+    return point - fOrigin + fFrame.LeftTop();
+}
+void BView::ConvertToParent(BPoint* point) const
+{
+    *point = ConvertToParent(*point);
+}
+BRect BView::ConvertToParent(BRect rect) const
+{
     BPoint shift = fFrame.LeftTop() - fOrigin;
     return rect.OffsetByCopy(shift.x, shift.y);
 }
-void BView::ConvertToParent(BRect* rect) const { *rect = ConvertToParent(*rect); }
-BPoint BView::ConvertFromParent(BPoint point) const { return point + fOrigin - fFrame.LeftTop(); }
-void BView::ConvertFromParent(BPoint* point) const { *point = ConvertFromParent(*point); }
-BRect BView::ConvertFromParent(BRect rect) const {
+void BView::ConvertToParent(BRect* rect) const
+{
+    *rect = ConvertToParent(*rect);
+}
+BPoint BView::ConvertFromParent(BPoint point) const
+{
+    return point + fOrigin - fFrame.LeftTop();
+}
+void BView::ConvertFromParent(BPoint* point) const
+{
+    *point = ConvertFromParent(*point);
+}
+BRect BView::ConvertFromParent(BRect rect) const
+{
     BPoint shift = fOrigin - fFrame.LeftTop();
     return rect.OffsetByCopy(shift.x, shift.y);
 }
-void BView::ConvertFromParent(BRect* rect) const { *rect = ConvertFromParent(*rect); }
+void BView::ConvertFromParent(BRect* rect) const
+{
+    *rect = ConvertFromParent(*rect);
+}
 
 // --- updates ---------------------------------------------------------------------
 
-void BView::Invalidate(BRect rect) {
+void BView::Invalidate(BRect rect)
+{
     if (!fWindow || IsHiddenInTree())
         return;
     BPoint offset = WindowOffset();
@@ -470,20 +599,36 @@ void BView::Invalidate(BRect rect) {
         fWindow->InvalidateWindowArea(BRegion(area));
 }
 
-void BView::Invalidate(const BRegion* region) {
+void BView::Invalidate(const BRegion* region)
+{
     if (!region)
         return;
     for (int32 i = 0; i < region->CountRects(); i++)
         Invalidate(region->RectAt(i));
 }
 
-void BView::Invalidate() { Invalidate(Bounds()); }
+void BView::Invalidate()
+{
+    Invalidate(Bounds());
+}
 
-bool BView::IsFocus() const { return fWindow && fWindow->fFocus == this; }
-void BView::Flush() const { if (fWindow) fWindow->Flush(); }
-void BView::Sync() const { if (fWindow) fWindow->Sync(); }
+bool BView::IsFocus() const
+{
+    return fWindow && fWindow->fFocus == this;
+}
+void BView::Flush() const
+{
+    if (fWindow)
+        fWindow->Flush();
+}
+void BView::Sync() const
+{
+    if (fWindow)
+        fWindow->Sync();
+}
 
-void BView::EraseUpdate(const BRegion& area) {
+void BView::EraseUpdate(const BRegion& area)
+{
     if (fViewColor == B_TRANSPARENT_32_BIT)
         return;
     const BRegion* saved = fUpdateRegion;
@@ -497,7 +642,8 @@ void BView::EraseUpdate(const BRegion& area) {
 }
 
 // Draws this view and its children where `update` (window coordinates) asks.
-void BView::PaintUpdate(const BRegion& update) {
+void BView::PaintUpdate(const BRegion& update)
+{
     if (fShowLevel > 0 || !fWindow)
         return;
     BRegion area(VisibleRegion());
@@ -509,7 +655,7 @@ void BView::PaintUpdate(const BRegion& update) {
             BRect frame = area.Frame().OffsetByCopy(-offset.x, -offset.y);
             fUpdateRegion = &area;
             Draw(frame);
-            fUpdateRegion = NULL;
+            fUpdateRegion = nullptr;
         }
     }
     for (size_t i = 0; i < fChildren.size(); i++)
@@ -521,22 +667,25 @@ void BView::PaintUpdate(const BRegion& update) {
             BPoint offset = WindowOffset();
             fUpdateRegion = &whole;
             DrawAfterChildren(whole.Frame().OffsetByCopy(-offset.x, -offset.y));
-            fUpdateRegion = NULL;
+            fUpdateRegion = nullptr;
         }
     }
 }
 
 // --- the pointer ------------------------------------------------------------------
 
-void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue) {
+void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
+{
     BPoint where;
     uint32 held = 0;
     if (!fWindow) {
-        if (location) *location = where;
-        if (buttons) *buttons = 0;
+        if (location)
+            *location = where;
+        if (buttons)
+            *buttons = 0;
         return;
     }
-    BMessage* last = NULL;
+    BMessage* last = nullptr;
     if (checkMessageQueue) {
         BMessageQueue* queue = fWindow->MessageQueue();
         queue->Lock();
@@ -562,7 +711,7 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue) 
         held = (uint32)last->FindInt32("buttons");
         where = windowWhere - WindowOffset();
         if (last->what == B_MOUSE_UP && held == 0)
-            fWindow->fCaptureView = NULL;
+            fWindow->fCaptureView = nullptr;
         delete last;
     } else {
         BPoint screen;
@@ -575,35 +724,42 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue) 
         *buttons = held;
 }
 
-void BView::BeginRectTracking(BRect startRect, uint32 style) {
+void BView::BeginRectTracking(BRect startRect, uint32 style)
+{
     if (!fWindow)
         return;
     BPoint offset = WindowOffset();
     fTracking = true;
     kit::DisplayServer::Default().PostBeginRectTracking(fWindow->fServerId, startRect.OffsetByCopy(offset.x, offset.y),
-                                                    style);
+                                                        style);
 }
 
-void BView::EndRectTracking() {
+void BView::EndRectTracking()
+{
     if (!fWindow || !fTracking)
         return;
     fTracking = false;
     kit::DisplayServer::Default().PostEndRectTracking(fWindow->fServerId);
 }
 
-status_t BView::SetEventMask(uint32 mask, uint32) {
+status_t BView::SetEventMask(uint32 mask, uint32)
+{
     fEventMask = mask;
     return B_OK;
 }
 
-uint32 BView::EventMask() { return fEventMask; }
+uint32 BView::EventMask()
+{
+    return fEventMask;
+}
 
 // While the buttons are down, the pointer's messages then come here wherever it goes.
-status_t BView::SetMouseEventMask(uint32 mask, uint32) {
+status_t BView::SetMouseEventMask(uint32 mask, uint32)
+{
     if (!fWindow)
         return B_ERROR;
     uint32 buttons = 0;
-    kit::DisplayServer::Default().GetPointer(NULL, &buttons);
+    kit::DisplayServer::Default().GetPointer(nullptr, &buttons);
     if ((mask & B_POINTER_EVENTS) && buttons)
         fWindow->fCaptureView = this;
     return B_OK;
@@ -611,25 +767,77 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32) {
 
 // --- drawing state ----------------------------------------------------------------
 
-void BView::SetViewColor(rgb_color color) { fViewColor = color; }
-void BView::SetViewColor(uchar r, uchar g, uchar b, uchar a) { SetViewColor(make_color(r, g, b, a)); }
-rgb_color BView::ViewColor() const { return fViewColor; }
-void BView::SetHighColor(rgb_color color) { fStates.back().high = color; }
-void BView::SetHighColor(uchar r, uchar g, uchar b, uchar a) { SetHighColor(make_color(r, g, b, a)); }
-rgb_color BView::HighColor() const { return fStates.back().high; }
-void BView::SetLowColor(rgb_color color) { fStates.back().low = color; }
-void BView::SetLowColor(uchar r, uchar g, uchar b, uchar a) { SetLowColor(make_color(r, g, b, a)); }
-rgb_color BView::LowColor() const { return fStates.back().low; }
-void BView::SetDrawingMode(drawing_mode mode) { fStates.back().mode = mode; }
-drawing_mode BView::DrawingMode() const { return fStates.back().mode; }
-void BView::SetPenSize(float size) { fStates.back().penSize = std::max(0.0f, size); }
-float BView::PenSize() const { return fStates.back().penSize; }
-void BView::MovePenTo(BPoint point) { fStates.back().pen = point; }
-void BView::MovePenTo(float x, float y) { MovePenTo(BPoint(x, y)); }
-void BView::MovePenBy(float x, float y) { fStates.back().pen += BPoint(x, y); }
-BPoint BView::PenLocation() const { return fStates.back().pen; }
+void BView::SetViewColor(rgb_color color)
+{
+    fViewColor = color;
+}
+void BView::SetViewColor(uchar r, uchar g, uchar b, uchar a)
+{
+    SetViewColor(make_color(r, g, b, a));
+}
+rgb_color BView::ViewColor() const
+{
+    return fViewColor;
+}
+void BView::SetHighColor(rgb_color color)
+{
+    fStates.back().high = color;
+}
+void BView::SetHighColor(uchar r, uchar g, uchar b, uchar a)
+{
+    SetHighColor(make_color(r, g, b, a));
+}
+rgb_color BView::HighColor() const
+{
+    return fStates.back().high;
+}
+void BView::SetLowColor(rgb_color color)
+{
+    fStates.back().low = color;
+}
+void BView::SetLowColor(uchar r, uchar g, uchar b, uchar a)
+{
+    SetLowColor(make_color(r, g, b, a));
+}
+rgb_color BView::LowColor() const
+{
+    return fStates.back().low;
+}
+void BView::SetDrawingMode(drawing_mode mode)
+{
+    fStates.back().mode = mode;
+}
+drawing_mode BView::DrawingMode() const
+{
+    return fStates.back().mode;
+}
+void BView::SetPenSize(float size)
+{
+    fStates.back().penSize = std::max(0.0f, size);
+}
+float BView::PenSize() const
+{
+    return fStates.back().penSize;
+}
+void BView::MovePenTo(BPoint point)
+{
+    fStates.back().pen = point;
+}
+void BView::MovePenTo(float x, float y)
+{
+    MovePenTo(BPoint(x, y));
+}
+void BView::MovePenBy(float x, float y)
+{
+    fStates.back().pen += BPoint(x, y);
+}
+BPoint BView::PenLocation() const
+{
+    return fStates.back().pen;
+}
 
-void BView::SetFont(const BFont* font, uint32 mask) {
+void BView::SetFont(const BFont* font, uint32 mask)
+{
     if (!font)
         return;
     BFont& current = fStates.back().font;
@@ -649,29 +857,49 @@ void BView::SetFont(const BFont* font, uint32 mask) {
         current.SetFace(font->Face());
 }
 
-void BView::GetFont(BFont* font) const { if (font) *font = fStates.back().font; }
-void BView::SetFontSize(float size) { fStates.back().font.SetSize(size); }
-void BView::GetFontHeight(font_height* height) const { fStates.back().font.GetHeight(height); }
-float BView::StringWidth(const char* string) const { return fStates.back().font.StringWidth(string); }
-float BView::StringWidth(const char* string, int32 length) const {
+void BView::GetFont(BFont* font) const
+{
+    if (font)
+        *font = fStates.back().font;
+}
+void BView::SetFontSize(float size)
+{
+    fStates.back().font.SetSize(size);
+}
+void BView::GetFontHeight(font_height* height) const
+{
+    fStates.back().font.GetHeight(height);
+}
+float BView::StringWidth(const char* string) const
+{
+    return fStates.back().font.StringWidth(string);
+}
+float BView::StringWidth(const char* string, int32 length) const
+{
     return fStates.back().font.StringWidth(string, length);
 }
 
-void BView::PushState() { fStates.push_back(fStates.back()); }
+void BView::PushState()
+{
+    fStates.push_back(fStates.back());
+}
 
-void BView::PopState() {
+void BView::PopState()
+{
     if (fStates.size() > 1)
         fStates.pop_back();
 }
 
-void BView::ConstrainClippingRegion(BRegion* region) {
+void BView::ConstrainClippingRegion(BRegion* region)
+{
     if (region)
         fUserClip.reset(new BRegion(*region));
     else
         fUserClip.reset();
 }
 
-void BView::GetClippingRegion(BRegion* region) const {
+void BView::GetClippingRegion(BRegion* region) const
+{
     if (!region)
         return;
     region->MakeEmpty();
@@ -693,7 +921,8 @@ void BView::GetClippingRegion(BRegion* region) const {
 // --- drawing ----------------------------------------------------------------------
 
 template <class Operation>
-void BView::Paint(const Operation& operation) {
+void BView::Paint(const Operation& operation)
+{
     if (!fWindow || IsHiddenInTree())
         return;
     int32 bytesPerRow, width, height;
@@ -733,75 +962,94 @@ void BView::Paint(const Operation& operation) {
         fWindow->fDirty.Set(fWindow->fDirty.FrameInt());
 }
 
-void BView::StrokeLine(BPoint to, pattern p) { StrokeLine(PenLocation(), to, p); }
+void BView::StrokeLine(BPoint to, pattern p)
+{
+    StrokeLine(PenLocation(), to, p);
+}
 
-void BView::StrokeLine(BPoint from, BPoint to, pattern p) {
+void BView::StrokeLine(BPoint from, BPoint to, pattern p)
+{
     Paint([&](kit::Painter& painter) { painter.StrokeLine(from, to, p); });
     MovePenTo(to);
 }
 
-void BView::StrokeRect(BRect rect, pattern p) {
+void BView::StrokeRect(BRect rect, pattern p)
+{
     Paint([&](kit::Painter& painter) { painter.StrokeRect(rect, p); });
 }
 
-void BView::FillRect(BRect rect, pattern p) {
+void BView::FillRect(BRect rect, pattern p)
+{
     Paint([&](kit::Painter& painter) { painter.FillRect(rect, p); });
 }
 
-void BView::FillRegion(BRegion* region, pattern p) {
+void BView::FillRegion(BRegion* region, pattern p)
+{
     if (!region)
         return;
     for (int32 i = 0; i < region->CountRects(); i++)
         FillRect(region->RectAt(i), p);
 }
 
-void BView::InvertRect(BRect rect) {
+void BView::InvertRect(BRect rect)
+{
     Paint([&](kit::Painter& painter) { painter.InvertRect(rect); });
 }
 
-void BView::StrokeEllipse(BRect rect, pattern p) {
+void BView::StrokeEllipse(BRect rect, pattern p)
+{
     Paint([&](kit::Painter& painter) { painter.StrokeEllipse(rect, p); });
 }
 
-void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern p) {
+void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern p)
+{
     StrokeEllipse(BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius), p);
 }
 
-void BView::FillEllipse(BRect rect, pattern p) {
+void BView::FillEllipse(BRect rect, pattern p)
+{
     Paint([&](kit::Painter& painter) { painter.FillEllipse(rect, p); });
 }
 
-void BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern p) {
+void BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern p)
+{
     FillEllipse(BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius), p);
 }
 
-void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p) {
+void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
+{
     Paint([&](kit::Painter& painter) { painter.StrokeRoundRect(rect, xRadius, yRadius, p); });
 }
 
-void BView::FillRoundRect(BRect rect, float xRadius, float yRadius, pattern p) {
+void BView::FillRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
+{
     Paint([&](kit::Painter& painter) { painter.FillRoundRect(rect, xRadius, yRadius, p); });
 }
 
-void BView::StrokeTriangle(BPoint a, BPoint b, BPoint c, pattern p) {
+void BView::StrokeTriangle(BPoint a, BPoint b, BPoint c, pattern p)
+{
     BPoint points[3] = {a, b, c};
     StrokePolygon(points, 3, true, p);
 }
 
-void BView::FillTriangle(BPoint a, BPoint b, BPoint c, pattern p) {
+void BView::FillTriangle(BPoint a, BPoint b, BPoint c, pattern p)
+{
     BPoint points[3] = {a, b, c};
     FillPolygon(points, 3, p);
 }
 
-void BView::StrokePolygon(const BPoint* points, int32 count, bool closed, pattern p) {
+void BView::StrokePolygon(const BPoint* points, int32 count, bool closed, pattern p)
+{
     Paint([&](kit::Painter& painter) { painter.StrokePolygon(points, count, closed, p); });
 }
 
-void BView::FillPolygon(const BPoint* points, int32 count, pattern p) {
+void BView::FillPolygon(const BPoint* points, int32 count, pattern p)
+{
     Paint([&](kit::Painter& painter) { painter.FillPolygon(points, count, p); });
 }
 
-void BView::DrawText(const char* string, int32 length, BPoint where, const escapement_delta* delta) {
+void BView::DrawText(const char* string, int32 length, BPoint where, const escapement_delta* delta)
+{
     if (!string || length <= 0)
         return;
     const BFont& font = fStates.back().font;
@@ -844,52 +1092,70 @@ void BView::DrawText(const char* string, int32 length, BPoint where, const escap
     MovePenTo(BPoint(where.x + width, where.y));
 }
 
-void BView::DrawString(const char* string, escapement_delta* delta) {
+void BView::DrawString(const char* string, escapement_delta* delta)
+{
     if (string)
         DrawText(string, (int32)strlen(string), PenLocation(), delta);
 }
 
-void BView::DrawString(const char* string, BPoint where, escapement_delta* delta) {
+void BView::DrawString(const char* string, BPoint where, escapement_delta* delta)
+{
     if (string)
         DrawText(string, (int32)strlen(string), where, delta);
 }
 
-void BView::DrawString(const char* string, int32 length, escapement_delta* delta) {
+void BView::DrawString(const char* string, int32 length, escapement_delta* delta)
+{
     if (string)
         DrawText(string, (int32)strnlen(string, (size_t)std::max<int32>(0, length)), PenLocation(), delta);
 }
 
-void BView::DrawString(const char* string, int32 length, BPoint where, escapement_delta* delta) {
+void BView::DrawString(const char* string, int32 length, BPoint where, escapement_delta* delta)
+{
     if (string)
         DrawText(string, (int32)strnlen(string, (size_t)std::max<int32>(0, length)), where, delta);
 }
 
-void BView::DrawChar(char c) { DrawText(&c, 1, PenLocation(), NULL); }
-void BView::DrawChar(char c, BPoint where) { DrawText(&c, 1, where, NULL); }
+void BView::DrawChar(char c)
+{
+    DrawText(&c, 1, PenLocation(), nullptr);
+}
+void BView::DrawChar(char c, BPoint where)
+{
+    DrawText(&c, 1, where, nullptr);
+}
 
-void BView::DrawBitmap(const BBitmap* bitmap) {
+void BView::DrawBitmap(const BBitmap* bitmap)
+{
     if (bitmap)
         DrawBitmap(bitmap, PenLocation());
 }
 
-void BView::DrawBitmap(const BBitmap* bitmap, BPoint where) {
+void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
+{
     if (!bitmap)
         return;
     BRect bounds = bitmap->Bounds();
     DrawBitmap(bitmap, bounds, bounds.OffsetToCopy(where));
 }
 
-void BView::DrawBitmap(const BBitmap* bitmap, BRect destination) {
+void BView::DrawBitmap(const BBitmap* bitmap, BRect destination)
+{
     if (bitmap)
         DrawBitmap(bitmap, bitmap->Bounds(), destination);
 }
 
-void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination) {
+void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
+{
     Paint([&](kit::Painter& painter) { painter.DrawBitmap(bitmap, source, destination); });
 }
 
-void BView::DrawBitmapAsync(const BBitmap* bitmap, BPoint where) { DrawBitmap(bitmap, where); }
+void BView::DrawBitmapAsync(const BBitmap* bitmap, BPoint where)
+{
+    DrawBitmap(bitmap, where);
+}
 
-void BView::DrawBitmapAsync(const BBitmap* bitmap, BRect source, BRect destination) {
+void BView::DrawBitmapAsync(const BBitmap* bitmap, BRect source, BRect destination)
+{
     DrawBitmap(bitmap, source, destination);
 }

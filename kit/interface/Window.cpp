@@ -22,26 +22,40 @@ constexpr float kLargestSize = 32766;
 // Marks the frame messages a window posts to itself.
 constexpr const char* kOwnChange = "be:own_change";
 
-window_look look_for(window_type type) {
+window_look look_for(window_type type)
+{
     switch (type) {
-        case B_DOCUMENT_WINDOW: return B_DOCUMENT_WINDOW_LOOK;
-        case B_MODAL_WINDOW: return B_MODAL_WINDOW_LOOK;
-        case B_BORDERED_WINDOW: return B_BORDERED_WINDOW_LOOK;
-        case B_FLOATING_WINDOW: return B_FLOATING_WINDOW_LOOK;
-        case B_UNTYPED_WINDOW: return B_TITLED_WINDOW_LOOK;
-        default: return B_TITLED_WINDOW_LOOK;
+        case B_DOCUMENT_WINDOW:
+            return B_DOCUMENT_WINDOW_LOOK;
+        case B_MODAL_WINDOW:
+            return B_MODAL_WINDOW_LOOK;
+        case B_BORDERED_WINDOW:
+            return B_BORDERED_WINDOW_LOOK;
+        case B_FLOATING_WINDOW:
+            return B_FLOATING_WINDOW_LOOK;
+        case B_UNTYPED_WINDOW:
+            return B_TITLED_WINDOW_LOOK;
+        default:
+            return B_TITLED_WINDOW_LOOK;
     }
 }
 
-window_feel feel_for(window_type type) {
+window_feel feel_for(window_type type)
+{
     switch (type) {
-        case B_MODAL_WINDOW: return B_MODAL_APP_WINDOW_FEEL;
-        case B_FLOATING_WINDOW: return B_FLOATING_APP_WINDOW_FEEL;
-        default: return B_NORMAL_WINDOW_FEEL;
+        case B_MODAL_WINDOW:
+            return B_MODAL_APP_WINDOW_FEEL;
+        case B_FLOATING_WINDOW:
+            return B_FLOATING_APP_WINDOW_FEEL;
+        default:
+            return B_NORMAL_WINDOW_FEEL;
     }
 }
 
-uint32 lower_key(uint32 key) { return key < 128 ? (uint32)tolower((int)key) : key; }
+uint32 lower_key(uint32 key)
+{
+    return key < 128 ? (uint32)tolower((int)key) : key;
+}
 
 }  // namespace
 
@@ -49,33 +63,34 @@ struct BWindow::Shortcut {
     uint32 key;
     uint32 modifiers;
     std::unique_ptr<BMessage> message;
-    BHandler* target;       // NULL: the window
-    bool toApplication;     // Ctrl+Q
+    BHandler* target;    // nullptr: the window
+    bool toApplication;  // Ctrl+Q
 };
 
 struct BWindow::Surface {
     std::unique_ptr<BBitmap> bitmap;
 };
 
-BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
-    : BLooper(title) {
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace) : BLooper(title)
+{
     InitWindow(frame, title, look_for(type), feel_for(type), flags, workspace);
 }
 
-BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-                 uint32 workspace)
-    : BLooper(title) {
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags, uint32 workspace)
+    : BLooper(title)
+{
     InitWindow(frame, title, look, feel, flags, workspace);
 }
 
 void BWindow::InitWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-                         uint32 workspace) {
+                         uint32 workspace)
+{
     fLink.reset(new kit::WindowLink(this));
     fServerId = 0;
     fParentId = 0;
     fParentSet = false;
-    fFocus = fMouseView = fCaptureView = fDefaultButtonView = NULL;
-    fDefaultButton = NULL;
+    fFocus = fMouseView = fCaptureView = fDefaultButtonView = nullptr;
+    fDefaultButton = nullptr;
     fFrame = frame;
     fDecoratorExtents = BRect(0, 0, 0, 0);
     fTitle = title ? title : "";
@@ -101,8 +116,8 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
     kit::ServerWindowSettings settings;
     settings.frame = frame;
     settings.title = fTitle;
-    settings.kind = (flags & B_POPUP_WINDOW) || look == B_NO_BORDER_WINDOW_LOOK ? kit::WindowKind::Popup
-                                                                           : kit::WindowKind::Normal;
+    settings.kind =
+        (flags & B_POPUP_WINDOW) || look == B_NO_BORDER_WINDOW_LOOK ? kit::WindowKind::Popup : kit::WindowKind::Normal;
     settings.resizable = !(flags & B_NOT_RESIZABLE);
     settings.closable = !(flags & B_NOT_CLOSABLE);
     settings.zoomable = !(flags & B_NOT_ZOOMABLE);
@@ -115,14 +130,15 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
     BApplication::RegisterWindow(this, this);
 }
 
-BWindow::~BWindow() {
+BWindow::~BWindow()
+{
     if (fServerId > 0)
         kit::DisplayServer::Default().CallDestroyWindow(fServerId);
     fServerId = 0;
     fTopView->CallDetached();
     fTopView->DetachFrom();
     delete fTopView;
-    fTopView = NULL;
+    fTopView = nullptr;
     BApplication::UnregisterWindow(this);
 }
 
@@ -130,32 +146,45 @@ BWindow::~BWindow() {
 
 // Only a window whose loop runs is listed by the display: it was built before
 // its loop was started, and it leaves the list before it is deleted.
-thread_id BWindow::Run() {
+thread_id BWindow::Run()
+{
     fLoopStarted = true;
     if (fServerId > 0)
         kit::DisplayServer::Default().CallSetListed(fServerId, true);
     return BLooper::Run();
 }
 
-void BWindow::LoopStarted() { rename_thread(find_thread(NULL), ("w>" + fTitle).c_str()); }
+void BWindow::LoopStarted()
+{
+    rename_thread(find_thread(nullptr), ("w>" + fTitle).c_str());
+}
 
-void BWindow::LoopEnded() {
+void BWindow::LoopEnded()
+{
     if (fServerId > 0)
         kit::DisplayServer::Default().CallSetListed(fServerId, false);
 }
 
-void BWindow::Quit() {
+void BWindow::Quit()
+{
     if (fServerId > 0 && fShowLevel <= 0)
         kit::DisplayServer::Default().PostShowWindow(fServerId, false);
     fShowLevel = 1;
     BLooper::Quit();
 }
 
-bool BWindow::QuitRequested() { return true; }
+bool BWindow::QuitRequested()
+{
+    return true;
+}
 
-void BWindow::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
+void BWindow::MessageReceived(BMessage* message)
+{
+    BLooper::MessageReceived(message);
+}
 
-void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
+void BWindow::DispatchMessage(BMessage* message, BHandler* target)
+{
     switch (message->what) {
         case B_MOUSE_DOWN:
         case B_MOUSE_UP:
@@ -242,9 +271,13 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
     BLooper::DispatchMessage(message, target);
 }
 
-void BWindow::DispatchFinished() { AfterDispatch(); }
+void BWindow::DispatchFinished()
+{
+    AfterDispatch();
+}
 
-void BWindow::AfterDispatch() {
+void BWindow::AfterDispatch()
+{
     RunUpdate();
     Present();
     if (fShowAfterDispatch) {
@@ -253,12 +286,14 @@ void BWindow::AfterDispatch() {
     }
 }
 
-void BWindow::ShowPainted() {
+void BWindow::ShowPainted()
+{
     if (fShowLevel <= 0 && fServerId > 0)
         kit::DisplayServer::Default().PostShowWindow(fServerId, true);
 }
 
-void BWindow::HandleSync(BMessage* message) {
+void BWindow::HandleSync(BMessage* message)
+{
     RunUpdate();
     Present();
     int64 id = 0;
@@ -280,7 +315,8 @@ void BWindow::MenusEnded() {}
 
 // --- visibility ----------------------------------------------------------------
 
-void BWindow::Show() {
+void BWindow::Show()
+{
     fShowLevel--;
     if (fShowLevel != 0)
         return;
@@ -288,7 +324,7 @@ void BWindow::Show() {
     // The window paints itself on its thread before the real window appears: at
     // the end of the message under way when shown from its own thread, rather than
     // behind everything already queued.
-    if (fLoopStarted && Thread() == find_thread(NULL)) {
+    if (fLoopStarted && Thread() == find_thread(nullptr)) {
         fShowAfterDispatch = true;
         return;
     }
@@ -297,32 +333,48 @@ void BWindow::Show() {
         Run();
 }
 
-void BWindow::Hide() {
+void BWindow::Hide()
+{
     fShowLevel++;
     if (fShowLevel == 1 && fServerId > 0)
         kit::DisplayServer::Default().PostShowWindow(fServerId, false);
 }
 
-bool BWindow::IsHidden() const { return fShowLevel > 0; }
+bool BWindow::IsHidden() const
+{
+    return fShowLevel > 0;
+}
 
-void BWindow::Activate(bool active) {
+void BWindow::Activate(bool active)
+{
     if (active && fServerId > 0 && !IsHidden())
         kit::DisplayServer::Default().PostActivate(fServerId);
 }
 
-bool BWindow::IsActive() const { return fActive; }
+bool BWindow::IsActive() const
+{
+    return fActive;
+}
 
 // --- geometry ---------------------------------------------------------------
 
-BRect BWindow::Frame() const { return fFrame; }
-BRect BWindow::DecoratorFrame() const {
+BRect BWindow::Frame() const
+{
+    return fFrame;
+}
+BRect BWindow::DecoratorFrame() const
+{
     return BRect(fFrame.left - fDecoratorExtents.left, fFrame.top - fDecoratorExtents.top,
                  fFrame.right + fDecoratorExtents.right, fFrame.bottom + fDecoratorExtents.bottom);
 }
 
-BRect BWindow::Bounds() const { return BRect(0, 0, fFrame.Width(), fFrame.Height()); }
+BRect BWindow::Bounds() const
+{
+    return BRect(0, 0, fFrame.Width(), fFrame.Height());
+}
 
-void BWindow::MoveTo(BPoint where) {
+void BWindow::MoveTo(BPoint where)
+{
     where.x = std::round(where.x);
     where.y = std::round(where.y);
     if (where == fFrame.LeftTop())
@@ -335,10 +387,17 @@ void BWindow::MoveTo(BPoint where) {
     PostMessage(&moved);
 }
 
-void BWindow::MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
-void BWindow::MoveBy(float dx, float dy) { MoveTo(fFrame.left + dx, fFrame.top + dy); }
+void BWindow::MoveTo(float x, float y)
+{
+    MoveTo(BPoint(x, y));
+}
+void BWindow::MoveBy(float dx, float dy)
+{
+    MoveTo(fFrame.left + dx, fFrame.top + dy);
+}
 
-void BWindow::ResizeTo(float width, float height) {
+void BWindow::ResizeTo(float width, float height)
+{
     width = std::clamp(std::round(width), fMinWidth, std::max(fMinWidth, fMaxWidth));
     height = std::clamp(std::round(height), fMinHeight, std::max(fMinHeight, fMaxHeight));
     if (width == fFrame.Width() && height == fFrame.Height())
@@ -352,9 +411,13 @@ void BWindow::ResizeTo(float width, float height) {
     PostMessage(&resized);
 }
 
-void BWindow::ResizeBy(float dx, float dy) { ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy); }
+void BWindow::ResizeBy(float dx, float dy)
+{
+    ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+}
 
-void BWindow::ApplySize(float width, float height) {
+void BWindow::ApplySize(float width, float height)
+{
     fFrame.right = fFrame.left + width;
     fFrame.bottom = fFrame.top + height;
     fGeometryGeneration++;
@@ -365,7 +428,8 @@ void BWindow::ApplySize(float width, float height) {
 // The window's own moves and resizes were applied when they were asked for; their
 // messages only call the hooks, with the frame as it is now (a later change may
 // have come meanwhile). The display's messages are the user's, and are applied.
-void BWindow::HandleResized(BMessage* message) {
+void BWindow::HandleResized(BMessage* message)
+{
     if (!message->FindBool(kOwnChange)) {
         float width = message->FindFloat("width");
         float height = message->FindFloat("height");
@@ -375,14 +439,16 @@ void BWindow::HandleResized(BMessage* message) {
     FrameResized(fFrame.Width(), fFrame.Height());
 }
 
-void BWindow::HandleMoved(BMessage* message) {
+void BWindow::HandleMoved(BMessage* message)
+{
     BPoint where;
     if (!message->FindBool(kOwnChange) && message->FindPoint("where", &where) == B_OK)
         fFrame.OffsetTo(where);
     FrameMoved(fFrame.LeftTop());
 }
 
-void BWindow::HandleScreenChanged(BMessage* message) {
+void BWindow::HandleScreenChanged(BMessage* message)
+{
     BRect frame = message->FindRect("frame");
     color_space mode = (color_space)message->FindInt32("mode");
     ScreenChanged(frame, mode);
@@ -390,13 +456,15 @@ void BWindow::HandleScreenChanged(BMessage* message) {
     InvalidateWindowArea(BRegion(Bounds()));
 }
 
-void BWindow::HandlePlaced(BMessage* message) {
+void BWindow::HandlePlaced(BMessage* message)
+{
     fDecoratorExtents = BRect(message->FindInt32("left"), message->FindInt32("top"), message->FindInt32("right"),
                               message->FindInt32("bottom"));
     WindowPlaced();
 }
 
-void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
     fMinWidth = std::max(0.0f, minWidth);
     fMaxWidth = std::max(fMinWidth, std::min(maxWidth, kLargestSize));
     fMinHeight = std::max(0.0f, minHeight);
@@ -408,64 +476,120 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
         ResizeTo(width, height);
 }
 
-void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) {
-    if (minWidth) *minWidth = fMinWidth;
-    if (maxWidth) *maxWidth = fMaxWidth;
-    if (minHeight) *minHeight = fMinHeight;
-    if (maxHeight) *maxHeight = fMaxHeight;
+void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight)
+{
+    if (minWidth)
+        *minWidth = fMinWidth;
+    if (maxWidth)
+        *maxWidth = fMaxWidth;
+    if (minHeight)
+        *minHeight = fMinHeight;
+    if (maxHeight)
+        *maxHeight = fMaxHeight;
 }
 
-void BWindow::ConvertToScreen(BPoint* point) const { *point += fFrame.LeftTop(); }
-BPoint BWindow::ConvertToScreen(BPoint point) const { return point + fFrame.LeftTop(); }
-void BWindow::ConvertToScreen(BRect* rect) const { rect->OffsetBy(fFrame.LeftTop()); }
-BRect BWindow::ConvertToScreen(BRect rect) const { return rect.OffsetByCopy(fFrame.left, fFrame.top); }
-void BWindow::ConvertFromScreen(BPoint* point) const { *point -= fFrame.LeftTop(); }
-BPoint BWindow::ConvertFromScreen(BPoint point) const { return point - fFrame.LeftTop(); }
-void BWindow::ConvertFromScreen(BRect* rect) const { rect->OffsetBy(-fFrame.left, -fFrame.top); }
-BRect BWindow::ConvertFromScreen(BRect rect) const { return rect.OffsetByCopy(-fFrame.left, -fFrame.top); }
+void BWindow::ConvertToScreen(BPoint* point) const
+{
+    *point += fFrame.LeftTop();
+}
+BPoint BWindow::ConvertToScreen(BPoint point) const
+{
+    return point + fFrame.LeftTop();
+}
+void BWindow::ConvertToScreen(BRect* rect) const
+{
+    rect->OffsetBy(fFrame.LeftTop());
+}
+BRect BWindow::ConvertToScreen(BRect rect) const
+{
+    return rect.OffsetByCopy(fFrame.left, fFrame.top);
+}
+void BWindow::ConvertFromScreen(BPoint* point) const
+{
+    *point -= fFrame.LeftTop();
+}
+BPoint BWindow::ConvertFromScreen(BPoint point) const
+{
+    return point - fFrame.LeftTop();
+}
+void BWindow::ConvertFromScreen(BRect* rect) const
+{
+    rect->OffsetBy(-fFrame.left, -fFrame.top);
+}
+BRect BWindow::ConvertFromScreen(BRect rect) const
+{
+    return rect.OffsetByCopy(-fFrame.left, -fFrame.top);
+}
 
 // --- title, type, workspaces -----------------------------------------------------
 
-void BWindow::SetTitle(const char* title) {
+void BWindow::SetTitle(const char* title)
+{
     fTitle = title ? title : "";
     kit::DisplayServer::Default().PostSetTitle(fServerId, fTitle.c_str());
     if (fLoopStarted && Thread() >= 0)
         rename_thread(Thread(), ("w>" + fTitle).c_str());
 }
 
-const char* BWindow::Title() const { return fTitle.c_str(); }
-
-void BWindow::SetParentWindow(BWindow* parent) {
-    SetParentServerId(parent != NULL && parent != this ? parent->fServerId : 0);
+const char* BWindow::Title() const
+{
+    return fTitle.c_str();
 }
 
-void BWindow::SetTitleFitsFrame(bool fits) {
+void BWindow::SetParentWindow(BWindow* parent)
+{
+    SetParentServerId(parent != nullptr && parent != this ? parent->fServerId : 0);
+}
+
+void BWindow::SetTitleFitsFrame(bool fits)
+{
     kit::DisplayServer::Default().PostSetTitleFitsFrame(fServerId, fits);
 }
 
-void BWindow::SetParentServerId(int32 parentId) {
+void BWindow::SetParentServerId(int32 parentId)
+{
     fParentSet = true;
     fParentId = parentId;
     kit::DisplayServer::Default().PostSetParent(fServerId, fParentId);
 }
 
-window_type BWindow::Type() const {
+window_type BWindow::Type() const
+{
     switch (fLook) {
-        case B_DOCUMENT_WINDOW_LOOK: return B_DOCUMENT_WINDOW;
-        case B_MODAL_WINDOW_LOOK: return B_MODAL_WINDOW;
-        case B_BORDERED_WINDOW_LOOK: return B_BORDERED_WINDOW;
-        case B_FLOATING_WINDOW_LOOK: return B_FLOATING_WINDOW;
-        case B_TITLED_WINDOW_LOOK: return B_TITLED_WINDOW;
-        default: return B_UNTYPED_WINDOW;
+        case B_DOCUMENT_WINDOW_LOOK:
+            return B_DOCUMENT_WINDOW;
+        case B_MODAL_WINDOW_LOOK:
+            return B_MODAL_WINDOW;
+        case B_BORDERED_WINDOW_LOOK:
+            return B_BORDERED_WINDOW;
+        case B_FLOATING_WINDOW_LOOK:
+            return B_FLOATING_WINDOW;
+        case B_TITLED_WINDOW_LOOK:
+            return B_TITLED_WINDOW;
+        default:
+            return B_UNTYPED_WINDOW;
     }
 }
 
-window_look BWindow::Look() const { return fLook; }
-window_feel BWindow::Feel() const { return fFeel; }
-uint32 BWindow::Flags() const { return fFlags; }
-uint32 BWindow::Workspaces() const { return fWorkspaces; }
+window_look BWindow::Look() const
+{
+    return fLook;
+}
+window_feel BWindow::Feel() const
+{
+    return fFeel;
+}
+uint32 BWindow::Flags() const
+{
+    return fFlags;
+}
+uint32 BWindow::Workspaces() const
+{
+    return fWorkspaces;
+}
 
-void BWindow::SetWorkspaces(uint32 workspaces) {
+void BWindow::SetWorkspaces(uint32 workspaces)
+{
     if (workspaces == B_CURRENT_WORKSPACE)
         workspaces = kit::DisplayServer::Default().CurrentWorkspace();
     kit::DisplayServer::Default().PostSetWorkspaces(fServerId, workspaces);
@@ -473,29 +597,33 @@ void BWindow::SetWorkspaces(uint32 workspaces) {
 
 // --- shortcuts -------------------------------------------------------------------
 
-void BWindow::AddDefaultShortcuts() {
-    Shortcut quit = {'q', 0, std::unique_ptr<BMessage>(new BMessage(B_QUIT_REQUESTED)), NULL, true};
+void BWindow::AddDefaultShortcuts()
+{
+    Shortcut quit = {'q', 0, std::unique_ptr<BMessage>(new BMessage(B_QUIT_REQUESTED)), nullptr, true};
     fShortcuts.push_back(std::move(quit));
     if (!(fFlags & B_NOT_CLOSABLE)) {
-        Shortcut close = {'w', 0, std::unique_ptr<BMessage>(new BMessage(B_QUIT_REQUESTED)), NULL, false};
+        Shortcut close = {'w', 0, std::unique_ptr<BMessage>(new BMessage(B_QUIT_REQUESTED)), nullptr, false};
         fShortcuts.push_back(std::move(close));
     }
 }
 
-void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message) {
-    AddShortcut(key, modifiers, message, NULL);
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
+{
+    AddShortcut(key, modifiers, message, nullptr);
 }
 
-void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target) {
-    if (message == NULL)
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target)
+{
+    if (message == nullptr)
         return;
     RemoveShortcut(key, modifiers);
-    Shortcut shortcut = {lower_key(key), modifiers & ~(uint32)B_COMMAND_KEY, std::unique_ptr<BMessage>(message),
-                         target, false};
+    Shortcut shortcut = {lower_key(key), modifiers & ~(uint32)B_COMMAND_KEY, std::unique_ptr<BMessage>(message), target,
+                         false};
     fShortcuts.push_back(std::move(shortcut));
 }
 
-void BWindow::RemoveShortcut(uint32 key, uint32 modifiers) {
+void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
+{
     key = lower_key(key);
     modifiers &= ~(uint32)B_COMMAND_KEY;
     fShortcuts.erase(std::remove_if(fShortcuts.begin(), fShortcuts.end(),
@@ -503,7 +631,8 @@ void BWindow::RemoveShortcut(uint32 key, uint32 modifiers) {
                      fShortcuts.end());
 }
 
-bool BWindow::HasShortcut(uint32 key, uint32 modifiers) {
+bool BWindow::HasShortcut(uint32 key, uint32 modifiers)
+{
     key = lower_key(key);
     modifiers &= ~(uint32)B_COMMAND_KEY;
     for (const Shortcut& s : fShortcuts)
@@ -512,7 +641,8 @@ bool BWindow::HasShortcut(uint32 key, uint32 modifiers) {
     return false;
 }
 
-bool BWindow::HandleShortcut(BMessage* message) {
+bool BWindow::HandleShortcut(BMessage* message)
+{
     uint32 held = (uint32)message->FindInt32("modifiers");
     if (!(held & B_COMMAND_KEY))
         return false;
@@ -540,10 +670,11 @@ bool BWindow::HandleShortcut(BMessage* message) {
 
 // --- input routing ------------------------------------------------------------
 
-BView* BWindow::ViewAt(BPoint point) const {
+BView* BWindow::ViewAt(BPoint point) const
+{
     BView* view = fTopView;
     for (;;) {
-        BView* deeper = NULL;
+        BView* deeper = nullptr;
         for (auto child = view->fChildren.rbegin(); child != view->fChildren.rend(); ++child) {
             BView* c = *child;
             if (c->fShowLevel <= 0 && c->VisibleInWindow().Contains(point)) {
@@ -557,7 +688,8 @@ BView* BWindow::ViewAt(BPoint point) const {
     }
 }
 
-void BWindow::HandleMouse(BMessage* message) {
+void BWindow::HandleMouse(BMessage* message)
+{
     // A pointer that moves faster than the window keeps up is followed to where it
     // is now: a move with another move right behind it is passed over.
     if (message->what == B_MOUSE_MOVED) {
@@ -591,35 +723,36 @@ void BWindow::HandleMouse(BMessage* message) {
             break;
         case B_MOUSE_UP:
             if (buttons == 0)
-                fCaptureView = NULL;
+                fCaptureView = nullptr;
             target->MouseUp(local);
             break;
         case B_MOUSE_MOVED: {
             if (fCaptureView) {
                 bool inside = target->VisibleInWindow().Contains(where);
-                target->MouseMoved(local, inside ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, NULL);
+                target->MouseMoved(local, inside ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, nullptr);
                 break;
             }
             if (target != fMouseView) {
                 if (BView* old = fMouseView) {
-                    fMouseView = NULL;
-                    old->MouseMoved(where - old->WindowOffset(), B_EXITED_VIEW, NULL);
+                    fMouseView = nullptr;
+                    old->MouseMoved(where - old->WindowOffset(), B_EXITED_VIEW, nullptr);
                 }
                 fMouseView = target;
-                target->MouseMoved(local, B_ENTERED_VIEW, NULL);
+                target->MouseMoved(local, B_ENTERED_VIEW, nullptr);
             } else {
-                target->MouseMoved(local, B_INSIDE_VIEW, NULL);
+                target->MouseMoved(local, B_INSIDE_VIEW, nullptr);
             }
             break;
         }
     }
 }
 
-void BWindow::HandleKey(BMessage* message) {
+void BWindow::HandleKey(BMessage* message)
+{
     if (message->what == B_KEY_DOWN && HandleShortcut(message))
         return;
     const char* bytes = message->FindString("bytes");
-    if (bytes == NULL)
+    if (bytes == nullptr)
         bytes = "";
     int32 length = (int32)strlen(bytes);
     BView* target = fFocus;
@@ -635,30 +768,54 @@ void BWindow::HandleKey(BMessage* message) {
 
 // --- views ------------------------------------------------------------------
 
-void BWindow::AddChild(BView* child, BView* before) { fTopView->AddChild(child, before); }
-bool BWindow::RemoveChild(BView* child) { return fTopView->RemoveChild(child); }
-int32 BWindow::CountChildren() const { return fTopView->CountChildren(); }
-BView* BWindow::ChildAt(int32 index) const { return fTopView->ChildAt(index); }
+void BWindow::AddChild(BView* child, BView* before)
+{
+    fTopView->AddChild(child, before);
+}
+bool BWindow::RemoveChild(BView* child)
+{
+    return fTopView->RemoveChild(child);
+}
+int32 BWindow::CountChildren() const
+{
+    return fTopView->CountChildren();
+}
+BView* BWindow::ChildAt(int32 index) const
+{
+    return fTopView->ChildAt(index);
+}
 
-BView* BWindow::FindView(const char* name) const {
-    if (name == NULL)
-        return NULL;
+BView* BWindow::FindView(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
     for (BView* child : fTopView->fChildren)
         if (BView* found = child->FindView(name))
             return found;
-    return NULL;
+    return nullptr;
 }
 
-BView* BWindow::FindView(BPoint point) const {
+BView* BWindow::FindView(BPoint point) const
+{
     BView* view = ViewAt(point);
-    return view == fTopView ? NULL : view;
+    return view == fTopView ? nullptr : view;
 }
 
-BView* BWindow::CurrentFocus() const { return fFocus; }
-BView* BWindow::LastMouseMovedView() const { return fMouseView; }
-BButton* BWindow::DefaultButton() const { return fDefaultButton; }
+BView* BWindow::CurrentFocus() const
+{
+    return fFocus;
+}
+BView* BWindow::LastMouseMovedView() const
+{
+    return fMouseView;
+}
+BButton* BWindow::DefaultButton() const
+{
+    return fDefaultButton;
+}
 
-void BWindow::SetFocus(BView* view) {
+void BWindow::SetFocus(BView* view)
+{
     if (view == fFocus)
         return;
     BView* old = fFocus;
@@ -668,23 +825,25 @@ void BWindow::SetFocus(BView* view) {
 }
 
 // A view leaving the window is forgotten by everything that points to it.
-void BWindow::ViewRemoved(BView* view) {
+void BWindow::ViewRemoved(BView* view)
+{
     if (fFocus == view)
-        fFocus = NULL;
+        fFocus = nullptr;
     if (fMouseView == view)
-        fMouseView = NULL;
+        fMouseView = nullptr;
     if (fCaptureView == view)
-        fCaptureView = NULL;
+        fCaptureView = nullptr;
     if (fDefaultButtonView == view) {
-        fDefaultButtonView = NULL;
-        fDefaultButton = NULL;
+        fDefaultButtonView = nullptr;
+        fDefaultButton = nullptr;
     }
     fGeometryGeneration++;
 }
 
 // --- drawing ------------------------------------------------------------------
 
-uint8* BWindow::BackingStore(int32* bytesPerRow, int32* width, int32* height) {
+uint8* BWindow::BackingStore(int32* bytesPerRow, int32* width, int32* height)
+{
     int32 w = std::max<int32>(1, (int32)std::lround(fFrame.Width()) + 1);
     int32 h = std::max<int32>(1, (int32)std::lround(fFrame.Height()) + 1);
     BBitmap* store = fSurface->bitmap.get();
@@ -692,7 +851,7 @@ uint8* BWindow::BackingStore(int32* bytesPerRow, int32* width, int32* height) {
         std::unique_ptr<BBitmap> grown(new BBitmap(BRect(0, 0, w - 1, h - 1), B_RGB32));
         if (grown->InitCheck() != B_OK) {
             fSurface->bitmap.reset();
-            return NULL;
+            return nullptr;
         }
         if (store) {
             // Keep what was drawn where the sizes overlap; the rest is drawn anew.
@@ -711,7 +870,8 @@ uint8* BWindow::BackingStore(int32* bytesPerRow, int32* width, int32* height) {
     return (uint8*)store->Bits();
 }
 
-void BWindow::InvalidateWindowArea(const BRegion& area) {
+void BWindow::InvalidateWindowArea(const BRegion& area)
+{
     BRegion visible(Bounds());
     BRegion clipped(area);
     clipped.IntersectWith(&visible);
@@ -726,9 +886,13 @@ void BWindow::InvalidateWindowArea(const BRegion& area) {
     }
 }
 
-bool BWindow::NeedsUpdate() const { return fPendingUpdate.CountRects() > 0; }
+bool BWindow::NeedsUpdate() const
+{
+    return fPendingUpdate.CountRects() > 0;
+}
 
-void BWindow::RunUpdate() {
+void BWindow::RunUpdate()
+{
     if (fUpdatesDisabled > 0 || fPendingUpdate.CountRects() == 0)
         return;
     BRegion update(fPendingUpdate);
@@ -736,7 +900,8 @@ void BWindow::RunUpdate() {
     fTopView->PaintUpdate(update);
 }
 
-void BWindow::Present() {
+void BWindow::Present()
+{
     if (fUpdatesDisabled > 0 || fDirty.CountRects() == 0 || fServerId <= 0)
         return;
     int32 bytesPerRow, width, height;
@@ -752,18 +917,29 @@ void BWindow::Present() {
     fDirty.MakeEmpty();
 }
 
-void BWindow::UpdateIfNeeded() {
-    if (Thread() != find_thread(NULL) && !IsLocked())
+void BWindow::UpdateIfNeeded()
+{
+    if (Thread() != find_thread(nullptr) && !IsLocked())
         return;
     RunUpdate();
     Present();
 }
 
-void BWindow::Flush() const { const_cast<BWindow*>(this)->Present(); }
-void BWindow::Sync() const { const_cast<BWindow*>(this)->Present(); }
-void BWindow::DisableUpdates() { fUpdatesDisabled++; }
+void BWindow::Flush() const
+{
+    const_cast<BWindow*>(this)->Present();
+}
+void BWindow::Sync() const
+{
+    const_cast<BWindow*>(this)->Present();
+}
+void BWindow::DisableUpdates()
+{
+    fUpdatesDisabled++;
+}
 
-void BWindow::EnableUpdates() {
+void BWindow::EnableUpdates()
+{
     if (fUpdatesDisabled > 0 && --fUpdatesDisabled == 0 && (fPendingUpdate.CountRects() || fDirty.CountRects()))
         PostMessage(_UPDATE_);
 }

@@ -20,7 +20,8 @@ struct SyncPoint::State {
 namespace {
 
 std::mutex sPointsLock;
-std::map<int64, std::shared_ptr<SyncPoint::State>>& points() {
+std::map<int64, std::shared_ptr<SyncPoint::State>>& points()
+{
     static std::map<int64, std::shared_ptr<SyncPoint::State>> table;
     return table;
 }
@@ -28,18 +29,21 @@ int64 sNextPoint = 1;
 
 }  // namespace
 
-SyncPoint::SyncPoint() : fState(new State()) {
+SyncPoint::SyncPoint() : fState(new State())
+{
     std::lock_guard<std::mutex> lock(sPointsLock);
     fId = sNextPoint++;
     points()[fId] = fState;
 }
 
-SyncPoint::~SyncPoint() {
+SyncPoint::~SyncPoint()
+{
     std::lock_guard<std::mutex> lock(sPointsLock);
     points().erase(fId);
 }
 
-void SyncPoint::Signal(int64 id, bool queueWasEmpty) {
+void SyncPoint::Signal(int64 id, bool queueWasEmpty)
+{
     std::shared_ptr<State> state;
     {
         std::lock_guard<std::mutex> lock(sPointsLock);
@@ -54,7 +58,8 @@ void SyncPoint::Signal(int64 id, bool queueWasEmpty) {
     state->done.notify_all();
 }
 
-bool SyncPoint::Wait(bigtime_t timeout, bool* queueWasEmpty) {
+bool SyncPoint::Wait(bigtime_t timeout, bool* queueWasEmpty)
+{
     std::unique_lock<std::mutex> lock(fState->lock);
     if (!fState->done.wait_for(lock, std::chrono::microseconds(timeout), [this] { return fState->signalled; }))
         return false;
@@ -63,6 +68,9 @@ bool SyncPoint::Wait(bigtime_t timeout, bool* queueWasEmpty) {
 }
 
 // The looper copies what is posted.
-void WindowLink::PostFromDisplay(std::unique_ptr<BMessage> message) { fWindow->PostMessage(message.get()); }
+void WindowLink::PostFromDisplay(std::unique_ptr<BMessage> message)
+{
+    fWindow->PostMessage(message.get());
+}
 
 }  // namespace kit

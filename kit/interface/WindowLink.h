@@ -12,8 +12,8 @@ namespace kit {
 
 // Kit-private message codes of windows.
 enum {
-    kMessageShowWindow = '_SHW',   // paint, then show the real window
-    kMessageSync = '_SYN'          // "sync" (int64, a SyncPoint): paint, present, answer
+    kMessageShowWindow = '_SHW',  // paint, then show the real window
+    kMessageSync = '_SYN'         // "sync" (int64, a SyncPoint): paint, present, answer
 };
 
 // B_QUIT_REQUESTED from the close box carries this bool field.

@@ -35,7 +35,7 @@ bool read_exactly(int fd, void* buffer, size_t size, off_t offset)
 
 // The running code's own ELF header, as the loader mapped it: whatever this
 // library was built for is what an add-on must be built for.
-const ElfW(Ehdr)* own_header()
+const ElfW(Ehdr) * own_header()
 {
     Dl_info info;
     if (dladdr(reinterpret_cast<void*>(&is_sound), &info) == 0 || info.dli_fbase == nullptr)
@@ -43,14 +43,15 @@ const ElfW(Ehdr)* own_header()
     return static_cast<const ElfW(Ehdr)*>(info.dli_fbase);
 }
 
-bool header_is_for_this_machine(const ElfW(Ehdr)& header, std::string* why)
+bool header_is_for_this_machine(const ElfW(Ehdr) & header, std::string* why)
 {
     if (memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
         *why = "not an ELF file";
         return false;
     }
     const ElfW(Ehdr)* own = own_header();
-    const bool sameMachine = own == nullptr
+    const bool sameMachine =
+        own == nullptr
         || (header.e_ident[EI_CLASS] == own->e_ident[EI_CLASS] && header.e_ident[EI_DATA] == own->e_ident[EI_DATA]
             && header.e_machine == own->e_machine);
     if (!sameMachine || header.e_ident[EI_VERSION] != EV_CURRENT || header.e_version != EV_CURRENT) {
@@ -69,7 +70,7 @@ bool lies_inside(uint64_t offset, uint64_t size, uint64_t fileSize)
     return offset <= fileSize && size <= fileSize - offset;
 }
 
-bool segments_lie_inside(int fd, const ElfW(Ehdr)& header, uint64_t fileSize, std::string* why)
+bool segments_lie_inside(int fd, const ElfW(Ehdr) & header, uint64_t fileSize, std::string* why)
 {
     const uint64_t tableSize = uint64_t(header.e_phnum) * header.e_phentsize;
     if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 || header.e_phnum == PN_XNUM
@@ -83,7 +84,7 @@ bool segments_lie_inside(int fd, const ElfW(Ehdr)& header, uint64_t fileSize, st
         return false;
     }
     bool loadable = false;
-    for (const ElfW(Phdr)& segment : segments) {
+    for (const ElfW(Phdr) & segment : segments) {
         loadable = loadable || segment.p_type == PT_LOAD;
         if (!lies_inside(segment.p_offset, segment.p_filesz, fileSize)) {
             *why = "cut short: a segment ends past the end of the file";

@@ -17,7 +17,10 @@
 
 namespace {
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool file_exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
 
 // Why an existing file did not load, from the loader's message.
 status_t load_failure(const char* message)
@@ -126,7 +129,7 @@ void* open_bare_name(const char* name, status_t* status)
     // The loader names the file it could not open first: the add-on itself
     // when it is nowhere, else the library it needs.
     const bool addOnMissing = firstError.compare(0, strlen(name) + 1, std::string(name) + ":") == 0
-        && firstError.find("cannot open shared object file") != std::string::npos;
+                              && firstError.find("cannot open shared object file") != std::string::npos;
     *status = addOnMissing ? B_ENTRY_NOT_FOUND : load_failure(firstError.c_str());
     return nullptr;
 }
@@ -163,7 +166,10 @@ std::vector<LoadedObject> listed_objects()
     return listed;
 }
 
-int32 clamped_size(size_t size) { return (int32)min_c<size_t>(size, INT32_MAX); }
+int32 clamped_size(size_t size)
+{
+    return (int32)min_c<size_t>(size, INT32_MAX);
+}
 
 void fill_info(const LoadedObject& object, image_id id, image_type type, int32 order, image_info* info)
 {
@@ -221,7 +227,7 @@ bool open_image(image_id image, void** handle, const link_map** map, bool* mustC
     return true;
 }
 
-bool symbol_has_type(const ElfW(Sym)* symbol, int32 symbolType)
+bool symbol_has_type(const ElfW(Sym) * symbol, int32 symbolType)
 {
     if (symbol == nullptr || symbolType == B_SYMBOL_TYPE_ANY)
         return true;

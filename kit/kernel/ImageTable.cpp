@@ -66,7 +66,7 @@ image_id ImageTable::IdFor(const LoadedObject& object, bool* isAddOn)
     return id;
 }
 
-bool ImageTable::ObjectFor(image_id id, std::string* name, ElfW(Addr)* base)
+bool ImageTable::ObjectFor(image_id id, std::string* name, ElfW(Addr) * base)
 {
     std::lock_guard<std::mutex> guard(fLock);
     for (const auto& [key, objectId] : fObjectIds) {

@@ -41,7 +41,7 @@ public:
     // The add-on id for this object, or the (possibly new) id of the object.
     image_id IdFor(const LoadedObject& object, bool* isAddOn);
     // The loader's name and base of a listed object's id.
-    bool ObjectFor(image_id id, std::string* name, ElfW(Addr)* base);
+    bool ObjectFor(image_id id, std::string* name, ElfW(Addr) * base);
 
 private:
     std::mutex fLock;

@@ -111,20 +111,19 @@ bigtime_t acquire_deadline(uint32 flags, bigtime_t timeout)
         return timeout;
     if (flags & B_RELATIVE_TIMEOUT) {
         bigtime_t deadline;
-        if (timeout >= kForeverTimeout || __builtin_add_overflow(system_time(), max_c<bigtime_t>(timeout, 0), &deadline))
+        if (timeout >= kForeverTimeout
+            || __builtin_add_overflow(system_time(), max_c<bigtime_t>(timeout, 0), &deadline))
             return kForeverTimeout;
         return deadline;
     }
     return kForeverTimeout;
 }
 
-status_t wait_for_units(Semaphore& semaphore, std::unique_lock<std::mutex>& guard, int32 count,
-    bigtime_t deadline)
+status_t wait_for_units(Semaphore& semaphore, std::unique_lock<std::mutex>& guard, int32 count, bigtime_t deadline)
 {
     Waiter waiter{count};
     semaphore.waiters.push_back(&waiter);
-    wait_until_time(semaphore.changed, guard, deadline,
-        [&] { return waiter.granted || semaphore.deleted; });
+    wait_until_time(semaphore.changed, guard, deadline, [&] { return waiter.granted || semaphore.deleted; });
     if (waiter.granted)
         return B_OK;
     if (semaphore.deleted)
@@ -157,7 +156,10 @@ status_t delete_sem(sem_id id)
     return B_OK;
 }
 
-status_t acquire_sem(sem_id id) { return acquire_sem_etc(id, 1, 0, 0); }
+status_t acquire_sem(sem_id id)
+{
+    return acquire_sem_etc(id, 1, 0, 0);
+}
 
 status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout)
 {
@@ -182,7 +184,10 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
     return wait_for_units(*semaphore, guard, count, deadline);
 }
 
-status_t release_sem(sem_id id) { return release_sem_etc(id, 1, 0); }
+status_t release_sem(sem_id id)
+{
+    return release_sem_etc(id, 1, 0);
+}
 
 status_t release_sem_etc(sem_id id, int32 count, uint32 /*flags*/)
 {

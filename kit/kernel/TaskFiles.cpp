@@ -33,12 +33,16 @@ std::string read_small_file(const std::string& path)
 thread_state state_from_letter(char letter)
 {
     switch (letter) {
-        case 'R': return B_THREAD_RUNNING;
+        case 'R':
+            return B_THREAD_RUNNING;
         case 'T':
-        case 't': return B_THREAD_SUSPENDED;
+        case 't':
+            return B_THREAD_SUSPENDED;
         case 'S':
-        case 'D': return B_THREAD_WAITING;
-        default: return B_THREAD_ASLEEP;
+        case 'D':
+            return B_THREAD_WAITING;
+        default:
+            return B_THREAD_ASLEEP;
     }
 }
 
@@ -113,8 +117,8 @@ bool usage(thread_id thread, Usage* result)
         return false;
     char state = '?';
     unsigned long userTicks = 0, kernelTicks = 0;
-    if (sscanf(stat.c_str() + nameEnd + 1,
-            " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &state, &userTicks, &kernelTicks)
+    if (sscanf(stat.c_str() + nameEnd + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &state, &userTicks,
+               &kernelTicks)
         != 3)
         return false;
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);

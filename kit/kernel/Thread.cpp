@@ -141,8 +141,8 @@ status_t wait_for_end(ThreadRecord* record, status_t* returnValue)
         record->joined = true;
         record->changed.notify_all();
     } else {
-        record->changed.wait(guard,
-            [record] { return record->joined || (record->detached && record->state == State::Ended); });
+        record->changed.wait(
+            guard, [record] { return record->joined || (record->detached && record->state == State::Ended); });
     }
     if (returnValue != nullptr)
         *returnValue = record->returnValue;
@@ -159,7 +159,10 @@ std::shared_ptr<ThreadRecord> live_record(thread_id thread)
     return record->state == State::Ended ? nullptr : record;
 }
 
-bool valid_priority(int32 priority) { return priority >= 1 && priority <= B_REAL_TIME_PRIORITY; }
+bool valid_priority(int32 priority)
+{
+    return priority >= 1 && priority <= B_REAL_TIME_PRIORITY;
+}
 
 }  // namespace
 

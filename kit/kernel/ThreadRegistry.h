@@ -25,7 +25,7 @@ struct ThreadRecord {
     std::condition_variable changed;
 
     // Set once before spawn_thread returns, then read-only.
-    pthread_t handle {};
+    pthread_t handle{};
     thread_func function = nullptr;
     void* data = nullptr;
     thread_id id = -1;

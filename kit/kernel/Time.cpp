@@ -48,4 +48,7 @@ status_t snooze(bigtime_t microseconds)
     return snooze_until(until, B_SYSTEM_TIMEBASE);
 }
 
-team_id current_team() { return (team_id)getpid(); }
+team_id current_team()
+{
+    return (team_id)getpid();
+}

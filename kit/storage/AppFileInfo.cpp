@@ -3,18 +3,14 @@
 
 #include "File.h"
 
-BAppFileInfo::BAppFileInfo()
-{
-}
+BAppFileInfo::BAppFileInfo() {}
 
 BAppFileInfo::BAppFileInfo(BFile* file)
 {
     SetTo(file);
 }
 
-BAppFileInfo::~BAppFileInfo()
-{
-}
+BAppFileInfo::~BAppFileInfo() {}
 
 status_t BAppFileInfo::SetTo(BFile* file)
 {

@@ -16,31 +16,24 @@ using namespace storage_paths;
 
 static const mode_t kNewDirectoryMode = 0777;
 
-BDirectory::BDirectory()
-    : fListing(NULL), fDevice(0), fInode(0)
-{
-}
+BDirectory::BDirectory() : fListing(nullptr), fDevice(0), fInode(0) {}
 
-BDirectory::BDirectory(const entry_ref* ref)
-    : fListing(NULL), fDevice(0), fInode(0)
+BDirectory::BDirectory(const entry_ref* ref) : fListing(nullptr), fDevice(0), fInode(0)
 {
     SetTo(ref);
 }
 
-BDirectory::BDirectory(const BEntry* entry)
-    : fListing(NULL), fDevice(0), fInode(0)
+BDirectory::BDirectory(const BEntry* entry) : fListing(nullptr), fDevice(0), fInode(0)
 {
     SetTo(entry);
 }
 
-BDirectory::BDirectory(const char* path)
-    : fListing(NULL), fDevice(0), fInode(0)
+BDirectory::BDirectory(const char* path) : fListing(nullptr), fDevice(0), fInode(0)
 {
     SetTo(path);
 }
 
-BDirectory::BDirectory(const BDirectory* dir, const char* path)
-    : fListing(NULL), fDevice(0), fInode(0)
+BDirectory::BDirectory(const BDirectory* dir, const char* path) : fListing(nullptr), fDevice(0), fInode(0)
 {
     SetTo(dir, path);
 }
@@ -72,7 +65,7 @@ status_t BDirectory::SetTo(const BEntry* entry)
 
 status_t BDirectory::SetTo(const char* path)
 {
-    return SetTo(NULL, path);
+    return SetTo(nullptr, path);
 }
 
 status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
@@ -88,9 +81,9 @@ status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
 
 void BDirectory::Unset()
 {
-    if (fListing != NULL)
+    if (fListing != nullptr)
         closedir(fListing);
-    fListing = NULL;
+    fListing = nullptr;
     fDevice = 0;
     fInode = 0;
     BNode::Unset();
@@ -102,8 +95,8 @@ status_t BDirectory::OpenDirectory(const std::string& path)
     if (fd < 0)
         return fStatus = status_from_errno(errno);
     struct stat st;
-    char* real = realpath(path.c_str(), NULL);
-    if (real == NULL || fstat(fd, &st) != 0) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr || fstat(fd, &st) != 0) {
         status_t status = status_from_errno(errno);
         free(real);
         close(fd);
@@ -121,7 +114,7 @@ status_t BDirectory::GetEntry(BEntry* entry) const
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (entry == NULL)
+    if (entry == nullptr)
         return B_BAD_VALUE;
     return entry->SetTo(fPath.c_str());
 }
@@ -135,7 +128,7 @@ status_t BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) c
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (path == NULL || entry == NULL)
+    if (path == nullptr || entry == nullptr)
         return B_BAD_VALUE;
     status_t status = entry->SetTo(this, path, traverse);
     if (status == B_OK && !entry->Exists()) {
@@ -156,7 +149,7 @@ static int32 flavor_of(mode_t mode)
 
 bool BDirectory::Contains(const char* path, int32 nodeFlags) const
 {
-    if (fStatus != B_OK || path == NULL || path[0] == '\0')
+    if (fStatus != B_OK || path == nullptr || path[0] == '\0')
         return false;
     std::string absolute = path[0] == '/' ? std::string(path) : Join(fPath, path);
     entry_ref ref;
@@ -181,12 +174,12 @@ status_t BDirectory::NextName(const char** name)
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (fListing == NULL) {
+    if (fListing == nullptr) {
         int fd = dup(fFd);
         if (fd < 0)
             return status_from_errno(errno);
         fListing = fdopendir(fd);
-        if (fListing == NULL) {
+        if (fListing == nullptr) {
             status_t status = status_from_errno(errno);
             close(fd);
             return status;
@@ -196,7 +189,7 @@ status_t BDirectory::NextName(const char** name)
     for (;;) {
         errno = 0;
         struct dirent* dirent = readdir(fListing);
-        if (dirent == NULL)
+        if (dirent == nullptr)
             return errno != 0 ? status_from_errno(errno) : B_ENTRY_NOT_FOUND;
         if (strcmp(dirent->d_name, ".") != 0 && strcmp(dirent->d_name, "..") != 0) {
             *name = dirent->d_name;
@@ -207,7 +200,7 @@ status_t BDirectory::NextName(const char** name)
 
 status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 {
-    if (entry == NULL)
+    if (entry == nullptr)
         return B_BAD_VALUE;
     const char* name;
     status_t status = NextName(&name);
@@ -224,25 +217,25 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 
 status_t BDirectory::GetNextRef(entry_ref* ref)
 {
-    if (ref == NULL)
+    if (ref == nullptr)
         return B_BAD_VALUE;
     const char* name;
     status_t status = NextName(&name);
     if (status != B_OK)
         return status;
     entry_ref next(fDevice, fInode, name);
-    if (next.name == NULL)
+    if (next.name == nullptr)
         return B_NO_MEMORY;
     next.folder = fPath;
     *ref = next;
-    return ref->name != NULL ? B_OK : B_NO_MEMORY;
+    return ref->name != nullptr ? B_OK : B_NO_MEMORY;
 }
 
 status_t BDirectory::Rewind()
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (fListing != NULL)
+    if (fListing != nullptr)
         rewinddir(fListing);
     return B_OK;
 }
@@ -267,7 +260,7 @@ status_t BDirectory::CreateFile(const char* name, BFile* file, bool failIfExists
     if (status != B_OK)
         return status;
     BFile created;
-    if (file == NULL)
+    if (file == nullptr)
         file = &created;
     uint32 mode = B_READ_WRITE | B_CREATE_FILE | (failIfExists ? B_FAIL_IF_EXISTS : B_ERASE_FILE);
     return file->SetTo(this, name, mode);
@@ -282,5 +275,5 @@ status_t BDirectory::CreateDirectory(const char* name, BDirectory* dir)
         return status;
     if (mkdirat(fFd, name, kNewDirectoryMode) != 0)
         return status_from_errno(errno);
-    return dir != NULL ? dir->SetTo(this, name) : B_OK;
+    return dir != nullptr ? dir->SetTo(this, name) : B_OK;
 }

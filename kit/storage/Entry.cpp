@@ -18,37 +18,26 @@ using namespace storage_paths;
 // Links followed before a traversal gives up with B_LINK_LIMIT, as the kernel does.
 static const int kMaxLinksFollowed = 40;
 
-BEntry::BEntry()
-    : fStatus(B_NO_INIT)
-{
-}
+BEntry::BEntry() : fStatus(B_NO_INIT) {}
 
-BEntry::BEntry(const char* path, bool traverse)
-    : fStatus(B_NO_INIT)
+BEntry::BEntry(const char* path, bool traverse) : fStatus(B_NO_INIT)
 {
     SetTo(path, traverse);
 }
 
-BEntry::BEntry(const entry_ref* ref, bool traverse)
-    : fStatus(B_NO_INIT)
+BEntry::BEntry(const entry_ref* ref, bool traverse) : fStatus(B_NO_INIT)
 {
     SetTo(ref, traverse);
 }
 
-BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
-    : fStatus(B_NO_INIT)
+BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse) : fStatus(B_NO_INIT)
 {
     SetTo(dir, path, traverse);
 }
 
-BEntry::BEntry(const BEntry& entry)
-    : fPath(entry.fPath), fStatus(entry.fStatus)
-{
-}
+BEntry::BEntry(const BEntry& entry) : fPath(entry.fPath), fStatus(entry.fStatus) {}
 
-BEntry::~BEntry()
-{
-}
+BEntry::~BEntry() {}
 
 BEntry& BEntry::operator=(const BEntry& entry)
 {
@@ -80,9 +69,9 @@ status_t BEntry::SetTo(const entry_ref* ref, bool traverse)
 status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
 {
     Unset();
-    if (dir == NULL || dir->InitCheck() != B_OK)
+    if (dir == nullptr || dir->InitCheck() != B_OK)
         return fStatus = B_BAD_VALUE;
-    if (path == NULL)
+    if (path == nullptr)
         return SetToAbsolute(dir->fPath.c_str(), traverse);
     if (path[0] == '/')
         return SetToAbsolute(path, traverse);
@@ -143,7 +132,7 @@ status_t BEntry::GetStat(struct stat* st) const
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (st == NULL)
+    if (st == nullptr)
         return B_BAD_VALUE;
     return lstat(fPath.c_str(), st) == 0 ? B_OK : status_from_errno(errno);
 }
@@ -183,7 +172,7 @@ status_t BEntry::GetPath(BPath* path) const
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (path == NULL)
+    if (path == nullptr)
         return B_BAD_VALUE;
     return path->SetTo(fPath.c_str());
 }
@@ -192,7 +181,7 @@ status_t BEntry::GetParent(BEntry* entry) const
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (entry == NULL)
+    if (entry == nullptr)
         return B_BAD_VALUE;
     if (fPath == "/")
         return B_ENTRY_NOT_FOUND;
@@ -203,7 +192,7 @@ status_t BEntry::GetParent(BDirectory* dir) const
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (dir == NULL)
+    if (dir == nullptr)
         return B_BAD_VALUE;
     if (fPath == "/")
         return B_ENTRY_NOT_FOUND;
@@ -214,7 +203,7 @@ status_t BEntry::GetName(char* buffer) const
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (buffer == NULL)
+    if (buffer == nullptr)
         return B_BAD_VALUE;
     std::string leaf = LeafOf(fPath);
     if (leaf.size() >= B_FILE_NAME_LENGTH)
@@ -250,7 +239,7 @@ status_t BEntry::Rename(const char* path, bool clobber)
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (path == NULL || path[0] == '\0')
+    if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
     std::string destination = path[0] == '/' ? std::string(path) : Join(FolderOf(fPath), path);
     entry_ref ref;

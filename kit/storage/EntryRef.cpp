@@ -10,19 +10,16 @@
 
 using namespace storage_paths;
 
-entry_ref::entry_ref()
-    : device(0), directory(0), name(NULL)
-{
-}
+entry_ref::entry_ref() : device(0), directory(0), name(nullptr) {}
 
 entry_ref::entry_ref(dev_t device, ino_t directory, const char* name)
-    : device(device), directory(directory), name(NULL)
+    : device(device), directory(directory), name(nullptr)
 {
     set_name(name);
 }
 
 entry_ref::entry_ref(const entry_ref& ref)
-    : device(ref.device), directory(ref.directory), name(NULL), folder(ref.folder)
+    : device(ref.device), directory(ref.directory), name(nullptr), folder(ref.folder)
 {
     set_name(ref.name);
 }
@@ -45,10 +42,10 @@ entry_ref& entry_ref::operator=(const entry_ref& ref)
 
 status_t entry_ref::set_name(const char* newName)
 {
-    char* copy = NULL;
-    if (newName != NULL) {
+    char* copy = nullptr;
+    if (newName != nullptr) {
         copy = strdup(newName);
-        if (copy == NULL)
+        if (copy == nullptr)
             return B_NO_MEMORY;
     }
     free(name);
@@ -58,8 +55,8 @@ status_t entry_ref::set_name(const char* newName)
 
 static int compare_names(const char* a, const char* b)
 {
-    if (a == NULL || b == NULL)
-        return (a != NULL) - (b != NULL);
+    if (a == nullptr || b == nullptr)
+        return (a != nullptr) - (b != nullptr);
     return strcmp(a, b);
 }
 
@@ -84,8 +81,8 @@ bool entry_ref::operator<(const entry_ref& ref) const
 
 static status_t real_path(const std::string& path, std::string* resolved)
 {
-    char* real = realpath(path.c_str(), NULL);
-    if (real == NULL)
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr)
         return status_from_errno(errno);
     *resolved = real;
     free(real);
@@ -123,7 +120,7 @@ static status_t resolve_folder_and_leaf(const std::string& path, std::string* fo
 
 status_t get_ref_for_path(const char* path, entry_ref* ref)
 {
-    if (ref == NULL)
+    if (ref == nullptr)
         return B_BAD_VALUE;
     std::string absolute;
     status_t status = MakeAbsolute(path, &absolute);
@@ -146,9 +143,9 @@ status_t get_ref_for_path(const char* path, entry_ref* ref)
         return B_NOT_A_DIRECTORY;
 
     entry_ref result(st.st_dev, st.st_ino, leaf.c_str());
-    if (result.name == NULL)
+    if (result.name == nullptr)
         return B_NO_MEMORY;
     result.folder = folder;
     *ref = result;
-    return ref->name != NULL ? B_OK : B_NO_MEMORY;
+    return ref->name != nullptr ? B_OK : B_NO_MEMORY;
 }

@@ -19,10 +19,17 @@ static const mode_t kNewFileMode = 0666;
 static status_t open_flags_for(uint32 openMode, int* flags)
 {
     switch (openMode & B_ACCESS_MODE_MASK) {
-        case B_READ_ONLY: *flags = O_RDONLY; break;
-        case B_WRITE_ONLY: *flags = O_WRONLY; break;
-        case B_READ_WRITE: *flags = O_RDWR; break;
-        default: return B_BAD_VALUE;
+        case B_READ_ONLY:
+            *flags = O_RDONLY;
+            break;
+        case B_WRITE_ONLY:
+            *flags = O_WRONLY;
+            break;
+        case B_READ_WRITE:
+            *flags = O_RDWR;
+            break;
+        default:
+            return B_BAD_VALUE;
     }
     // Linux would cut a file opened read-only with O_TRUNC: refuse rather than lose it.
     if ((openMode & B_ERASE_FILE) != 0 && (openMode & B_ACCESS_MODE_MASK) == B_READ_ONLY)
@@ -39,38 +46,29 @@ static status_t open_flags_for(uint32 openMode, int* flags)
     return B_OK;
 }
 
-BFile::BFile()
-    : fOpenMode(0)
-{
-}
+BFile::BFile() : fOpenMode(0) {}
 
-BFile::BFile(const entry_ref* ref, uint32 openMode)
-    : fOpenMode(0)
+BFile::BFile(const entry_ref* ref, uint32 openMode) : fOpenMode(0)
 {
     SetTo(ref, openMode);
 }
 
-BFile::BFile(const BEntry* entry, uint32 openMode)
-    : fOpenMode(0)
+BFile::BFile(const BEntry* entry, uint32 openMode) : fOpenMode(0)
 {
     SetTo(entry, openMode);
 }
 
-BFile::BFile(const char* path, uint32 openMode)
-    : fOpenMode(0)
+BFile::BFile(const char* path, uint32 openMode) : fOpenMode(0)
 {
     SetTo(path, openMode);
 }
 
-BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode)
-    : fOpenMode(0)
+BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode) : fOpenMode(0)
 {
     SetTo(dir, path, openMode);
 }
 
-BFile::~BFile()
-{
-}
+BFile::~BFile() {}
 
 status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
 {
@@ -94,7 +92,7 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
 
 status_t BFile::SetTo(const char* path, uint32 openMode)
 {
-    return SetTo(NULL, path, openMode);
+    return SetTo(nullptr, path, openMode);
 }
 
 status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
@@ -182,7 +180,7 @@ ssize_t BFile::Read(void* buffer, size_t size)
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (buffer == NULL && size > 0)
+    if (buffer == nullptr && size > 0)
         return B_BAD_VALUE;
     char* bytes = (char*)buffer;
     return transfer_all(size, [&](size_t done, size_t left) { return read(fFd, bytes + done, left); });
@@ -192,7 +190,7 @@ ssize_t BFile::Write(const void* buffer, size_t size)
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (buffer == NULL && size > 0)
+    if (buffer == nullptr && size > 0)
         return B_BAD_VALUE;
     const char* bytes = (const char*)buffer;
     return transfer_all(size, [&](size_t done, size_t left) { return write(fFd, bytes + done, left); });
@@ -202,24 +200,22 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (position < 0 || (buffer == NULL && size > 0))
+    if (position < 0 || (buffer == nullptr && size > 0))
         return B_BAD_VALUE;
     char* bytes = (char*)buffer;
-    return transfer_all(size, [&](size_t done, size_t left) {
-        return pread(fFd, bytes + done, left, position + (off_t)done);
-    });
+    return transfer_all(
+        size, [&](size_t done, size_t left) { return pread(fFd, bytes + done, left, position + (off_t)done); });
 }
 
 ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (position < 0 || (buffer == NULL && size > 0))
+    if (position < 0 || (buffer == nullptr && size > 0))
         return B_BAD_VALUE;
     const char* bytes = (const char*)buffer;
-    return transfer_all(size, [&](size_t done, size_t left) {
-        return pwrite(fFd, bytes + done, left, position + (off_t)done);
-    });
+    return transfer_all(
+        size, [&](size_t done, size_t left) { return pwrite(fFd, bytes + done, left, position + (off_t)done); });
 }
 
 off_t BFile::Seek(off_t position, uint32 mode)

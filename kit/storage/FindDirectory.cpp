@@ -19,7 +19,7 @@ static const mode_t kPrivateFolderMode = 0700;
 static bool absolute_variable(const char* name, std::string* value)
 {
     const char* text = getenv(name);
-    if (text == NULL || text[0] != '/')
+    if (text == nullptr || text[0] != '/')
         return false;
     *value = text;
     return true;
@@ -32,9 +32,9 @@ static status_t home_folder(std::string* home)
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? size : 16384);
     struct passwd entry;
-    struct passwd* found = NULL;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == NULL
-        || found->pw_dir == NULL || found->pw_dir[0] != '/') {
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr
+        || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
         return B_ENTRY_NOT_FOUND;
     }
     *home = found->pw_dir;
@@ -95,7 +95,7 @@ static status_t create_folders(const std::string& folder)
 
 status_t find_directory(directory_which which, BPath* path, bool createIt)
 {
-    if (path == NULL)
+    if (path == nullptr)
         return B_BAD_VALUE;
     std::string folder;
     status_t status = folder_for(which, &folder);
@@ -110,7 +110,7 @@ status_t find_directory(directory_which which, BPath* path, bool createIt)
 
 status_t find_directory(directory_which which, dev_t, bool createIt, char* path, int32 length)
 {
-    if (path == NULL || length <= 0)
+    if (path == nullptr || length <= 0)
         return B_BAD_VALUE;
     BPath found;
     status_t status = find_directory(which, &found, createIt);

@@ -7,7 +7,7 @@
 // RFC 2045 token characters: printable ASCII without space and the tspecials.
 static bool is_token_char(char c)
 {
-    return c > ' ' && c < 0x7f && strchr("()<>@,;:\\\"/[]?=", c) == NULL;
+    return c > ' ' && c < 0x7f && strchr("()<>@,;:\\\"/[]?=", c) == nullptr;
 }
 
 static bool is_token(const char* start, size_t length)
@@ -23,32 +23,26 @@ static bool is_token(const char* start, size_t length)
 
 bool BMimeType::IsValid(const char* type)
 {
-    if (type == NULL)
+    if (type == nullptr)
         return false;
     size_t length = strlen(type);
     if (length >= B_MIME_TYPE_LENGTH)
         return false;
     const char* slash = strchr(type, '/');
-    if (slash == NULL)
+    if (slash == nullptr)
         return is_token(type, length);
     size_t superLength = slash - type;
     return is_token(type, superLength) && is_token(slash + 1, length - superLength - 1);
 }
 
-BMimeType::BMimeType()
-    : fStatus(B_NO_INIT)
-{
-}
+BMimeType::BMimeType() : fStatus(B_NO_INIT) {}
 
-BMimeType::BMimeType(const char* type)
-    : fStatus(B_NO_INIT)
+BMimeType::BMimeType(const char* type) : fStatus(B_NO_INIT)
 {
     SetTo(type);
 }
 
-BMimeType::~BMimeType()
-{
-}
+BMimeType::~BMimeType() {}
 
 status_t BMimeType::SetTo(const char* type)
 {
@@ -72,7 +66,7 @@ status_t BMimeType::InitCheck() const
 
 const char* BMimeType::Type() const
 {
-    return fStatus == B_OK ? fType.c_str() : NULL;
+    return fStatus == B_OK ? fType.c_str() : nullptr;
 }
 
 bool BMimeType::IsValid() const
@@ -87,7 +81,7 @@ bool BMimeType::IsSupertypeOnly() const
 
 status_t BMimeType::GetSupertype(BMimeType* supertype) const
 {
-    if (supertype == NULL)
+    if (supertype == nullptr)
         return B_BAD_VALUE;
     if (fStatus != B_OK) {
         supertype->Unset();
@@ -110,7 +104,7 @@ bool BMimeType::operator==(const BMimeType& type) const
 
 bool BMimeType::operator==(const char* type) const
 {
-    if (fStatus != B_OK || type == NULL)
-        return fStatus != B_OK && type == NULL;
+    if (fStatus != B_OK || type == nullptr)
+        return fStatus != B_OK && type == nullptr;
     return strcasecmp(fType.c_str(), type) == 0;
 }

@@ -19,7 +19,7 @@ static const size_t kMaxFullAttributeName = 255;
 
 static status_t full_attribute_name(const char* name, std::string* fullName)
 {
-    if (name == NULL || name[0] == '\0')
+    if (name == nullptr || name[0] == '\0')
         return B_BAD_VALUE;
     *fullName = std::string(kUserNamespace) + name;
     if (fullName->size() > kMaxFullAttributeName)
@@ -33,31 +33,24 @@ static status_t attribute_error(int error)
     return error == ENODATA ? B_ENTRY_NOT_FOUND : status_from_errno(error);
 }
 
-BNode::BNode()
-    : fFd(-1), fStatus(B_NO_INIT)
-{
-}
+BNode::BNode() : fFd(-1), fStatus(B_NO_INIT) {}
 
-BNode::BNode(const entry_ref* ref)
-    : fFd(-1), fStatus(B_NO_INIT)
+BNode::BNode(const entry_ref* ref) : fFd(-1), fStatus(B_NO_INIT)
 {
     SetTo(ref);
 }
 
-BNode::BNode(const BEntry* entry)
-    : fFd(-1), fStatus(B_NO_INIT)
+BNode::BNode(const BEntry* entry) : fFd(-1), fStatus(B_NO_INIT)
 {
     SetTo(entry);
 }
 
-BNode::BNode(const char* path)
-    : fFd(-1), fStatus(B_NO_INIT)
+BNode::BNode(const char* path) : fFd(-1), fStatus(B_NO_INIT)
 {
     SetTo(path);
 }
 
-BNode::BNode(const BDirectory* dir, const char* path)
-    : fFd(-1), fStatus(B_NO_INIT)
+BNode::BNode(const BDirectory* dir, const char* path) : fFd(-1), fStatus(B_NO_INIT)
 {
     SetTo(dir, path);
 }
@@ -89,7 +82,7 @@ status_t BNode::SetTo(const BEntry* entry)
 
 status_t BNode::SetTo(const char* path)
 {
-    return SetTo(NULL, path);
+    return SetTo(nullptr, path);
 }
 
 status_t BNode::SetTo(const BDirectory* dir, const char* path)
@@ -118,10 +111,10 @@ status_t BNode::InitCheck() const
 
 status_t BNode::ResolvePath(const BDirectory* dir, const char* path, std::string* absolute)
 {
-    if (path == NULL)
+    if (path == nullptr)
         return B_BAD_VALUE;
     std::string joined;
-    if (dir != NULL) {
+    if (dir != nullptr) {
         if (dir->InitCheck() != B_OK)
             return B_BAD_VALUE;
         joined = path[0] == '/' ? std::string(path) : Join(dir->fPath, path);
@@ -136,7 +129,7 @@ status_t BNode::ResolvePath(const BDirectory* dir, const char* path, std::string
 
 status_t BNode::PathOfEntry(const BEntry* entry, std::string* path)
 {
-    if (entry == NULL || entry->InitCheck() != B_OK)
+    if (entry == nullptr || entry->InitCheck() != B_OK)
         return B_BAD_VALUE;
     *path = entry->fPath;
     return B_OK;
@@ -163,7 +156,7 @@ status_t BNode::GetStat(struct stat* st) const
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (st == NULL)
+    if (st == nullptr)
         return B_BAD_VALUE;
     return fstat(fFd, st) == 0 ? B_OK : status_from_errno(errno);
 }
@@ -179,7 +172,7 @@ status_t BNode::ReadWholeAttr(const std::string& name, std::string* value) const
 {
     // The attribute may grow between asking its size and reading it: ask again.
     for (int attempt = 0; attempt < 4; attempt++) {
-        ssize_t size = fgetxattr(fFd, name.c_str(), NULL, 0);
+        ssize_t size = fgetxattr(fFd, name.c_str(), nullptr, 0);
         if (size < 0)
             return attribute_error(errno);
         value->resize(size);
@@ -202,7 +195,7 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
     status_t status = full_attribute_name(name, &fullName);
     if (status != B_OK)
         return status;
-    if (offset < 0 || (buffer == NULL && length > 0))
+    if (offset < 0 || (buffer == nullptr && length > 0))
         return B_BAD_VALUE;
     status = ReadWholeAttr(fullName, &value);
     if (status != B_OK)
@@ -222,7 +215,7 @@ ssize_t BNode::WriteAttr(const char* name, type_code, off_t offset, const void* 
     status_t status = full_attribute_name(name, &fullName);
     if (status != B_OK)
         return status;
-    if (offset < 0 || (buffer == NULL && length > 0))
+    if (offset < 0 || (buffer == nullptr && length > 0))
         return B_BAD_VALUE;
     if ((uint64)offset > kMaxAttributeSize || length > kMaxAttributeSize - (size_t)offset)
         return B_BAD_VALUE;
@@ -260,9 +253,9 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info)
     status_t status = full_attribute_name(name, &fullName);
     if (status != B_OK)
         return status;
-    if (info == NULL)
+    if (info == nullptr)
         return B_BAD_VALUE;
-    ssize_t size = fgetxattr(fFd, fullName.c_str(), NULL, 0);
+    ssize_t size = fgetxattr(fFd, fullName.c_str(), nullptr, 0);
     if (size < 0)
         return attribute_error(errno);
     info->type = B_RAW_TYPE;

@@ -9,25 +9,19 @@
 // BNode adds the "user." namespace.
 static const char kTypeAttribute[] = "mime_type";
 
-BNodeInfo::BNodeInfo()
-    : fNode(NULL), fStatus(B_NO_INIT)
-{
-}
+BNodeInfo::BNodeInfo() : fNode(nullptr), fStatus(B_NO_INIT) {}
 
-BNodeInfo::BNodeInfo(BNode* node)
-    : fNode(NULL), fStatus(B_NO_INIT)
+BNodeInfo::BNodeInfo(BNode* node) : fNode(nullptr), fStatus(B_NO_INIT)
 {
     SetTo(node);
 }
 
-BNodeInfo::~BNodeInfo()
-{
-}
+BNodeInfo::~BNodeInfo() {}
 
 status_t BNodeInfo::SetTo(BNode* node)
 {
-    fNode = NULL;
-    if (node == NULL || node->InitCheck() != B_OK)
+    fNode = nullptr;
+    if (node == nullptr || node->InitCheck() != B_OK)
         return fStatus = B_BAD_VALUE;
     fNode = node;
     return fStatus = B_OK;
@@ -42,7 +36,7 @@ status_t BNodeInfo::GetType(char* type) const
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (type == NULL)
+    if (type == nullptr)
         return B_BAD_VALUE;
     // One byte more than a type may have, to tell a value that is too long.
     char value[B_MIME_TYPE_LENGTH + 1];
@@ -52,7 +46,7 @@ status_t BNodeInfo::GetType(char* type) const
     // Writers that follow the platform's habit store a terminating zero.
     if (length > 0 && value[length - 1] == '\0')
         length--;
-    if (length >= B_MIME_TYPE_LENGTH || memchr(value, '\0', length) != NULL)
+    if (length >= B_MIME_TYPE_LENGTH || memchr(value, '\0', length) != nullptr)
         return B_BAD_DATA;
     value[length] = '\0';
     if (!BMimeType::IsValid(value))
@@ -65,7 +59,7 @@ status_t BNodeInfo::SetType(const char* type)
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (type == NULL) {
+    if (type == nullptr) {
         status_t status = fNode->RemoveAttr(kTypeAttribute);
         return status == B_ENTRY_NOT_FOUND ? B_OK : status;
     }

@@ -23,8 +23,8 @@ static bool needs_normalizing(const std::string& path)
     if (path == "/")
         return false;
     return path.find("//") != std::string::npos || path.find("/./") != std::string::npos
-        || path.find("/../") != std::string::npos || ends_with(path, "/.") || ends_with(path, "/..")
-        || path.back() == '/';
+           || path.find("/../") != std::string::npos || ends_with(path, "/.") || ends_with(path, "/..")
+           || path.back() == '/';
 }
 
 static status_t normalize(const std::string& path, std::string* normalized)
@@ -36,43 +36,31 @@ static status_t normalize(const std::string& path, std::string* normalized)
     return PathOfRef(&ref, normalized);
 }
 
-BPath::BPath()
-    : fStatus(B_NO_INIT)
-{
-}
+BPath::BPath() : fStatus(B_NO_INIT) {}
 
-BPath::BPath(const BPath& path)
-    : fPath(path.fPath), fStatus(path.fStatus)
-{
-}
+BPath::BPath(const BPath& path) : fPath(path.fPath), fStatus(path.fStatus) {}
 
-BPath::BPath(const entry_ref* ref)
-    : fStatus(B_NO_INIT)
+BPath::BPath(const entry_ref* ref) : fStatus(B_NO_INIT)
 {
     SetTo(ref);
 }
 
-BPath::BPath(const BEntry* entry)
-    : fStatus(B_NO_INIT)
+BPath::BPath(const BEntry* entry) : fStatus(B_NO_INIT)
 {
     SetTo(entry);
 }
 
-BPath::BPath(const char* dir, const char* leaf, bool normalize)
-    : fStatus(B_NO_INIT)
+BPath::BPath(const char* dir, const char* leaf, bool normalize) : fStatus(B_NO_INIT)
 {
     SetTo(dir, leaf, normalize);
 }
 
-BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize)
-    : fStatus(B_NO_INIT)
+BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize) : fStatus(B_NO_INIT)
 {
     SetTo(dir, leaf, normalize);
 }
 
-BPath::~BPath()
-{
-}
+BPath::~BPath() {}
 
 BPath& BPath::operator=(const BPath& path)
 {
@@ -83,7 +71,7 @@ BPath& BPath::operator=(const BPath& path)
 
 BPath& BPath::operator=(const char* path)
 {
-    if (path == NULL)
+    if (path == nullptr)
         Unset();
     else
         SetTo(path);
@@ -93,10 +81,10 @@ BPath& BPath::operator=(const char* path)
 status_t BPath::SetTo(const char* dir, const char* leaf, bool normalizeIt)
 {
     Unset();
-    if (dir == NULL || dir[0] == '\0' || (leaf != NULL && leaf[0] == '/'))
+    if (dir == nullptr || dir[0] == '\0' || (leaf != nullptr && leaf[0] == '/'))
         return fStatus = B_BAD_VALUE;
     std::string path = dir;
-    if (leaf != NULL && leaf[0] != '\0')
+    if (leaf != nullptr && leaf[0] != '\0')
         path = path.back() == '/' ? path + leaf : path + "/" + leaf;
 
     if (normalizeIt || needs_normalizing(path)) {
@@ -112,7 +100,7 @@ status_t BPath::SetTo(const char* dir, const char* leaf, bool normalizeIt)
 status_t BPath::SetTo(const BDirectory* dir, const char* leaf, bool normalizeIt)
 {
     Unset();
-    if (dir == NULL || dir->InitCheck() != B_OK)
+    if (dir == nullptr || dir->InitCheck() != B_OK)
         return fStatus = B_BAD_VALUE;
     return SetTo(dir->fPath.c_str(), leaf, normalizeIt);
 }
@@ -132,7 +120,7 @@ status_t BPath::SetTo(const entry_ref* ref)
 status_t BPath::SetTo(const BEntry* entry)
 {
     Unset();
-    if (entry == NULL || entry->InitCheck() != B_OK)
+    if (entry == nullptr || entry->InitCheck() != B_OK)
         return fStatus = B_BAD_VALUE;
     return SetToChecked(entry->fPath);
 }
@@ -160,7 +148,7 @@ status_t BPath::Append(const char* path, bool normalizeIt)
 {
     if (fStatus != B_OK)
         return B_BAD_VALUE;
-    if (path == NULL || path[0] == '/')
+    if (path == nullptr || path[0] == '/')
         return B_BAD_VALUE;
     BPath appended;
     status_t status = appended.SetTo(fPath.c_str(), path, normalizeIt);
@@ -171,13 +159,13 @@ status_t BPath::Append(const char* path, bool normalizeIt)
 
 const char* BPath::Path() const
 {
-    return fStatus == B_OK ? fPath.c_str() : NULL;
+    return fStatus == B_OK ? fPath.c_str() : nullptr;
 }
 
 const char* BPath::Leaf() const
 {
     if (fStatus != B_OK)
-        return NULL;
+        return nullptr;
     return fPath.c_str() + fPath.rfind('/') + 1;
 }
 
@@ -185,7 +173,7 @@ status_t BPath::GetParent(BPath* parent) const
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (parent == NULL)
+    if (parent == nullptr)
         return B_BAD_VALUE;
     if (fPath == "/")
         return B_ENTRY_NOT_FOUND;
@@ -199,8 +187,8 @@ bool BPath::operator==(const BPath& path) const
 
 bool BPath::operator==(const char* path) const
 {
-    if (fStatus != B_OK || path == NULL)
-        return fStatus != B_OK && path == NULL;
+    if (fStatus != B_OK || path == nullptr)
+        return fStatus != B_OK && path == nullptr;
     return fPath == path;
 }
 

@@ -10,7 +10,7 @@
 template <class Statable, class Value, class Field>
 status_t GetStatField(const Statable& statable, Value* value, Field field)
 {
-    if (value == NULL)
+    if (value == nullptr)
         return B_BAD_VALUE;
     struct stat st;
     status_t status = statable.GetStat(&st);

@@ -11,14 +11,14 @@ namespace storage_paths {
 
 status_t MakeAbsolute(const char* path, std::string* absolute)
 {
-    if (path == NULL || path[0] == '\0')
+    if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
     if (path[0] == '/') {
         *absolute = path;
         return B_OK;
     }
-    char* cwd = getcwd(NULL, 0);
-    if (cwd == NULL)
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr)
         return status_from_errno(errno);
     *absolute = Join(cwd, path);
     free(cwd);
@@ -52,8 +52,8 @@ std::string LeafOf(const std::string& path)
 
 status_t CheckPlainName(const char* name)
 {
-    if (name == NULL || name[0] == '\0' || strcmp(name, ".") == 0 || strcmp(name, "..") == 0
-        || strchr(name, '/') != NULL) {
+    if (name == nullptr || name[0] == '\0' || strcmp(name, ".") == 0 || strcmp(name, "..") == 0
+        || strchr(name, '/') != nullptr) {
         return B_BAD_VALUE;
     }
     if (strlen(name) >= B_FILE_NAME_LENGTH)
@@ -63,7 +63,7 @@ status_t CheckPlainName(const char* name)
 
 status_t PathOfRef(const entry_ref* ref, std::string* path)
 {
-    if (ref == NULL || ref->name == NULL || ref->name[0] == '\0' || strchr(ref->name, '/') != NULL)
+    if (ref == nullptr || ref->name == nullptr || ref->name[0] == '\0' || strchr(ref->name, '/') != nullptr)
         return B_BAD_VALUE;
     if (ref->folder.empty() || ref->folder[0] != '/')
         return B_ENTRY_NOT_FOUND;
@@ -76,8 +76,8 @@ bool IsWithin(const std::string& path, const std::string& folder)
     if (folder == "/")
         return !path.empty() && path[0] == '/';
     return path == folder
-        || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
-            && path[folder.size()] == '/');
+           || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+               && path[folder.size()] == '/');
 }
 
 }  // namespace storage_paths

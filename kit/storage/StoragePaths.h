@@ -10,7 +10,7 @@ struct entry_ref;
 
 namespace storage_paths {
 
-// path with the current folder in front when relative; B_BAD_VALUE for NULL or "".
+// path with the current folder in front when relative; B_BAD_VALUE for nullptr or "".
 status_t MakeAbsolute(const char* path, std::string* absolute);
 
 // folder + '/' + leaf, without doubling the '/' after the root; a leaf "." (the

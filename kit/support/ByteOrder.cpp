@@ -85,7 +85,10 @@ void swap_items(uint8* bytes, size_t length, size_t size)
     }
 }
 
-bool valid_action(swap_action action) { return action >= B_SWAP_HOST_TO_LENDIAN && action <= B_SWAP_ALWAYS; }
+bool valid_action(swap_action action)
+{
+    return action >= B_SWAP_HOST_TO_LENDIAN && action <= B_SWAP_ALWAYS;
+}
 
 }  // namespace
 
@@ -99,11 +102,23 @@ status_t swap_data(type_code type, void* data, size_t length, swap_action action
     return B_OK;
 }
 
-bool is_type_swapped(type_code type) { return item_size(type) > 1; }
+bool is_type_swapped(type_code type)
+{
+    return item_size(type) > 1;
+}
 
-uint16 B_SWAP_INT16(uint16 value) { return __builtin_bswap16(value); }
-uint32 B_SWAP_INT32(uint32 value) { return __builtin_bswap32(value); }
-uint64 B_SWAP_INT64(uint64 value) { return __builtin_bswap64(value); }
+uint16 B_SWAP_INT16(uint16 value)
+{
+    return __builtin_bswap16(value);
+}
+uint32 B_SWAP_INT32(uint32 value)
+{
+    return __builtin_bswap32(value);
+}
+uint64 B_SWAP_INT64(uint64 value)
+{
+    return __builtin_bswap64(value);
+}
 
 float B_SWAP_FLOAT(float value)
 {
@@ -122,22 +137,64 @@ double B_SWAP_DOUBLE(double value)
 namespace {
 
 template <typename T, T (*Swap)(T)>
-T to_big(T value) { return kHostIsBigEndian ? value : Swap(value); }
+T to_big(T value)
+{
+    return kHostIsBigEndian ? value : Swap(value);
+}
 
 template <typename T, T (*Swap)(T)>
-T to_little(T value) { return kHostIsBigEndian ? Swap(value) : value; }
+T to_little(T value)
+{
+    return kHostIsBigEndian ? Swap(value) : value;
+}
 
 }  // namespace
 
-uint16 B_HOST_TO_BENDIAN_INT16(uint16 value) { return to_big<uint16, B_SWAP_INT16>(value); }
-uint32 B_HOST_TO_BENDIAN_INT32(uint32 value) { return to_big<uint32, B_SWAP_INT32>(value); }
-uint64 B_HOST_TO_BENDIAN_INT64(uint64 value) { return to_big<uint64, B_SWAP_INT64>(value); }
-float B_HOST_TO_BENDIAN_FLOAT(float value) { return to_big<float, B_SWAP_FLOAT>(value); }
-uint16 B_BENDIAN_TO_HOST_INT16(uint16 value) { return to_big<uint16, B_SWAP_INT16>(value); }
-uint32 B_BENDIAN_TO_HOST_INT32(uint32 value) { return to_big<uint32, B_SWAP_INT32>(value); }
-uint64 B_BENDIAN_TO_HOST_INT64(uint64 value) { return to_big<uint64, B_SWAP_INT64>(value); }
-float B_BENDIAN_TO_HOST_FLOAT(float value) { return to_big<float, B_SWAP_FLOAT>(value); }
-uint16 B_HOST_TO_LENDIAN_INT16(uint16 value) { return to_little<uint16, B_SWAP_INT16>(value); }
-uint32 B_HOST_TO_LENDIAN_INT32(uint32 value) { return to_little<uint32, B_SWAP_INT32>(value); }
-uint16 B_LENDIAN_TO_HOST_INT16(uint16 value) { return to_little<uint16, B_SWAP_INT16>(value); }
-uint32 B_LENDIAN_TO_HOST_INT32(uint32 value) { return to_little<uint32, B_SWAP_INT32>(value); }
+uint16 B_HOST_TO_BENDIAN_INT16(uint16 value)
+{
+    return to_big<uint16, B_SWAP_INT16>(value);
+}
+uint32 B_HOST_TO_BENDIAN_INT32(uint32 value)
+{
+    return to_big<uint32, B_SWAP_INT32>(value);
+}
+uint64 B_HOST_TO_BENDIAN_INT64(uint64 value)
+{
+    return to_big<uint64, B_SWAP_INT64>(value);
+}
+float B_HOST_TO_BENDIAN_FLOAT(float value)
+{
+    return to_big<float, B_SWAP_FLOAT>(value);
+}
+uint16 B_BENDIAN_TO_HOST_INT16(uint16 value)
+{
+    return to_big<uint16, B_SWAP_INT16>(value);
+}
+uint32 B_BENDIAN_TO_HOST_INT32(uint32 value)
+{
+    return to_big<uint32, B_SWAP_INT32>(value);
+}
+uint64 B_BENDIAN_TO_HOST_INT64(uint64 value)
+{
+    return to_big<uint64, B_SWAP_INT64>(value);
+}
+float B_BENDIAN_TO_HOST_FLOAT(float value)
+{
+    return to_big<float, B_SWAP_FLOAT>(value);
+}
+uint16 B_HOST_TO_LENDIAN_INT16(uint16 value)
+{
+    return to_little<uint16, B_SWAP_INT16>(value);
+}
+uint32 B_HOST_TO_LENDIAN_INT32(uint32 value)
+{
+    return to_little<uint32, B_SWAP_INT32>(value);
+}
+uint16 B_LENDIAN_TO_HOST_INT16(uint16 value)
+{
+    return to_little<uint16, B_SWAP_INT16>(value);
+}
+uint32 B_LENDIAN_TO_HOST_INT32(uint32 value)
+{
+    return to_little<uint32, B_SWAP_INT32>(value);
+}

@@ -13,7 +13,7 @@ struct ConversionWorkers::Job {
     int parts;
     std::atomic<int> nextPart;
     std::atomic<int> finishedParts;
-    bool waited;           // a caller sleeps in Finish; guarded by fLock
+    bool waited;  // a caller sleeps in Finish; guarded by fLock
 };
 
 namespace {
@@ -39,9 +39,7 @@ ConversionWorkers& ConversionWorkers::Shared()
 }
 
 ConversionWorkers::ConversionWorkers()
-    : fParallelism(std::max(1, std::min(kMostThreads, usable_processors()))),
-      fSleeping(0),
-      fStopping(false)
+    : fParallelism(std::max(1, std::min(kMostThreads, usable_processors()))), fSleeping(0), fStopping(false)
 {
 }
 
@@ -73,18 +71,18 @@ ConversionWorkers::Ticket ConversionWorkers::NextJob()
 {
     while (!fQueue.empty() && fQueue.front()->nextPart.load() >= fQueue.front()->parts)
         fQueue.pop_front();
-    return fQueue.empty() ? NULL : fQueue.front();
+    return fQueue.empty() ? nullptr : fQueue.front();
 }
 
-// The next job for a worker, waiting for one; NULL when the workers stop.
+// The next job for a worker, waiting for one; nullptr when the workers stop.
 ConversionWorkers::Ticket ConversionWorkers::AwaitJob()
 {
     std::unique_lock<std::mutex> lock(fLock);
     Ticket job;
     fSleeping++;
-    fWake.wait(lock, [&] { return fStopping || (job = NextJob()) != NULL; });
+    fWake.wait(lock, [&] { return fStopping || (job = NextJob()) != nullptr; });
     fSleeping--;
-    return fStopping ? NULL : job;
+    return fStopping ? nullptr : job;
 }
 
 // Takes parts of the job until there are none left. A part is only taken while
@@ -110,7 +108,7 @@ void ConversionWorkers::WorkerLoop(int number)
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
     for (;;) {
         Ticket job = AwaitJob();
-        if (job == NULL)
+        if (job == nullptr)
             return;
         DoParts(job.get());
     }
@@ -163,7 +161,7 @@ ConversionWorkers::Ticket ConversionWorkers::Start(int parts, std::function<void
 
 void ConversionWorkers::Finish(const Ticket& job)
 {
-    if (job == NULL)
+    if (job == nullptr)
         return;
     DoParts(job.get());
     std::unique_lock<std::mutex> lock(fLock);

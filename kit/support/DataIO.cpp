@@ -26,7 +26,10 @@ ssize_t BPositionIO::Write(const void* buffer, size_t size)
     return result;
 }
 
-status_t BPositionIO::SetSize(off_t /*size*/) { return B_UNSUPPORTED; }
+status_t BPositionIO::SetSize(off_t /*size*/)
+{
+    return B_UNSUPPORTED;
+}
 
 status_t BPositionIO::GetSize(off_t* size) const
 {

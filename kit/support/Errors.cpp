@@ -7,37 +7,64 @@
 status_t status_from_errno(int error)
 {
     switch (error) {
-        case 0: return B_OK;
-        case ENOMEM: return B_NO_MEMORY;
-        case EIO: return B_IO_ERROR;
+        case 0:
+            return B_OK;
+        case ENOMEM:
+            return B_NO_MEMORY;
+        case EIO:
+            return B_IO_ERROR;
         case EACCES:
-        case EPERM: return B_PERMISSION_DENIED;
+        case EPERM:
+            return B_PERMISSION_DENIED;
         case EINVAL:
         case EDOM:
-        case ERANGE: return B_BAD_VALUE;
-        case ETIMEDOUT: return B_TIMED_OUT;
-        case EINTR: return B_INTERRUPTED;
-        case EAGAIN: return B_WOULD_BLOCK;
-        case ECANCELED: return B_CANCELED;
-        case EBUSY: return B_BUSY;
-        case ENOENT: return B_ENTRY_NOT_FOUND;
-        case EEXIST: return B_FILE_EXISTS;
-        case ENAMETOOLONG: return B_NAME_TOO_LONG;
-        case ENOTDIR: return B_NOT_A_DIRECTORY;
-        case ENOTEMPTY: return B_DIRECTORY_NOT_EMPTY;
-        case ENOSPC: return B_DEVICE_FULL;
-        case EROFS: return B_READ_ONLY_DEVICE;
-        case EISDIR: return B_IS_A_DIRECTORY;
+        case ERANGE:
+            return B_BAD_VALUE;
+        case ETIMEDOUT:
+            return B_TIMED_OUT;
+        case EINTR:
+            return B_INTERRUPTED;
+        case EAGAIN:
+            return B_WOULD_BLOCK;
+        case ECANCELED:
+            return B_CANCELED;
+        case EBUSY:
+            return B_BUSY;
+        case ENOENT:
+            return B_ENTRY_NOT_FOUND;
+        case EEXIST:
+            return B_FILE_EXISTS;
+        case ENAMETOOLONG:
+            return B_NAME_TOO_LONG;
+        case ENOTDIR:
+            return B_NOT_A_DIRECTORY;
+        case ENOTEMPTY:
+            return B_DIRECTORY_NOT_EMPTY;
+        case ENOSPC:
+            return B_DEVICE_FULL;
+        case EROFS:
+            return B_READ_ONLY_DEVICE;
+        case EISDIR:
+            return B_IS_A_DIRECTORY;
         case EMFILE:
-        case ENFILE: return B_NO_MORE_FDS;
-        case EXDEV: return B_CROSS_DEVICE_LINK;
-        case ELOOP: return B_LINK_LIMIT;
-        case EPIPE: return B_BUSTED_PIPE;
-        case ENOTSUP: return B_UNSUPPORTED;
-        case EBADF: return B_FILE_ERROR;
-        case ESRCH: return B_BAD_THREAD_ID;
-        case EFAULT: return B_BAD_ADDRESS;
-        case ENOEXEC: return B_NOT_AN_EXECUTABLE;
+        case ENFILE:
+            return B_NO_MORE_FDS;
+        case EXDEV:
+            return B_CROSS_DEVICE_LINK;
+        case ELOOP:
+            return B_LINK_LIMIT;
+        case EPIPE:
+            return B_BUSTED_PIPE;
+        case ENOTSUP:
+            return B_UNSUPPORTED;
+        case EBADF:
+            return B_FILE_ERROR;
+        case ESRCH:
+            return B_BAD_THREAD_ID;
+        case EFAULT:
+            return B_BAD_ADDRESS;
+        case ENOEXEC:
+            return B_NOT_AN_EXECUTABLE;
         default:
             // Any other errno keeps its identity in the POSIX range, and is never B_OK.
             return error > 0 && error < 0x1000 ? B_POSIX_ERROR_BASE + error : B_ERROR;

@@ -10,8 +10,7 @@ BLocker::BLocker() : BLocker("some BLocker", true) {}
 
 BLocker::BLocker(const char* name) : BLocker(name, true) {}
 
-BLocker::BLocker(const char* name, bool /*benaphoreStyle*/)
-    : fOwner(-1), fCount(0)
+BLocker::BLocker(const char* name, bool /*benaphoreStyle*/) : fOwner(-1), fCount(0)
 {
     strncpy(fName, name ? name : "", sizeof(fName) - 1);
     fName[sizeof(fName) - 1] = '\0';
@@ -19,9 +18,15 @@ BLocker::BLocker(const char* name, bool /*benaphoreStyle*/)
 
 BLocker::~BLocker() = default;
 
-status_t BLocker::InitCheck() const { return B_OK; }
+status_t BLocker::InitCheck() const
+{
+    return B_OK;
+}
 
-bool BLocker::Lock() { return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK; }
+bool BLocker::Lock()
+{
+    return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
+}
 
 status_t BLocker::LockWithTimeout(bigtime_t timeout)
 {
@@ -69,4 +74,7 @@ int32 BLocker::CountLocks() const
     return fCount;
 }
 
-const char* BLocker::Name() const { return fName; }
+const char* BLocker::Name() const
+{
+    return fName;
+}

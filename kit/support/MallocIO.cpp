@@ -11,12 +11,12 @@ constexpr size_t kDefaultBlockSize = 256;
 
 }  // namespace
 
-BMallocIO::BMallocIO()
-    : fBlockSize(kDefaultBlockSize), fMallocSize(0), fLength(0), fData(nullptr), fPosition(0)
-{
-}
+BMallocIO::BMallocIO() : fBlockSize(kDefaultBlockSize), fMallocSize(0), fLength(0), fData(nullptr), fPosition(0) {}
 
-BMallocIO::~BMallocIO() { free(fData); }
+BMallocIO::~BMallocIO()
+{
+    free(fData);
+}
 
 ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
 {
@@ -44,7 +44,10 @@ off_t BMallocIO::Seek(off_t position, uint32 mode)
     return stream_seek(fPosition, position, mode, (off_t)fLength);
 }
 
-off_t BMallocIO::Position() const { return fPosition; }
+off_t BMallocIO::Position() const
+{
+    return fPosition;
+}
 
 status_t BMallocIO::SetSize(off_t size)
 {
@@ -70,8 +73,17 @@ status_t BMallocIO::SetSize(off_t size)
     return B_OK;
 }
 
-void BMallocIO::SetBlockSize(size_t blockSize) { fBlockSize = blockSize > 0 ? blockSize : 1; }
+void BMallocIO::SetBlockSize(size_t blockSize)
+{
+    fBlockSize = blockSize > 0 ? blockSize : 1;
+}
 
-const void* BMallocIO::Buffer() const { return fData; }
+const void* BMallocIO::Buffer() const
+{
+    return fData;
+}
 
-size_t BMallocIO::BufferLength() const { return fLength; }
+size_t BMallocIO::BufferLength() const
+{
+    return fLength;
+}

@@ -5,14 +5,16 @@
 #include "StreamPosition.h"
 
 BMemoryIO::BMemoryIO(void* data, size_t length)
-    : fReadOnly(false), fBuffer(static_cast<char*>(data)), fLength(length), fBufferSize(length),
-      fPosition(0)
+    : fReadOnly(false), fBuffer(static_cast<char*>(data)), fLength(length), fBufferSize(length), fPosition(0)
 {
 }
 
 BMemoryIO::BMemoryIO(const void* data, size_t length)
-    : fReadOnly(true), fBuffer(static_cast<char*>(const_cast<void*>(data))), fLength(length),
-      fBufferSize(length), fPosition(0)
+    : fReadOnly(true),
+      fBuffer(static_cast<char*>(const_cast<void*>(data))),
+      fLength(length),
+      fBufferSize(length),
+      fPosition(0)
 {
 }
 
@@ -45,7 +47,10 @@ off_t BMemoryIO::Seek(off_t position, uint32 mode)
     return stream_seek(fPosition, position, mode, (off_t)fLength);
 }
 
-off_t BMemoryIO::Position() const { return fPosition; }
+off_t BMemoryIO::Position() const
+{
+    return fPosition;
+}
 
 status_t BMemoryIO::SetSize(off_t size)
 {

@@ -17,10 +17,17 @@ inline off_t stream_seek_target(off_t position, uint32 mode, off_t current, off_
 {
     off_t base;
     switch (mode) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = current; break;
-        case SEEK_END: base = length; break;
-        default: return B_BAD_VALUE;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = current;
+            break;
+        case SEEK_END:
+            base = length;
+            break;
+        default:
+            return B_BAD_VALUE;
     }
     off_t target;
     if (__builtin_add_overflow(base, position, &target) || target < 0 || target > kMaxStreamLength)
@@ -54,8 +61,8 @@ inline ssize_t stream_read_at(const char* data, size_t length, off_t position, v
 inline off_t stream_access_end(off_t position, size_t size)
 {
     off_t end;
-    if (position < 0 || size > (size_t)kMaxStreamLength
-        || __builtin_add_overflow(position, (off_t)size, &end) || end > kMaxStreamLength)
+    if (position < 0 || size > (size_t)kMaxStreamLength || __builtin_add_overflow(position, (off_t)size, &end)
+        || end > kMaxStreamLength)
         return -1;
     return end;
 }

@@ -6,7 +6,10 @@ namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";
 
-bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(uint8_t byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -21,11 +24,17 @@ size_t utf8_character_length(const char* text, size_t length)
     uint32_t code;
     uint32_t smallest;
     if ((s[0] & 0xE0) == 0xC0) {
-        size = 2; code = s[0] & 0x1F; smallest = 0x80;
+        size = 2;
+        code = s[0] & 0x1F;
+        smallest = 0x80;
     } else if ((s[0] & 0xF0) == 0xE0) {
-        size = 3; code = s[0] & 0x0F; smallest = 0x800;
+        size = 3;
+        code = s[0] & 0x0F;
+        smallest = 0x800;
     } else if ((s[0] & 0xF8) == 0xF0) {
-        size = 4; code = s[0] & 0x07; smallest = 0x10000;
+        size = 4;
+        code = s[0] & 0x07;
+        smallest = 0x10000;
     } else {
         return 0;
     }
@@ -52,7 +61,10 @@ bool is_valid_utf8(const char* text, size_t length)
     return true;
 }
 
-bool is_valid_utf8(const std::string& text) { return is_valid_utf8(text.data(), text.size()); }
+bool is_valid_utf8(const std::string& text)
+{
+    return is_valid_utf8(text.data(), text.size());
+}
 
 std::string valid_utf8(const char* text, size_t length)
 {
@@ -71,4 +83,7 @@ std::string valid_utf8(const char* text, size_t length)
     return result;
 }
 
-std::string valid_utf8(const std::string& text) { return valid_utf8(text.data(), text.size()); }
+std::string valid_utf8(const std::string& text)
+{
+    return valid_utf8(text.data(), text.size());
+}

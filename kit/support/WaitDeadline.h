@@ -20,8 +20,8 @@ inline std::chrono::steady_clock::time_point deadline_at(bigtime_t systemTime)
 // Waits until `ready` holds or the absolute system time `deadline` passes;
 // returns ready(). A deadline at or beyond kForeverTimeout never expires.
 template <class Predicate>
-bool wait_until_time(std::condition_variable& condition, std::unique_lock<std::mutex>& guard,
-    bigtime_t deadline, Predicate ready)
+bool wait_until_time(std::condition_variable& condition, std::unique_lock<std::mutex>& guard, bigtime_t deadline,
+                     Predicate ready)
 {
     if (deadline >= kForeverTimeout) {
         condition.wait(guard, ready);
@@ -30,12 +30,10 @@ bool wait_until_time(std::condition_variable& condition, std::unique_lock<std::m
     return condition.wait_until(guard, deadline_at(deadline), ready);
 }
 
-
-
 // Relative form: `timeout` microseconds from now; zero or less only tests.
 template <class Predicate>
-bool wait_with_timeout(std::condition_variable& condition, std::unique_lock<std::mutex>& guard,
-    bigtime_t timeout, Predicate ready)
+bool wait_with_timeout(std::condition_variable& condition, std::unique_lock<std::mutex>& guard, bigtime_t timeout,
+                       Predicate ready)
 {
     if (timeout >= kForeverTimeout)
         return wait_until_time(condition, guard, kForeverTimeout, ready);

@@ -18,11 +18,15 @@
 
 namespace {
 
-kit::DisplayServer& server() { return kit::DisplayServer::Default(); }
+kit::DisplayServer& server()
+{
+    return kit::DisplayServer::Default();
+}
 
 // Runs `action` with the backend's test controls on the server's thread.
 template <class Action>
-status_t with_headless(const Action& action) {
+status_t with_headless(const Action& action)
+{
     if (!HeadlessDisplay::IsActive())
         return B_NOT_ALLOWED;
     server().Call([&] { action(*server().Headless()); });
@@ -31,7 +35,8 @@ status_t with_headless(const Action& action) {
 
 int32 id_of(BWindow* window);
 
-kit::KeyEvent key_event(const char* bytes, uint32 modifiers, bool down, bool repeat) {
+kit::KeyEvent key_event(const char* bytes, uint32 modifiers, bool down, bool repeat)
+{
     kit::KeyEvent event;
     event.down = down;
     event.repeat = repeat;
@@ -48,10 +53,14 @@ kit::KeyEvent key_event(const char* bytes, uint32 modifiers, bool down, bool rep
 namespace {
 
 // The backend's handle of a window; on the server's thread.
-uint32 handle_of(kit::HeadlessControls&, BWindow* window) { return server().HandleOf(id_of(window)); }
+uint32 handle_of(kit::HeadlessControls&, BWindow* window)
+{
+    return server().HandleOf(id_of(window));
+}
 
 // On the server's thread, where a window's link lives as long as its record.
-BWindow* window_of(const kit::DisplayServer::ClientEntry& entry) {
+BWindow* window_of(const kit::DisplayServer::ClientEntry& entry)
+{
     return static_cast<kit::WindowLink*>(entry.client)->Window();
 }
 
@@ -59,7 +68,8 @@ BWindow* window_of(const kit::DisplayServer::ClientEntry& entry) {
 // window is never read, so it may still be under construction or already gone.
 // Runs `action` with the entry on the server's thread; false when there is none.
 template <class Action>
-bool with_entry(BWindow* window, const Action& action) {
+bool with_entry(BWindow* window, const Action& action)
+{
     bool found = false;
     if (!window)
         return false;
@@ -75,7 +85,8 @@ bool with_entry(BWindow* window, const Action& action) {
     return found;
 }
 
-int32 id_of(BWindow* window) {
+int32 id_of(BWindow* window)
+{
     int32 id = 0;
     with_entry(window, [&](const kit::DisplayServer::ClientEntry& entry) { id = entry.id; });
     return id;
@@ -83,11 +94,18 @@ int32 id_of(BWindow* window) {
 
 }  // namespace
 
-int32 HeadlessDisplay::ServerIdOf(BWindow* window) { return id_of(window); }
+int32 HeadlessDisplay::ServerIdOf(BWindow* window)
+{
+    return id_of(window);
+}
 
-bool HeadlessDisplay::IsActive() { return server().IsHeadless(); }
+bool HeadlessDisplay::IsActive()
+{
+    return server().IsHeadless();
+}
 
-status_t HeadlessDisplay::SetScreen(int32 width, int32 height, color_space space) {
+status_t HeadlessDisplay::SetScreen(int32 width, int32 height, color_space space)
+{
     status_t result = with_headless([&](kit::HeadlessControls& backend) { backend.SetScreenSize(width, height); });
     if (result != B_OK)
         return result;
@@ -95,7 +113,8 @@ status_t HeadlessDisplay::SetScreen(int32 width, int32 height, color_space space
     return B_OK;
 }
 
-status_t HeadlessDisplay::SetWindowManagerFrame(int32 left, int32 top, int32 right, int32 bottom, BRect workArea) {
+status_t HeadlessDisplay::SetWindowManagerFrame(int32 left, int32 top, int32 right, int32 bottom, BRect workArea)
+{
     kit::FrameExtents extents;
     extents.left = left;
     extents.top = top;
@@ -104,7 +123,8 @@ status_t HeadlessDisplay::SetWindowManagerFrame(int32 left, int32 top, int32 rig
     return with_headless([&](kit::HeadlessControls& backend) { backend.SetWindowManager(extents, workArea); });
 }
 
-status_t HeadlessDisplay::PressScreenDepthChord() {
+status_t HeadlessDisplay::PressScreenDepthChord()
+{
     return with_headless([&](kit::HeadlessControls&) {
         kit::KeyEvent event;
         event.bytes = "8";
@@ -117,13 +137,14 @@ status_t HeadlessDisplay::PressScreenDepthChord() {
     });
 }
 
-status_t HeadlessDisplay::MoveMouse(BPoint where) {
-    return with_headless([&](kit::HeadlessControls& backend) {
-        backend.InjectMouseMove((int32)where.x, (int32)where.y);
-    });
+status_t HeadlessDisplay::MoveMouse(BPoint where)
+{
+    return with_headless(
+        [&](kit::HeadlessControls& backend) { backend.InjectMouseMove((int32)where.x, (int32)where.y); });
 }
 
-status_t HeadlessDisplay::PressMouse(BPoint where, uint32 buttons, int32 clicks) {
+status_t HeadlessDisplay::PressMouse(BPoint where, uint32 buttons, int32 clicks)
+{
     return with_headless([&](kit::HeadlessControls& backend) {
         for (uint32 button = 1; button <= 4; button <<= 1)
             if (buttons & button)
@@ -131,7 +152,8 @@ status_t HeadlessDisplay::PressMouse(BPoint where, uint32 buttons, int32 clicks)
     });
 }
 
-status_t HeadlessDisplay::ReleaseMouse(BPoint where, uint32 buttons) {
+status_t HeadlessDisplay::ReleaseMouse(BPoint where, uint32 buttons)
+{
     return with_headless([&](kit::HeadlessControls& backend) {
         for (uint32 button = 1; button <= 4; button <<= 1)
             if (buttons & button)
@@ -139,57 +161,67 @@ status_t HeadlessDisplay::ReleaseMouse(BPoint where, uint32 buttons) {
     });
 }
 
-status_t HeadlessDisplay::Click(BPoint where, uint32 buttons) {
+status_t HeadlessDisplay::Click(BPoint where, uint32 buttons)
+{
     status_t result = PressMouse(where, buttons);
     return result == B_OK ? ReleaseMouse(where, buttons) : result;
 }
 
-status_t HeadlessDisplay::Wheel(float dx, float dy) {
+status_t HeadlessDisplay::Wheel(float dx, float dy)
+{
     return with_headless([&](kit::HeadlessControls& backend) { backend.InjectWheel(dx, dy); });
 }
 
-status_t HeadlessDisplay::KeyDown(const char* bytes, uint32 modifiers, bool repeat) {
-    return with_headless([&](kit::HeadlessControls& backend) {
-        backend.InjectKey(key_event(bytes, modifiers, true, repeat));
-    });
+status_t HeadlessDisplay::KeyDown(const char* bytes, uint32 modifiers, bool repeat)
+{
+    return with_headless(
+        [&](kit::HeadlessControls& backend) { backend.InjectKey(key_event(bytes, modifiers, true, repeat)); });
 }
 
-status_t HeadlessDisplay::KeyUp(const char* bytes, uint32 modifiers) {
-    return with_headless([&](kit::HeadlessControls& backend) {
-        backend.InjectKey(key_event(bytes, modifiers, false, false));
-    });
+status_t HeadlessDisplay::KeyUp(const char* bytes, uint32 modifiers)
+{
+    return with_headless(
+        [&](kit::HeadlessControls& backend) { backend.InjectKey(key_event(bytes, modifiers, false, false)); });
 }
 
-status_t HeadlessDisplay::TypeKey(const char* bytes, uint32 modifiers) {
+status_t HeadlessDisplay::TypeKey(const char* bytes, uint32 modifiers)
+{
     status_t result = KeyDown(bytes, modifiers);
     return result == B_OK ? KeyUp(bytes, modifiers) : result;
 }
 
-status_t HeadlessDisplay::PressCloseBox(BWindow* window) {
+status_t HeadlessDisplay::PressCloseBox(BWindow* window)
+{
     return with_headless([&](kit::HeadlessControls& backend) { backend.InjectClose(handle_of(backend, window)); });
 }
 
-status_t HeadlessDisplay::DragResize(BWindow* window, float width, float height) {
+status_t HeadlessDisplay::DragResize(BWindow* window, float width, float height)
+{
     return with_headless([&](kit::HeadlessControls& backend) {
         backend.InjectResize(handle_of(backend, window), (int32)width + 1, (int32)height + 1);
     });
 }
 
-status_t HeadlessDisplay::DragMove(BWindow* window, BPoint leftTop) {
+status_t HeadlessDisplay::DragMove(BWindow* window, BPoint leftTop)
+{
     return with_headless([&](kit::HeadlessControls& backend) {
         backend.InjectMove(handle_of(backend, window), (int32)leftTop.x, (int32)leftTop.y);
     });
 }
 
-status_t HeadlessDisplay::DropFiles(BWindow* window, const std::vector<std::string>& paths) {
-    return with_headless([&](kit::HeadlessControls& backend) { backend.InjectDrop(handle_of(backend, window), paths); });
+status_t HeadlessDisplay::DropFiles(BWindow* window, const std::vector<std::string>& paths)
+{
+    return with_headless(
+        [&](kit::HeadlessControls& backend) { backend.InjectDrop(handle_of(backend, window), paths); });
 }
 
-status_t HeadlessDisplay::Activate(BWindow* window) {
+status_t HeadlessDisplay::Activate(BWindow* window)
+{
     return with_headless([&](kit::HeadlessControls& backend) { backend.InjectActivate(handle_of(backend, window)); });
 }
 
-status_t HeadlessDisplay::MoveToWorkspaces(BWindow* window, uint32 workspaces) {
+status_t HeadlessDisplay::MoveToWorkspaces(BWindow* window, uint32 workspaces)
+{
     if (!IsActive())
         return B_NOT_ALLOWED;
     server().PostSetWorkspaces(id_of(window), workspaces);
@@ -198,7 +230,8 @@ status_t HeadlessDisplay::MoveToWorkspaces(BWindow* window, uint32 workspaces) {
 
 // Idle: a sync message finds the window's queue empty once everything before it was
 // handled, and nothing the display had for the window was still on its way.
-status_t HeadlessDisplay::WaitForIdle(BWindow* window, bigtime_t timeout) {
+status_t HeadlessDisplay::WaitForIdle(BWindow* window, bigtime_t timeout)
+{
     bigtime_t deadline = system_time() + timeout;
     for (;;) {
         // Posted on the server's thread behind everything it had for the window,
@@ -226,7 +259,8 @@ status_t HeadlessDisplay::WaitForIdle(BWindow* window, bigtime_t timeout) {
     }
 }
 
-status_t HeadlessDisplay::GetInfo(BWindow* window, HeadlessWindowInfo* info) {
+status_t HeadlessDisplay::GetInfo(BWindow* window, HeadlessWindowInfo* info)
+{
     kit::WindowSnapshot snapshot;
     status_t result = server().CallGetSnapshot(id_of(window), &snapshot);
     if (result != B_OK || !info)
@@ -248,7 +282,8 @@ status_t HeadlessDisplay::GetInfo(BWindow* window, HeadlessWindowInfo* info) {
     return B_OK;
 }
 
-status_t HeadlessDisplay::ReadPixels(BWindow* window, BBitmap** pixels) {
+status_t HeadlessDisplay::ReadPixels(BWindow* window, BBitmap** pixels)
+{
     if (!pixels)
         return B_BAD_VALUE;
     std::vector<uint32> data;
@@ -260,13 +295,13 @@ status_t HeadlessDisplay::ReadPixels(BWindow* window, BBitmap** pixels) {
     if (bitmap->InitCheck() != B_OK)
         return bitmap->InitCheck();
     for (int32 y = 0; y < height; y++)
-        memcpy((uint8*)bitmap->Bits() + (size_t)y * bitmap->BytesPerRow(), &data[(size_t)y * width],
-               (size_t)width * 4);
+        memcpy((uint8*)bitmap->Bits() + (size_t)y * bitmap->BytesPerRow(), &data[(size_t)y * width], (size_t)width * 4);
     *pixels = bitmap.release();
     return B_OK;
 }
 
-rgb_color HeadlessDisplay::PixelAt(BWindow* window, BPoint where) {
+rgb_color HeadlessDisplay::PixelAt(BWindow* window, BPoint where)
+{
     std::vector<uint32> data;
     int32 width = 0, height = 0;
     int32 x = (int32)where.x, y = (int32)where.y;
@@ -277,7 +312,8 @@ rgb_color HeadlessDisplay::PixelAt(BWindow* window, BPoint where) {
     return make_color((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, 255);
 }
 
-status_t HeadlessDisplay::SaveAsPNG(BWindow* window, const char* path) {
+status_t HeadlessDisplay::SaveAsPNG(BWindow* window, const char* path)
+{
     std::vector<uint32> data;
     int32 width = 0, height = 0;
     status_t result = server().CallReadPixels(id_of(window), &data, &width, &height);
@@ -286,8 +322,8 @@ status_t HeadlessDisplay::SaveAsPNG(BWindow* window, const char* path) {
     FILE* file = fopen(path, "wb");
     if (!file)
         return B_IO_ERROR;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
-    png_infop info = png ? png_create_info_struct(png) : NULL;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         fclose(file);
@@ -307,12 +343,13 @@ status_t HeadlessDisplay::SaveAsPNG(BWindow* window, const char* path) {
         }
         png_write_row(png, row.data());
     }
-    png_write_end(png, NULL);
+    png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return fclose(file) == 0 ? B_OK : B_IO_ERROR;
 }
 
-void HeadlessDisplay::VisitWindows(const std::function<void(BWindow*)>& visit) {
+void HeadlessDisplay::VisitWindows(const std::function<void(BWindow*)>& visit)
+{
     server().Call([&] {
         for (const kit::DisplayServer::ClientEntry& entry : server().Clients())
             if (entry.listed)
@@ -320,16 +357,18 @@ void HeadlessDisplay::VisitWindows(const std::function<void(BWindow*)>& visit) {
     });
 }
 
-std::vector<BWindow*> HeadlessDisplay::Windows() {
+std::vector<BWindow*> HeadlessDisplay::Windows()
+{
     std::vector<BWindow*> windows;
     VisitWindows([&](BWindow* window) { windows.push_back(window); });
     return windows;
 }
 
-BWindow* HeadlessDisplay::FindWindow(const char* title) {
+BWindow* HeadlessDisplay::FindWindow(const char* title)
+{
     if (!title)
-        return NULL;
-    BWindow* found = NULL;
+        return nullptr;
+    BWindow* found = nullptr;
     server().Call([&] {
         for (const kit::DisplayServer::ClientEntry& entry : server().Clients()) {
             kit::WindowSnapshot snapshot;
@@ -342,10 +381,11 @@ BWindow* HeadlessDisplay::FindWindow(const char* title) {
     return found;
 }
 
-BWindow* HeadlessDisplay::FocusedWindow() {
+BWindow* HeadlessDisplay::FocusedWindow()
+{
     if (!IsActive())
-        return NULL;
-    BWindow* found = NULL;
+        return nullptr;
+    BWindow* found = nullptr;
     server().Call([&] {
         int32 id = server().IdOfHandle(server().Headless()->FocusedWindow());
         for (const kit::DisplayServer::ClientEntry& entry : server().Clients())

@@ -46,8 +46,7 @@ public:
     // borders of these sizes (its frame put where the window was asked to be) and
     // leaves windows the work area, panels aside (an invalid rectangle: the whole
     // screen). All zero, the default, is a screen without a window manager.
-    static status_t SetWindowManagerFrame(int32 left, int32 top, int32 right, int32 bottom,
-                                          BRect workArea = BRect());
+    static status_t SetWindowManagerFrame(int32 left, int32 top, int32 right, int32 bottom, BRect workArea = BRect());
     // Presses Ctrl+Alt+8, the display's 8-bit switch, through the key path.
     static status_t PressScreenDepthChord();
 

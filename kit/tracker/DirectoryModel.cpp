@@ -15,12 +15,14 @@ namespace kit {
 
 namespace {
 
-bool StartsWithIgnoringCase(const std::string& name, const std::string& prefix) {
+bool StartsWithIgnoringCase(const std::string& name, const std::string& prefix)
+{
     return name.size() >= prefix.size() && strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
 // Fills the entry's kind, size and date; false when it cannot be looked at.
-bool Describe(const std::string& path, DirectoryEntry* entry) {
+bool Describe(const std::string& path, DirectoryEntry* entry)
+{
     struct stat own;
     if (lstat(path.c_str(), &own) != 0)
         return false;
@@ -34,7 +36,8 @@ bool Describe(const std::string& path, DirectoryEntry* entry) {
     return true;
 }
 
-bool PassesFilter(BRefFilter* filter, DirectoryEntry* entry, const std::string& path) {
+bool PassesFilter(BRefFilter* filter, DirectoryEntry* entry, const std::string& path)
+{
     if (!filter)
         return true;
     BNode node(&entry->ref);
@@ -52,12 +55,14 @@ bool PassesFilter(BRefFilter* filter, DirectoryEntry* entry, const std::string& 
 
 }  // namespace
 
-std::string DirectoryModel::PathOf(const entry_ref& folder) {
+std::string DirectoryModel::PathOf(const entry_ref& folder)
+{
     BPath path(&folder);
     return path.InitCheck() == B_OK && path.Path() ? path.Path() : std::string();
 }
 
-status_t DirectoryModel::Read(const entry_ref& folder, BRefFilter* filter, bool showHidden) {
+status_t DirectoryModel::Read(const entry_ref& folder, BRefFilter* filter, bool showHidden)
+{
     fEntries.clear();
     fFolder = folder;
     BDirectory directory(&folder);
@@ -86,7 +91,8 @@ status_t DirectoryModel::Read(const entry_ref& folder, BRefFilter* filter, bool 
     return B_OK;
 }
 
-bool DirectoryModel::Before(const DirectoryEntry& a, const DirectoryEntry& b) {
+bool DirectoryModel::Before(const DirectoryEntry& a, const DirectoryEntry& b)
+{
     if (a.isDirectory != b.isDirectory)
         return a.isDirectory;
     int order = strcasecmp(a.name.c_str(), b.name.c_str());
@@ -95,7 +101,8 @@ bool DirectoryModel::Before(const DirectoryEntry& a, const DirectoryEntry& b) {
     return a.name < b.name;
 }
 
-int32 DirectoryModel::FindPrefix(const std::string& prefix, int32 start) const {
+int32 DirectoryModel::FindPrefix(const std::string& prefix, int32 start) const
+{
     int32 count = (int32)fEntries.size();
     if (prefix.empty() || count == 0)
         return -1;
@@ -108,14 +115,16 @@ int32 DirectoryModel::FindPrefix(const std::string& prefix, int32 start) const {
     return -1;
 }
 
-int32 DirectoryModel::FindName(const std::string& name) const {
+int32 DirectoryModel::FindName(const std::string& name) const
+{
     for (size_t i = 0; i < fEntries.size(); i++)
         if (fEntries[i].name == name)
             return (int32)i;
     return -1;
 }
 
-std::string DirectoryModel::SizeText(const DirectoryEntry& entry) {
+std::string DirectoryModel::SizeText(const DirectoryEntry& entry)
+{
     if (entry.isDirectory)
         return "";
     static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
@@ -132,17 +141,18 @@ std::string DirectoryModel::SizeText(const DirectoryEntry& entry) {
     return text;
 }
 
-std::string DirectoryModel::DateText(time_t when) {
+std::string DirectoryModel::DateText(time_t when)
+{
     struct tm local;
-    if (localtime_r(&when, &local) == NULL)
+    if (localtime_r(&when, &local) == nullptr)
         return "";
     char text[32];
     strftime(text, sizeof(text), "%Y-%m-%d %H:%M", &local);
     return text;
 }
 
-status_t DirectoryModel::Parents(const entry_ref& folder, std::vector<entry_ref>* refs,
-                                 std::vector<std::string>* paths) {
+status_t DirectoryModel::Parents(const entry_ref& folder, std::vector<entry_ref>* refs, std::vector<std::string>* paths)
+{
     refs->clear();
     paths->clear();
     std::string path = PathOf(folder);

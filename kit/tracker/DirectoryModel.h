@@ -45,8 +45,7 @@ public:
     static std::string DateText(time_t when);
     // The folder and each folder above it, up to the root, nearest first, with the
     // path each shows in the menu.
-    static status_t Parents(const entry_ref& folder, std::vector<entry_ref>* refs,
-                            std::vector<std::string>* paths);
+    static status_t Parents(const entry_ref& folder, std::vector<entry_ref>* refs, std::vector<std::string>* paths);
     static std::string PathOf(const entry_ref& folder);
 
 private:

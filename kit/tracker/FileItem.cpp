@@ -18,9 +18,12 @@ const float kIconSize = 14;
 }  // namespace
 
 FileItem::FileItem(const DirectoryEntry& entry, const FileColumns* columns)
-    : fEntry(entry), fColumns(columns), fBaseline(0) {}
+    : fEntry(entry), fColumns(columns), fBaseline(0)
+{
+}
 
-void FileItem::Update(BView* owner, const BFont* font) {
+void FileItem::Update(BView* owner, const BFont* font)
+{
     font_height fh;
     font->GetHeight(&fh);
     SetWidth(owner->Bounds().Width() + 1);
@@ -28,7 +31,8 @@ void FileItem::Update(BView* owner, const BFont* font) {
     fBaseline = kRowPadding / 2 + std::ceil(fh.ascent);
 }
 
-void FileItem::DrawIcon(BView* owner, BRect box) {
+void FileItem::DrawIcon(BView* owner, BRect box)
+{
     if (fEntry.isDirectory) {
         BRect tab(box.left, box.top + 1, box.left + 5, box.top + 3);
         BRect body(box.left, box.top + 3, box.right, box.bottom - 1);
@@ -50,7 +54,8 @@ void FileItem::DrawIcon(BView* owner, BRect box) {
         owner->StrokeLine(BPoint(page.left + 2, y), BPoint(page.right - 2, y));
 }
 
-void FileItem::DrawItem(BView* owner, BRect frame, bool complete) {
+void FileItem::DrawItem(BView* owner, BRect frame, bool complete)
+{
     bool focused = owner->IsFocus();
     if (IsSelected() || complete) {
         rgb_color background = owner->ViewColor();
@@ -60,8 +65,7 @@ void FileItem::DrawItem(BView* owner, BRect frame, bool complete) {
         owner->FillRect(frame);
     }
     float middle = std::floor((frame.top + frame.bottom) / 2);
-    DrawIcon(owner, BRect(frame.left + 5, middle - kIconSize / 2, frame.left + 5 + kIconSize,
-                          middle + kIconSize / 2));
+    DrawIcon(owner, BRect(frame.left + 5, middle - kIconSize / 2, frame.left + 5 + kIconSize, middle + kIconSize / 2));
     owner->SetHighColor(IsSelected() && focused ? look::SelectedText() : look::Text());
     float baseline = frame.top + fBaseline;
 
@@ -74,8 +78,8 @@ void FileItem::DrawItem(BView* owner, BRect frame, bool complete) {
     if (fEntry.isDirectory)
         return;
     std::string size = DirectoryModel::SizeText(fEntry);
-    owner->DrawString(size.c_str(), BPoint(frame.left + fColumns->sizeRight - std::ceil(font.StringWidth(size.c_str())),
-                                           baseline));
+    owner->DrawString(size.c_str(),
+                      BPoint(frame.left + fColumns->sizeRight - std::ceil(font.StringWidth(size.c_str())), baseline));
     std::string date = DirectoryModel::DateText(fEntry.modified);
     owner->DrawString(date.c_str(), BPoint(frame.left + fColumns->dateLeft, baseline));
 }

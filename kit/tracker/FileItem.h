@@ -13,7 +13,8 @@ struct FileColumns {
     float sizeRight = 0;
     float dateLeft = 0;
 
-    void Layout(float width) {
+    void Layout(float width)
+    {
         dateLeft = width - 126;
         sizeRight = dateLeft - 14;
     }

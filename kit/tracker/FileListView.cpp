@@ -17,20 +17,23 @@ FileListView::FileListView(BRect frame, const DirectoryModel* model, FileColumns
     : BListView(frame, "files", type, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
       fModel(model),
       fColumns(columns),
-      fHeader(NULL),
-      fLastTyped(0) {
+      fHeader(nullptr),
+      fLastTyped(0)
+{
     fColumns->Layout(frame.Width() + 1);
 }
 
-void FileListView::FrameResized(float width, float height) {
+void FileListView::FrameResized(float width, float height)
+{
     fColumns->Layout(width + 1);
     BListView::FrameResized(width, height);
     if (fHeader)
         fHeader->Invalidate();
 }
 
-void FileListView::KeyDown(const char* bytes, int32 numBytes) {
-    BMessage* current = Window() ? Window()->CurrentMessage() : NULL;
+void FileListView::KeyDown(const char* bytes, int32 numBytes)
+{
+    BMessage* current = Window() ? Window()->CurrentMessage() : nullptr;
     uint32 held = current ? (uint32)current->FindInt32("modifiers") : 0;
     if (numBytes > 0 && bytes[0] == B_UP_ARROW && (held & B_COMMAND_KEY)) {
         Window()->PostMessage(kParentRequested);

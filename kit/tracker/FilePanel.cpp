@@ -12,7 +12,8 @@ using kit::FilePanelWindow;
 BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref* directory, uint32 nodeFlavors,
                        bool allowMultipleSelection, BMessage* message, BRefFilter* filter, bool modal,
                        bool hideWhenDone)
-    : fLink(new FilePanelLink()) {
+    : fLink(new FilePanelLink())
+{
     kit::FilePanelSettings& settings = fLink->settings;
     settings.mode = mode;
     settings.target = target ? *target : be_app_messenger;
@@ -30,7 +31,8 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
     fLink->panel = this;
 }
 
-BFilePanel::~BFilePanel() {
+BFilePanel::~BFilePanel()
+{
     BMessenger window;
     FilePanelWindow* pointer;
     {
@@ -44,7 +46,8 @@ BFilePanel::~BFilePanel() {
 }
 
 // The window, made now when there is none (or the application quit it).
-FilePanelWindow* BFilePanel::EnsureWindow() const {
+FilePanelWindow* BFilePanel::EnsureWindow() const
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     if (!fLink->window)
         new FilePanelWindow(fLink);
@@ -52,7 +55,8 @@ FilePanelWindow* BFilePanel::EnsureWindow() const {
 }
 
 template <class Action>
-void BFilePanel::WithWindow(const Action& action) const {
+void BFilePanel::WithWindow(const Action& action) const
+{
     BMessenger messenger;
     FilePanelWindow* window;
     {
@@ -66,16 +70,19 @@ void BFilePanel::WithWindow(const Action& action) const {
     }
 }
 
-void BFilePanel::Show() {
+void BFilePanel::Show()
+{
     EnsureWindow();
     WithWindow([](FilePanelWindow* window) { window->ShowPanel(); });
 }
 
-void BFilePanel::Hide() {
+void BFilePanel::Hide()
+{
     WithWindow([](FilePanelWindow* window) { window->HidePanel(); });
 }
 
-bool BFilePanel::IsShowing() const {
+bool BFilePanel::IsShowing() const
+{
     bool showing = false;
     WithWindow([&showing](FilePanelWindow* window) { showing = !window->IsHidden(); });
     return showing;
@@ -84,43 +91,56 @@ bool BFilePanel::IsShowing() const {
 void BFilePanel::WasHidden() {}
 void BFilePanel::SelectionChanged() {}
 
-void BFilePanel::SendMessage(const BMessenger* target, BMessage* message) {
+void BFilePanel::SendMessage(const BMessenger* target, BMessage* message)
+{
     if (target && message)
         target->SendMessage(message);
 }
 
-BWindow* BFilePanel::Window() const { return EnsureWindow(); }
+BWindow* BFilePanel::Window() const
+{
+    return EnsureWindow();
+}
 
-BMessenger BFilePanel::Messenger() const {
+BMessenger BFilePanel::Messenger() const
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     return fLink->settings.target;
 }
 
-file_panel_mode BFilePanel::PanelMode() const { return fLink->settings.mode; }
+file_panel_mode BFilePanel::PanelMode() const
+{
+    return fLink->settings.mode;
+}
 
-BRefFilter* BFilePanel::RefFilter() const {
+BRefFilter* BFilePanel::RefFilter() const
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     return fLink->settings.filter;
 }
 
-void BFilePanel::GetPanelDirectory(entry_ref* ref) const {
+void BFilePanel::GetPanelDirectory(entry_ref* ref) const
+{
     if (!ref)
         return;
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     *ref = fLink->settings.folder;
 }
 
-void BFilePanel::SetTarget(BMessenger target) {
+void BFilePanel::SetTarget(BMessenger target)
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     fLink->settings.target = target;
 }
 
-void BFilePanel::SetMessage(BMessage* message) {
+void BFilePanel::SetMessage(BMessage* message)
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
-    fLink->settings.message.reset(message ? new BMessage(*message) : NULL);
+    fLink->settings.message.reset(message ? new BMessage(*message) : nullptr);
 }
 
-void BFilePanel::SetRefFilter(BRefFilter* filter) {
+void BFilePanel::SetRefFilter(BRefFilter* filter)
+{
     {
         std::lock_guard<std::recursive_mutex> lock(fLink->lock);
         fLink->settings.filter = filter;
@@ -129,13 +149,15 @@ void BFilePanel::SetRefFilter(BRefFilter* filter) {
 }
 
 // Settings the window shows are applied there, on its own thread.
-static void post_to_window(FilePanelLink* link, BMessage* message) {
+static void post_to_window(FilePanelLink* link, BMessage* message)
+{
     std::lock_guard<std::recursive_mutex> lock(link->lock);
     if (link->window)
         link->windowMessenger.SendMessage(message);
 }
 
-void BFilePanel::SetSaveText(const char* text) {
+void BFilePanel::SetSaveText(const char* text)
+{
     {
         std::lock_guard<std::recursive_mutex> lock(fLink->lock);
         fLink->settings.saveText = text ? text : "";
@@ -144,7 +166,8 @@ void BFilePanel::SetSaveText(const char* text) {
     post_to_window(fLink.get(), &changed);
 }
 
-void BFilePanel::SetButtonLabel(file_panel_button button, const char* label) {
+void BFilePanel::SetButtonLabel(file_panel_button button, const char* label)
+{
     {
         std::lock_guard<std::recursive_mutex> lock(fLink->lock);
         std::string& kept = button == B_CANCEL_BUTTON ? fLink->settings.cancelLabel : fLink->settings.defaultLabel;
@@ -154,7 +177,8 @@ void BFilePanel::SetButtonLabel(file_panel_button button, const char* label) {
     post_to_window(fLink.get(), &changed);
 }
 
-void BFilePanel::SetPanelDirectory(const entry_ref* ref) {
+void BFilePanel::SetPanelDirectory(const entry_ref* ref)
+{
     if (!ref)
         return;
     {
@@ -167,45 +191,53 @@ void BFilePanel::SetPanelDirectory(const entry_ref* ref) {
     post_to_window(fLink.get(), &go);
 }
 
-void BFilePanel::SetPanelDirectory(const char* path) {
+void BFilePanel::SetPanelDirectory(const char* path)
+{
     entry_ref ref;
     if (path && get_ref_for_path(path, &ref) == B_OK)
         SetPanelDirectory(&ref);
 }
 
-void BFilePanel::SetPanelDirectory(const BEntry* entry) {
+void BFilePanel::SetPanelDirectory(const BEntry* entry)
+{
     entry_ref ref;
     if (entry && entry->GetRef(&ref) == B_OK)
         SetPanelDirectory(&ref);
 }
 
-void BFilePanel::SetPanelDirectory(const BDirectory* directory) {
+void BFilePanel::SetPanelDirectory(const BDirectory* directory)
+{
     BEntry entry;
     if (directory && directory->GetEntry(&entry) == B_OK)
         SetPanelDirectory(&entry);
 }
 
-void BFilePanel::SetHideWhenDone(bool on) {
+void BFilePanel::SetHideWhenDone(bool on)
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     fLink->settings.hideWhenDone = on;
 }
 
-bool BFilePanel::HidesWhenDone() const {
+bool BFilePanel::HidesWhenDone() const
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     return fLink->settings.hideWhenDone;
 }
 
-void BFilePanel::Refresh() {
+void BFilePanel::Refresh()
+{
     BMessage refresh(FilePanelWindow::kRefresh);
     post_to_window(fLink.get(), &refresh);
 }
 
-void BFilePanel::Rewind() {
+void BFilePanel::Rewind()
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     fLink->nextSelected = 0;
 }
 
-status_t BFilePanel::GetNextSelectedRef(entry_ref* ref) {
+status_t BFilePanel::GetNextSelectedRef(entry_ref* ref)
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     if (!ref)
         return B_BAD_VALUE;

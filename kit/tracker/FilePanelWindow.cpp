@@ -35,9 +35,13 @@ const float kRowHeight = 24;
 const float kHeaderHeight = 18;
 const float kGap = 8;
 
-const char* DefaultLabel(file_panel_mode mode) { return mode == B_SAVE_PANEL ? "Save" : "Open"; }
+const char* DefaultLabel(file_panel_mode mode)
+{
+    return mode == B_SAVE_PANEL ? "Save" : "Open";
+}
 
-BRect CentredFrame() {
+BRect CentredFrame()
+{
     BRect screen = BScreen().Frame();
     float left = std::floor(screen.left + (screen.Width() - kWidth) / 2);
     float top = std::floor(screen.top + (screen.Height() - kHeight) / 3);
@@ -47,7 +51,8 @@ BRect CentredFrame() {
 // The panel's background: the panels' grey behind every other view.
 class PanelBackground : public BView {
 public:
-    explicit PanelBackground(BRect frame) : BView(frame, "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {
+    explicit PanelBackground(BRect frame) : BView(frame, "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+    {
         SetViewColor(look::Panel());
         SetLowColor(look::Panel());
     }
@@ -59,17 +64,18 @@ FilePanelWindow::FilePanelWindow(const std::shared_ptr<FilePanelLink>& link)
     : BWindow(CentredFrame(), DefaultLabel(link->settings.mode), B_TITLED_WINDOW, B_NOT_ZOOMABLE),
       fLink(link),
       fMode(link->settings.mode),
-      fList(NULL),
-      fScroller(NULL),
-      fHeader(NULL),
-      fPathField(NULL),
-      fPathMenu(NULL),
-      fParentButton(NULL),
-      fNameField(NULL),
-      fStatus(NULL),
-      fDefaultButton(NULL),
-      fCancelButton(NULL),
-      fAskingToReplace(false) {
+      fList(nullptr),
+      fScroller(nullptr),
+      fHeader(nullptr),
+      fPathField(nullptr),
+      fPathMenu(nullptr),
+      fParentButton(nullptr),
+      fNameField(nullptr),
+      fStatus(nullptr),
+      fDefaultButton(nullptr),
+      fCancelButton(nullptr),
+      fAskingToReplace(false)
+{
     {
         std::lock_guard<std::recursive_mutex> lock(fLink->lock);
         fLink->window = this;
@@ -83,7 +89,8 @@ FilePanelWindow::FilePanelWindow(const std::shared_ptr<FilePanelLink>& link)
     GoToStartFolder();
 }
 
-FilePanelWindow::~FilePanelWindow() {
+FilePanelWindow::~FilePanelWindow()
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     if (fLink->window == this) {
         fLink->window = nullptr;
@@ -97,7 +104,8 @@ FilePanelWindow::~FilePanelWindow() {
 
 // --- building -------------------------------------------------------------------
 
-void FilePanelWindow::BuildViews() {
+void FilePanelWindow::BuildViews()
+{
     BRect bounds = Bounds();
     PanelBackground* background = new PanelBackground(bounds);
     AddChild(background);
@@ -127,14 +135,15 @@ void FilePanelWindow::BuildViews() {
     fCancelButton->ResizeToPreferred();
     fCancelButton->ResizeTo(std::fmax(fCancelButton->Bounds().Width(), 80), fCancelButton->Bounds().Height());
     BRect defaultFrame = fDefaultButton->Frame();
-    fCancelButton->MoveTo(defaultFrame.left - kGap - fCancelButton->Bounds().Width(),
-                          defaultFrame.top + std::floor((defaultFrame.Height() - fCancelButton->Bounds().Height()) / 2));
+    fCancelButton->MoveTo(
+        defaultFrame.left - kGap - fCancelButton->Bounds().Width(),
+        defaultFrame.top + std::floor((defaultFrame.Height() - fCancelButton->Bounds().Height()) / 2));
     background->AddChild(fCancelButton);
     background->AddChild(fDefaultButton);
 
     float rowTop = defaultFrame.top;
-    fStatus = new BStringView(BRect(kMargin, rowTop, fCancelButton->Frame().left - kGap, defaultFrame.bottom),
-                              "status", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+    fStatus = new BStringView(BRect(kMargin, rowTop, fCancelButton->Frame().left - kGap, defaultFrame.bottom), "status",
+                              "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
     fStatus->SetHighColor(ui_color(B_FAILURE_COLOR));
     background->AddChild(fStatus);
 
@@ -142,7 +151,7 @@ void FilePanelWindow::BuildViews() {
     if (fMode == B_SAVE_PANEL) {
         BRect nameFrame(kMargin, rowTop - kGap - kRowHeight, bounds.right - kMargin, rowTop - kGap);
         BMessage* edited = new BMessage(kNameEdited);
-        fNameField = new BTextControl(nameFrame, "name", "Name:", "", NULL, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+        fNameField = new BTextControl(nameFrame, "name", "Name:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
         fNameField->SetModificationMessage(edited);
         fNameField->SetDivider(std::fmax(fNameField->Divider(), fPathField->Divider()));
         background->AddChild(fNameField);
@@ -152,8 +161,8 @@ void FilePanelWindow::BuildViews() {
     float headerTop = pathFrame.bottom + kGap;
     float listTop = headerTop + kHeaderHeight;
     BRect listFrame(kMargin + 2, listTop + 2, bounds.right - kMargin - 2 - B_V_SCROLL_BAR_WIDTH - 1, listBottom - 2);
-    list_view_type type = fMode == B_OPEN_PANEL && fLink->settings.multiple ? B_MULTIPLE_SELECTION_LIST
-                                                                             : B_SINGLE_SELECTION_LIST;
+    list_view_type type =
+        fMode == B_OPEN_PANEL && fLink->settings.multiple ? B_MULTIPLE_SELECTION_LIST : B_SINGLE_SELECTION_LIST;
     fList = new FileListView(listFrame, &fModel, &fColumns, type);
     fList->SetSelectionMessage(new BMessage(kSelectionChanged));
     fList->SetInvocationMessage(new BMessage(kInvoked));
@@ -166,7 +175,8 @@ void FilePanelWindow::BuildViews() {
     fList->SetTarget(this);
 }
 
-void FilePanelWindow::ApplySettings() {
+void FilePanelWindow::ApplySettings()
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     const FilePanelSettings& settings = fLink->settings;
     fDefaultButton->SetLabel(settings.defaultLabel.empty() ? DefaultLabel(fMode) : settings.defaultLabel.c_str());
@@ -177,7 +187,8 @@ void FilePanelWindow::ApplySettings() {
     }
 }
 
-void FilePanelWindow::GoToStartFolder() {
+void FilePanelWindow::GoToStartFolder()
+{
     entry_ref start;
     bool hasStart;
     {
@@ -189,8 +200,8 @@ void FilePanelWindow::GoToStartFolder() {
         return;
     BPath home;
     entry_ref ref;
-    if (find_directory(B_USER_DIRECTORY, &home) == B_OK && get_ref_for_path(home.Path(), &ref) == B_OK &&
-        EnterFolder(ref, ""))
+    if (find_directory(B_USER_DIRECTORY, &home) == B_OK && get_ref_for_path(home.Path(), &ref) == B_OK
+        && EnterFolder(ref, ""))
         return;
     if (get_ref_for_path("/", &ref) == B_OK)
         EnterFolder(ref, "");
@@ -198,7 +209,8 @@ void FilePanelWindow::GoToStartFolder() {
 
 // --- the folder -------------------------------------------------------------------
 
-bool FilePanelWindow::EnterFolder(const entry_ref& folder, const std::string& selectName) {
+bool FilePanelWindow::EnterFolder(const entry_ref& folder, const std::string& selectName)
+{
     BRefFilter* filter;
     {
         std::lock_guard<std::recursive_mutex> lock(fLink->lock);
@@ -226,7 +238,8 @@ bool FilePanelWindow::EnterFolder(const entry_ref& folder, const std::string& se
     return true;
 }
 
-void FilePanelWindow::FillList(const std::vector<std::string>& keepSelected) {
+void FilePanelWindow::FillList(const std::vector<std::string>& keepSelected)
+{
     std::vector<BListItem*> old;
     while (BListItem* item = fList->RemoveItem(fList->CountItems() - 1))
         old.push_back(item);
@@ -241,7 +254,8 @@ void FilePanelWindow::FillList(const std::vector<std::string>& keepSelected) {
     }
 }
 
-void FilePanelWindow::UpdatePathMenu() {
+void FilePanelWindow::UpdatePathMenu()
+{
     std::vector<entry_ref> refs;
     std::vector<std::string> paths;
     DirectoryModel::Parents(fModel.Folder(), &refs, &paths);
@@ -259,7 +273,8 @@ void FilePanelWindow::UpdatePathMenu() {
     fPathField->Invalidate();
 }
 
-void FilePanelWindow::GoToParent() {
+void FilePanelWindow::GoToParent()
+{
     std::vector<entry_ref> refs;
     std::vector<std::string> paths;
     if (DirectoryModel::Parents(fModel.Folder(), &refs, &paths) != B_OK || refs.size() < 2)
@@ -270,7 +285,8 @@ void FilePanelWindow::GoToParent() {
 
 // --- selection ---------------------------------------------------------------------
 
-std::vector<const DirectoryEntry*> FilePanelWindow::SelectedEntries() const {
+std::vector<const DirectoryEntry*> FilePanelWindow::SelectedEntries() const
+{
     std::vector<const DirectoryEntry*> entries;
     for (int32 i = 0; fList->CurrentSelection(i) >= 0; i++) {
         FileItem* item = dynamic_cast<FileItem*>(fList->ItemAt(fList->CurrentSelection(i)));
@@ -280,7 +296,8 @@ std::vector<const DirectoryEntry*> FilePanelWindow::SelectedEntries() const {
     return entries;
 }
 
-bool FilePanelWindow::IsChoosable(const DirectoryEntry& entry) const {
+bool FilePanelWindow::IsChoosable(const DirectoryEntry& entry) const
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     uint32 flavors = fLink->settings.flavors;
     if (entry.isLink && (flavors & B_SYMLINK_NODE))
@@ -288,7 +305,8 @@ bool FilePanelWindow::IsChoosable(const DirectoryEntry& entry) const {
     return entry.isDirectory ? (flavors & B_DIRECTORY_NODE) != 0 : (flavors & B_FILE_NODE) != 0;
 }
 
-void FilePanelWindow::UpdateButtons() {
+void FilePanelWindow::UpdateButtons()
+{
     if (fMode == B_SAVE_PANEL) {
         fDefaultButton->SetEnabled(true);
         return;
@@ -300,7 +318,8 @@ void FilePanelWindow::UpdateButtons() {
     fDefaultButton->SetEnabled(any);
 }
 
-void FilePanelWindow::SelectionChanged() {
+void FilePanelWindow::SelectionChanged()
+{
     std::vector<const DirectoryEntry*> entries = SelectedEntries();
     if (fNameField && entries.size() == 1 && !entries[0]->isDirectory) {
         fNameField->SetText(entries[0]->name.c_str());
@@ -316,7 +335,8 @@ void FilePanelWindow::SelectionChanged() {
         fLink->panel->SelectionChanged();
 }
 
-void FilePanelWindow::Invoked() {
+void FilePanelWindow::Invoked()
+{
     std::vector<const DirectoryEntry*> entries = SelectedEntries();
     if (entries.size() == 1 && entries[0]->isDirectory && !IsChoosable(*entries[0])) {
         EnterFolder(entries[0]->ref, "");
@@ -330,7 +350,8 @@ void FilePanelWindow::Invoked() {
 
 // --- results ------------------------------------------------------------------------
 
-void FilePanelWindow::Send(BMessage* message) {
+void FilePanelWindow::Send(BMessage* message)
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     BMessenger target = fLink->settings.target;
     if (fLink->panel)
@@ -339,7 +360,8 @@ void FilePanelWindow::Send(BMessage* message) {
         target.SendMessage(message);
 }
 
-void FilePanelWindow::OpenSelection() {
+void FilePanelWindow::OpenSelection()
+{
     std::vector<const DirectoryEntry*> entries = SelectedEntries();
     if (entries.size() == 1 && entries[0]->isDirectory && !IsChoosable(*entries[0])) {
         EnterFolder(entries[0]->ref, "");
@@ -370,7 +392,8 @@ void FilePanelWindow::OpenSelection() {
         HidePanel();
 }
 
-void FilePanelWindow::SaveWithTypedName() {
+void FilePanelWindow::SaveWithTypedName()
+{
     if (fAskingToReplace)
         return;
     std::vector<const DirectoryEntry*> entries = SelectedEntries();
@@ -413,10 +436,11 @@ void FilePanelWindow::SaveWithTypedName() {
     SendSave(name);
 }
 
-void FilePanelWindow::AskToReplace(const std::string& name) {
-    std::string text = "A file named \xE2\x80\x9C" + name +
-                       "\xE2\x80\x9D already exists in this folder. Do you want to replace it?";
-    BAlert* alert = new BAlert("", text.c_str(), "Cancel", "Replace", NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+void FilePanelWindow::AskToReplace(const std::string& name)
+{
+    std::string text =
+        "A file named \xE2\x80\x9C" + name + "\xE2\x80\x9D already exists in this folder. Do you want to replace it?";
+    BAlert* alert = new BAlert("", text.c_str(), "Cancel", "Replace", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
     alert->SetShortcut(0, B_ESCAPE);
     BMessage* answer = new BMessage(kReplaceAnswer);
     answer->AddString("name", name.c_str());
@@ -424,7 +448,8 @@ void FilePanelWindow::AskToReplace(const std::string& name) {
     alert->Go(new BInvoker(answer, this));
 }
 
-void FilePanelWindow::SendSave(const std::string& name) {
+void FilePanelWindow::SendSave(const std::string& name)
+{
     BMessage message(B_SAVE_REQUESTED);
     bool hide;
     {
@@ -441,16 +466,21 @@ void FilePanelWindow::SendSave(const std::string& name) {
         HidePanel();
 }
 
-void FilePanelWindow::ShowStatus(const std::string& text) {
+void FilePanelWindow::ShowStatus(const std::string& text)
+{
     if (fStatus)
         fStatus->SetText(text.c_str());
 }
 
-const char* FilePanelWindow::StatusText() const { return fStatus ? fStatus->Text() : ""; }
+const char* FilePanelWindow::StatusText() const
+{
+    return fStatus ? fStatus->Text() : "";
+}
 
 // --- showing and hiding ---------------------------------------------------------------
 
-void FilePanelWindow::ShowPanel() {
+void FilePanelWindow::ShowPanel()
+{
     if (IsHidden()) {
         Show();
         if (fNameField) {
@@ -465,14 +495,16 @@ void FilePanelWindow::ShowPanel() {
     PostMessage(kRefresh);
 }
 
-void FilePanelWindow::HidePanel() {
+void FilePanelWindow::HidePanel()
+{
     if (IsHidden())
         return;
     Hide();
     PostMessage(kWasHidden);
 }
 
-void FilePanelWindow::CallWasHidden() {
+void FilePanelWindow::CallWasHidden()
+{
     std::lock_guard<std::recursive_mutex> lock(fLink->lock);
     if (fLink->panel)
         fLink->panel->WasHidden();
@@ -480,7 +512,8 @@ void FilePanelWindow::CallWasHidden() {
 
 // --- messages -----------------------------------------------------------------------
 
-void FilePanelWindow::MessageReceived(BMessage* message) {
+void FilePanelWindow::MessageReceived(BMessage* message)
+{
     switch (message->what) {
         case kDefaultPressed:
             if (fMode == B_OPEN_PANEL)
@@ -488,23 +521,35 @@ void FilePanelWindow::MessageReceived(BMessage* message) {
             else
                 SaveWithTypedName();
             return;
-        case kCancelPressed: HidePanel(); return;
-        case kSelectionChanged: SelectionChanged(); return;
-        case kInvoked: Invoked(); return;
-        case FileListView::kParentRequested: GoToParent(); return;
+        case kCancelPressed:
+            HidePanel();
+            return;
+        case kSelectionChanged:
+            SelectionChanged();
+            return;
+        case kInvoked:
+            Invoked();
+            return;
+        case FileListView::kParentRequested:
+            GoToParent();
+            return;
         case kGoTo: {
             entry_ref ref;
             if (message->FindRef("refs", &ref) == B_OK)
                 EnterFolder(ref, "");
             return;
         }
-        case kWasHidden: CallWasHidden(); return;
+        case kWasHidden:
+            CallWasHidden();
+            return;
         case kReplaceAnswer:
             fAskingToReplace = false;
             if (message->FindInt32("which") == 1)
                 SendSave(message->FindString("name"));
             return;
-        case kSettingsChanged: ApplySettings(); return;
+        case kSettingsChanged:
+            ApplySettings();
+            return;
         case kRefresh: {
             std::vector<std::string> selected;
             for (const DirectoryEntry* entry : SelectedEntries())
@@ -523,12 +568,15 @@ void FilePanelWindow::MessageReceived(BMessage* message) {
             }
             return;
         }
-        case kNameEdited: ShowStatus(""); return;
+        case kNameEdited:
+            ShowStatus("");
+            return;
     }
     BWindow::MessageReceived(message);
 }
 
-void FilePanelWindow::DispatchMessage(BMessage* message, BHandler* handler) {
+void FilePanelWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
     if (message->what == B_KEY_DOWN && !(message->FindInt32("modifiers") & B_COMMAND_KEY)) {
         const char* bytes = message->FindString("bytes");
         if (bytes && bytes[0] == B_ESCAPE) {
@@ -540,7 +588,8 @@ void FilePanelWindow::DispatchMessage(BMessage* message, BHandler* handler) {
 }
 
 // The close box hides the panel; only the application's own quit closes it.
-bool FilePanelWindow::QuitRequested() {
+bool FilePanelWindow::QuitRequested()
+{
     if (CurrentMessage() && CurrentMessage()->FindBool(kCloseBoxField)) {
         HidePanel();
         return false;

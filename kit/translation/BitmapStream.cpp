@@ -38,9 +38,21 @@ void header_to_big_endian(const TranslatorBitmap& host, unsigned char out[32])
 bool is_known_color_space(uint32 code)
 {
     switch (code) {
-        case B_RGB32: case B_RGBA32: case B_RGB24: case B_RGB16: case B_RGB15: case B_RGBA15:
-        case B_CMAP8: case B_GRAY8: case B_GRAY1: case B_RGB32_BIG: case B_RGBA32_BIG: case B_RGB24_BIG:
-        case B_RGB16_BIG: case B_RGB15_BIG: case B_RGBA15_BIG:
+        case B_RGB32:
+        case B_RGBA32:
+        case B_RGB24:
+        case B_RGB16:
+        case B_RGB15:
+        case B_RGBA15:
+        case B_CMAP8:
+        case B_GRAY8:
+        case B_GRAY1:
+        case B_RGB32_BIG:
+        case B_RGBA32_BIG:
+        case B_RGB24_BIG:
+        case B_RGB16_BIG:
+        case B_RGB15_BIG:
+        case B_RGBA15_BIG:
             return true;
         default:
             return false;
@@ -112,17 +124,11 @@ void copy_past_caches(unsigned char* to, const unsigned char* from, size_t size)
 }  // namespace
 
 BBitmapStream::BBitmapStream(BBitmap* bitmap)
-    : fHeaderMask(0),
-      fBitmap(bitmap),
-      fOwnsBitmap(false),
-      fDetached(false),
-      fRefused(false),
-      fPosition(0),
-      fSize(0)
+    : fHeaderMask(0), fBitmap(bitmap), fOwnsBitmap(false), fDetached(false), fRefused(false), fPosition(0), fSize(0)
 {
     memset(fHeaderBytes, 0, sizeof(fHeaderBytes));
-    if (bitmap == NULL || bitmap->InitCheck() != B_OK) {
-        fBitmap = NULL;
+    if (bitmap == nullptr || bitmap->InitCheck() != B_OK) {
+        fBitmap = nullptr;
         return;
     }
     fHeader.magic = B_TRANSLATOR_BITMAP;
@@ -175,7 +181,7 @@ status_t BBitmapStream::AcceptHeader()
 
 ssize_t BBitmapStream::WriteAt(off_t position, const void* buffer, size_t size)
 {
-    if (position < 0 || buffer == NULL || fDetached)
+    if (position < 0 || buffer == nullptr || fDetached)
         return B_BAD_VALUE;
     if (size == 0)
         return 0;
@@ -183,7 +189,7 @@ ssize_t BBitmapStream::WriteAt(off_t position, const void* buffer, size_t size)
     size_t headerPart = 0;
     if (position < kHeaderSize) {
         headerPart = (size_t)min_c<off_t>(kHeaderSize - position, (off_t)size);
-        if (fBitmap != NULL) {
+        if (fBitmap != nullptr) {
             // The header is fixed once the bitmap exists; only its own bytes may come again.
             if (memcmp(fHeaderBytes + position, bytes, headerPart) != 0)
                 return B_NOT_ALLOWED;
@@ -205,7 +211,7 @@ ssize_t BBitmapStream::WriteAt(off_t position, const void* buffer, size_t size)
     size_t pixelPart = size - headerPart;
     if (pixelPart == 0)
         return (ssize_t)size;
-    if (fBitmap == NULL)
+    if (fBitmap == nullptr)
         return B_NO_INIT;
     off_t offset = position + (off_t)headerPart;
     if (offset >= fSize)
@@ -218,7 +224,7 @@ ssize_t BBitmapStream::WriteAt(off_t position, const void* buffer, size_t size)
 void BBitmapStream::StorePixels(off_t offset, const void* bytes, size_t size)
 {
     unsigned char* to = (unsigned char*)fBitmap->Bits() + offset;
-    if (fPrefaulter != NULL)
+    if (fPrefaulter != nullptr)
         fPrefaulter->StartAt(to);
     if ((size_t)fBitmap->BitsLength() >= kLargeBitmapBytes)
         copy_past_caches(to, (const unsigned char*)bytes, size);
@@ -228,9 +234,9 @@ void BBitmapStream::StorePixels(off_t offset, const void* bytes, size_t size)
 
 ssize_t BBitmapStream::ReadAt(off_t position, void* buffer, size_t size)
 {
-    if (fBitmap == NULL || fDetached)
+    if (fBitmap == nullptr || fDetached)
         return B_NO_INIT;
-    if (position < 0 || buffer == NULL)
+    if (position < 0 || buffer == nullptr)
         return B_BAD_VALUE;
     if (position >= fSize || size == 0)
         return 0;
@@ -253,13 +259,20 @@ off_t BBitmapStream::Seek(off_t position, uint32 mode)
 {
     off_t target;
     switch (mode) {
-        case SEEK_SET: target = position; break;
-        case SEEK_CUR: target = fPosition + position; break;
-        case SEEK_END: target = Size() + position; break;
-        default: return B_BAD_VALUE;
+        case SEEK_SET:
+            target = position;
+            break;
+        case SEEK_CUR:
+            target = fPosition + position;
+            break;
+        case SEEK_END:
+            target = Size() + position;
+            break;
+        default:
+            return B_BAD_VALUE;
     }
     // Before the header is complete, only the header's own bytes can be reached.
-    off_t end = fBitmap != NULL ? fSize : kHeaderSize;
+    off_t end = fBitmap != nullptr ? fSize : kHeaderSize;
     if (target < 0 || target > end)
         return B_BAD_VALUE;
     fPosition = target;
@@ -273,12 +286,12 @@ off_t BBitmapStream::Position() const
 
 off_t BBitmapStream::Size() const
 {
-    return fBitmap != NULL ? fSize : 0;
+    return fBitmap != nullptr ? fSize : 0;
 }
 
 status_t BBitmapStream::GetSize(off_t* size) const
 {
-    if (size == NULL)
+    if (size == nullptr)
         return B_BAD_VALUE;
     *size = Size();
     return B_OK;
@@ -288,16 +301,16 @@ status_t BBitmapStream::SetSize(off_t size)
 {
     if (size < 0)
         return B_BAD_VALUE;
-    if (fBitmap == NULL || size == fSize)
+    if (fBitmap == nullptr || size == fSize)
         return B_OK;
     return B_NOT_ALLOWED;
 }
 
 status_t BBitmapStream::DetachBitmap(BBitmap** outBitmap)
 {
-    if (outBitmap == NULL)
+    if (outBitmap == nullptr)
         return B_BAD_VALUE;
-    if (fBitmap == NULL || fDetached)
+    if (fBitmap == nullptr || fDetached)
         return B_ERROR;
     fPrefaulter.reset();
     *outBitmap = fBitmap;

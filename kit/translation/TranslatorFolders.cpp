@@ -39,7 +39,7 @@ static std::string executable_folder()
 std::vector<std::string> default_translator_folders()
 {
     const char* list = getenv("TRANSLATORS");
-    if (list != NULL)
+    if (list != nullptr)
         return split_folder_list(list);
 
     std::vector<std::string> folders;
@@ -65,7 +65,7 @@ std::vector<std::string> add_on_files_in(const std::string& folder)
 {
     std::vector<std::string> files;
     DIR* dir = opendir(folder.c_str());
-    if (dir == NULL)
+    if (dir == nullptr)
         return files;
     while (struct dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;

@@ -26,10 +26,10 @@ struct LoadedTranslator {
 
 bool is_usable(const translator_descriptor* d)
 {
-    return d != NULL && d->interface_version == B_TRANSLATOR_INTERFACE_VERSION && d->name != NULL
-        && d->name[0] != '\0' && d->identify != NULL && d->translate != NULL
-        && (d->input_format_count == 0 || d->input_formats != NULL) && d->input_format_count >= 0
-        && (d->output_format_count == 0 || d->output_formats != NULL) && d->output_format_count >= 0;
+    return d != nullptr && d->interface_version == B_TRANSLATOR_INTERFACE_VERSION && d->name != nullptr
+           && d->name[0] != '\0' && d->identify != nullptr && d->translate != nullptr
+           && (d->input_format_count == 0 || d->input_formats != nullptr) && d->input_format_count >= 0
+           && (d->output_format_count == 0 || d->output_formats != nullptr) && d->output_format_count >= 0;
 }
 
 bool can_output(const translator_descriptor* d, uint32 wantType)
@@ -43,17 +43,16 @@ bool can_output(const translator_descriptor* d, uint32 wantType)
     return false;
 }
 
-const translation_format* matching_input_format(const translator_descriptor* d, uint32 hintType,
-                                                const char* hintMIME)
+const translation_format* matching_input_format(const translator_descriptor* d, uint32 hintType, const char* hintMIME)
 {
     for (int32 i = 0; i < d->input_format_count; i++) {
         const translation_format& format = d->input_formats[i];
         if (hintType != 0 && format.type == hintType)
             return &format;
-        if (hintMIME != NULL && hintMIME[0] != '\0' && strcasecmp(format.MIME, hintMIME) == 0)
+        if (hintMIME != nullptr && hintMIME[0] != '\0' && strcasecmp(format.MIME, hintMIME) == 0)
             return &format;
     }
-    return NULL;
+    return nullptr;
 }
 
 bool rewind(BPositionIO* source)
@@ -71,12 +70,11 @@ status_t translate_from_start(const LoadedTranslator* t, BPositionIO* source, co
 }
 
 // The input or the output formats a translator lists, for GetInputFormats and GetOutputFormats.
-status_t get_formats(const LoadedTranslator* t, bool input, const translation_format** outFormats,
-                     int32* outNumFormats)
+status_t get_formats(const LoadedTranslator* t, bool input, const translation_format** outFormats, int32* outNumFormats)
 {
-    if (t == NULL)
+    if (t == nullptr)
         return B_NO_TRANSLATOR;
-    if (outFormats == NULL || outNumFormats == NULL)
+    if (outFormats == nullptr || outNumFormats == nullptr)
         return B_BAD_VALUE;
     const translator_descriptor* d = t->descriptor;
     *outFormats = input ? d->input_formats : d->output_formats;
@@ -85,7 +83,7 @@ status_t get_formats(const LoadedTranslator* t, bool input, const translation_fo
 }
 
 std::mutex sDefaultLock;
-BTranslatorRoster* sDefault = NULL;
+BTranslatorRoster* sDefault = nullptr;
 
 }  // namespace
 
@@ -102,7 +100,7 @@ struct BTranslatorRoster::Private {
             if (t->id == id)
                 return t.get();
         }
-        return NULL;
+        return nullptr;
     }
 
     std::vector<const LoadedTranslator*> Snapshot()
@@ -128,9 +126,9 @@ struct BTranslatorRoster::Private {
         image_id image = load_add_on(path.c_str());
         if (image < 0)
             return;
-        void* symbol = NULL;
+        void* symbol = nullptr;
         if (get_image_symbol(image, B_TRANSLATOR_ENTRY_SYMBOL, B_SYMBOL_TYPE_TEXT, &symbol) != B_OK
-            || symbol == NULL) {
+            || symbol == nullptr) {
             unload_add_on(image);
             return;
         }
@@ -149,8 +147,8 @@ struct BTranslatorRoster::Private {
     }
 
     // Asks one translator about source; B_OK fills info with its id set.
-    status_t IdentifyWith(const LoadedTranslator* t, BPositionIO* source, BMessage* ioExtension,
-                          translator_info* info, uint32 hintType, const char* hintMIME, uint32 wantType)
+    status_t IdentifyWith(const LoadedTranslator* t, BPositionIO* source, BMessage* ioExtension, translator_info* info,
+                          uint32 hintType, const char* hintMIME, uint32 wantType)
     {
         const translator_descriptor* d = t->descriptor;
         if (!can_output(d, wantType))
@@ -159,8 +157,8 @@ struct BTranslatorRoster::Private {
             return B_IO_ERROR;
         translator_info found;
         memset(&found, 0, sizeof(found));
-        status_t status = d->identify(source, matching_input_format(d, hintType, hintMIME), ioExtension,
-                                      &found, wantType);
+        status_t status =
+            d->identify(source, matching_input_format(d, hintType, hintMIME), ioExtension, &found, wantType);
         rewind(source);
         if (status != B_OK)
             return status;
@@ -172,17 +170,14 @@ struct BTranslatorRoster::Private {
     }
 };
 
-BTranslatorRoster::BTranslatorRoster()
-    : fPrivate(new Private)
-{
-}
+BTranslatorRoster::BTranslatorRoster() : fPrivate(new Private) {}
 
 BTranslatorRoster::~BTranslatorRoster()
 {
     {
         std::lock_guard<std::mutex> hold(sDefaultLock);
         if (sDefault == this)
-            sDefault = NULL;
+            sDefault = nullptr;
     }
     for (auto& t : fPrivate->translators)
         unload_add_on(t->image);
@@ -191,17 +186,17 @@ BTranslatorRoster::~BTranslatorRoster()
 BTranslatorRoster* BTranslatorRoster::Default()
 {
     std::lock_guard<std::mutex> hold(sDefaultLock);
-    if (sDefault == NULL) {
+    if (sDefault == nullptr) {
         sDefault = new BTranslatorRoster;
-        sDefault->AddTranslators(NULL);
+        sDefault->AddTranslators(nullptr);
     }
     return sDefault;
 }
 
 status_t BTranslatorRoster::AddTranslators(const char* loadPath)
 {
-    std::vector<std::string> folders = loadPath == NULL ? translation::default_translator_folders()
-                                                         : translation::split_folder_list(loadPath);
+    std::vector<std::string> folders =
+        loadPath == nullptr ? translation::default_translator_folders() : translation::split_folder_list(loadPath);
     bool anyFolder = false;
     for (const std::string& folder : folders) {
         struct stat st;
@@ -214,10 +209,10 @@ status_t BTranslatorRoster::AddTranslators(const char* loadPath)
     return anyFolder ? (status_t)B_OK : (status_t)B_ENTRY_NOT_FOUND;
 }
 
-status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension, translator_info* info,
-                                     uint32 hintType, const char* hintMIME, uint32 wantType)
+status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension, translator_info* info, uint32 hintType,
+                                     const char* hintMIME, uint32 wantType)
 {
-    if (source == NULL || info == NULL)
+    if (source == nullptr || info == nullptr)
         return B_BAD_VALUE;
     bool found = false;
     float bestScore = -1;
@@ -236,12 +231,11 @@ status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension,
 }
 
 status_t BTranslatorRoster::GetTranslators(BPositionIO* source, BMessage* ioExtension, translator_info** outInfo,
-                                           int32* outNumInfo, uint32 hintType, const char* hintMIME,
-                                           uint32 wantType)
+                                           int32* outNumInfo, uint32 hintType, const char* hintMIME, uint32 wantType)
 {
-    if (source == NULL || outInfo == NULL || outNumInfo == NULL)
+    if (source == nullptr || outInfo == nullptr || outNumInfo == nullptr)
         return B_BAD_VALUE;
-    *outInfo = NULL;
+    *outInfo = nullptr;
     *outNumInfo = 0;
     std::vector<translator_info> found;
     for (const LoadedTranslator* t : fPrivate->Snapshot()) {
@@ -260,7 +254,7 @@ status_t BTranslatorRoster::GetTranslators(BPositionIO* source, BMessage* ioExte
 
 status_t BTranslatorRoster::GetAllTranslators(translator_id** outList, int32* outCount)
 {
-    if (outList == NULL || outCount == NULL)
+    if (outList == nullptr || outCount == nullptr)
         return B_BAD_VALUE;
     std::vector<const LoadedTranslator*> all = fPrivate->Snapshot();
     translator_id* list = new translator_id[all.size() > 0 ? all.size() : 1];
@@ -271,17 +265,17 @@ status_t BTranslatorRoster::GetAllTranslators(translator_id** outList, int32* ou
     return B_OK;
 }
 
-status_t BTranslatorRoster::GetTranslatorInfo(translator_id translator, const char** outName,
-                                              const char** outInfo, int32* outVersion)
+status_t BTranslatorRoster::GetTranslatorInfo(translator_id translator, const char** outName, const char** outInfo,
+                                              int32* outVersion)
 {
     const LoadedTranslator* t = fPrivate->Find(translator);
-    if (t == NULL)
+    if (t == nullptr)
         return B_NO_TRANSLATOR;
-    if (outName != NULL)
+    if (outName != nullptr)
         *outName = t->descriptor->name;
-    if (outInfo != NULL)
-        *outInfo = t->descriptor->info != NULL ? t->descriptor->info : "";
-    if (outVersion != NULL)
+    if (outInfo != nullptr)
+        *outInfo = t->descriptor->info != nullptr ? t->descriptor->info : "";
+    if (outVersion != nullptr)
         *outVersion = t->descriptor->version;
     return B_OK;
 }
@@ -302,10 +296,10 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
                                       BPositionIO* destination, uint32 wantOutType, uint32 hintType,
                                       const char* hintMIME)
 {
-    if (source == NULL || destination == NULL)
+    if (source == nullptr || destination == nullptr)
         return B_BAD_VALUE;
     translator_info chosen;
-    if (info == NULL) {
+    if (info == nullptr) {
         status_t status = Identify(source, ioExtension, &chosen, hintType, hintMIME, wantOutType);
         if (status != B_OK)
             return status;
@@ -313,7 +307,7 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
         chosen = *info;
     }
     const LoadedTranslator* t = fPrivate->Find(chosen.translator);
-    if (t == NULL)
+    if (t == nullptr)
         return B_NO_TRANSLATOR;
     return translate_from_start(t, source, &chosen, ioExtension, wantOutType, destination);
 }
@@ -321,60 +315,60 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
 status_t BTranslatorRoster::Translate(translator_id translator, BPositionIO* source, BMessage* ioExtension,
                                       BPositionIO* destination, uint32 wantOutType)
 {
-    if (source == NULL || destination == NULL)
+    if (source == nullptr || destination == nullptr)
         return B_BAD_VALUE;
     const LoadedTranslator* t = fPrivate->Find(translator);
-    if (t == NULL)
+    if (t == nullptr)
         return B_NO_TRANSLATOR;
     translator_info info;
-    status_t status = fPrivate->IdentifyWith(t, source, ioExtension, &info, 0, NULL, wantOutType);
+    status_t status = fPrivate->IdentifyWith(t, source, ioExtension, &info, 0, nullptr, wantOutType);
     if (status != B_OK)
         return status;
     return translate_from_start(t, source, &info, ioExtension, wantOutType, destination);
 }
 
-status_t BTranslatorRoster::MakeConfigurationView(translator_id translator, BMessage* ioExtension,
-                                                  BView** outView, BRect* outExtent)
+status_t BTranslatorRoster::MakeConfigurationView(translator_id translator, BMessage* ioExtension, BView** outView,
+                                                  BRect* outExtent)
 {
-    if (outView == NULL)
+    if (outView == nullptr)
         return B_BAD_VALUE;
-    *outView = NULL;
+    *outView = nullptr;
     const LoadedTranslator* t = fPrivate->Find(translator);
-    if (t == NULL)
+    if (t == nullptr)
         return B_NO_TRANSLATOR;
-    if (t->descriptor->make_config_view == NULL)
+    if (t->descriptor->make_config_view == nullptr)
         return B_NOT_SUPPORTED;
     BRect extent;
     status_t status = t->descriptor->make_config_view(ioExtension, outView, &extent);
     if (status != B_OK) {
-        *outView = NULL;  // a failing translator hands over no view
+        *outView = nullptr;  // a failing translator hands over no view
         return status;
     }
-    if (*outView == NULL)
+    if (*outView == nullptr)
         return B_ERROR;
-    if (outExtent != NULL)
+    if (outExtent != nullptr)
         *outExtent = extent;
     return B_OK;
 }
 
 status_t BTranslatorRoster::GetConfigurationMessage(translator_id translator, BMessage* ioExtension)
 {
-    if (ioExtension == NULL)
+    if (ioExtension == nullptr)
         return B_BAD_VALUE;
     const LoadedTranslator* t = fPrivate->Find(translator);
-    if (t == NULL)
+    if (t == nullptr)
         return B_NO_TRANSLATOR;
-    if (t->descriptor->get_config_message == NULL)
+    if (t->descriptor->get_config_message == nullptr)
         return B_NOT_SUPPORTED;
     return t->descriptor->get_config_message(ioExtension);
 }
 
 status_t BTranslatorRoster::GetRefFor(translator_id translator, entry_ref* ref)
 {
-    if (ref == NULL)
+    if (ref == nullptr)
         return B_BAD_VALUE;
     const LoadedTranslator* t = fPrivate->Find(translator);
-    if (t == NULL)
+    if (t == nullptr)
         return B_NO_TRANSLATOR;
     return get_ref_for_path(t->path.c_str(), ref);
 }

@@ -71,7 +71,8 @@ TEST_P(ColourDesktopTest, AnSRGBPNGFromImageMagickShowsItsStoredValues)
         const char* name;
         const char* options;
         const char* screenshot;
-    } files[] = {{"dark.png", "", "colour-srgb-"}, {"dark-interlaced.png", "-interlace PNG ", "colour-srgb-interlaced-"}};
+    } files[] = {{"dark.png", "", "colour-srgb-"},
+                 {"dark-interlaced.png", "-interlace PNG ", "colour-srgb-interlaced-"}};
     for (const Written& file : files) {
         SCOPED_TRACE(file.name);
         std::string png = session.Folder() + "/" + file.name;

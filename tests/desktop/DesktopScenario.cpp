@@ -38,7 +38,7 @@ std::unique_ptr<BBitmap> WriteGradientPng(const std::string& path, int32 width, 
 {
     std::unique_ptr<BBitmap> picture = test::MakeGradient(width, height, seed);
     if (!EncodePicture(picture.get(), 'PNG ', path))
-        return NULL;
+        return nullptr;
     return picture;
 }
 
@@ -78,26 +78,25 @@ int32 CountDifferentPixels(const BBitmap* screen, const BBitmap* picture, BPoint
     return different;
 }
 
-::testing::AssertionResult WaitUntilShown(DesktopSession& session, const BBitmap* picture, BPoint where,
-                                          int seconds)
+::testing::AssertionResult WaitUntilShown(DesktopSession& session, const BBitmap* picture, BPoint where, int seconds)
 {
     return WaitUntilPartShown(session, picture, where, picture->Bounds(), seconds);
 }
 
-::testing::AssertionResult WaitUntilPartShown(DesktopSession& session, const BBitmap* picture, BPoint where,
-                                              BRect area, int seconds)
+::testing::AssertionResult WaitUntilPartShown(DesktopSession& session, const BBitmap* picture, BPoint where, BRect area,
+                                              int seconds)
 {
     std::unique_ptr<BBitmap> screen;
     int32 different = -1;
     for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(100000)) {
         screen.reset(session.Screenshot());
-        if (screen == NULL)
+        if (screen == nullptr)
             continue;
         different = CountDifferentPixels(screen.get(), picture, where, area);
         if (different == 0)
             return ::testing::AssertionSuccess();
     }
-    if (screen == NULL)
+    if (screen == nullptr)
         return ::testing::AssertionFailure() << "no screenshot";
     return ::testing::AssertionFailure() << different << " pixels differ; "
                                          << ScreenShows(screen.get(), picture, where, area).message();
@@ -118,7 +117,7 @@ bool WaitUntilBarsShown(DesktopSession& session, const XWindow& window, int seco
                        BPoint(frame.right - inBar, frame.bottom - inBar)};
     for (bigtime_t end = system_time() + bigtime_t(seconds) * 1000000; system_time() < end; snooze(100000)) {
         std::unique_ptr<BBitmap> screen(session.Screenshot());
-        if (screen == NULL)
+        if (screen == nullptr)
             continue;
         bool drawn = true;
         for (BPoint point : points)
@@ -135,7 +134,7 @@ std::string RunOnDisplay(DesktopSession& session, const std::string& command, in
 {
     std::string line = "DISPLAY=" + session.Display() + " " + command + " 2>/dev/null";
     FILE* output = popen(line.c_str(), "r");
-    if (output == NULL)
+    if (output == nullptr)
         return "";
     std::string text;
     char buffer[512];
@@ -173,8 +172,8 @@ bool WaitForProgramWindows(DesktopSession& session, int32 count)
 
 void KeyTo(DesktopSession& session, const XWindow& window, const std::string& keys)
 {
-    BPoint inside = window.frame.LeftTop() + BPoint(std::min(10.0f, window.frame.Width() / 2),
-                                                    std::min(10.0f, window.frame.Height() / 2));
+    BPoint inside = window.frame.LeftTop()
+                    + BPoint(std::min(10.0f, window.frame.Width() / 2), std::min(10.0f, window.frame.Height() / 2));
     session.XDoTool("mousemove " + Coordinates(inside) + " windowfocus " + window.id);
     snooze(kStepPause / 2);
     session.XDoTool("key " + keys);

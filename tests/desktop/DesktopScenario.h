@@ -20,12 +20,12 @@ class BBitmap;
 namespace desktop {
 
 // Writes a gradient picture (test::MakeGradient: seed shifts its red channel so two
-// pictures never look alike) as a PNG file and returns it; NULL if it was not written.
+// pictures never look alike) as a PNG file and returns it; nullptr if it was not written.
 std::unique_ptr<BBitmap> WriteGradientPng(const std::string& path, int32 width, int32 height, int32 seed);
 
 // build/screenshots/<name>.png: kept after the run as the suite's artefacts.
 std::string ScreenshotPath(const std::string& name);
-// Saves the screen there and returns it as a B_RGB32 bitmap (NULL on failure).
+// Saves the screen there and returns it as a B_RGB32 bitmap (nullptr on failure).
 std::unique_ptr<BBitmap> KeepScreenshot(DesktopSession& session, const std::string& name);
 
 // How many pixels of `area` (picture coordinates) differ between the picture and
@@ -37,8 +37,8 @@ int32 CountDifferentPixels(const BBitmap* screen, const BBitmap* picture, BPoint
                                           int seconds = 5);
 // The same for a part of the picture (picture coordinates), for a window that
 // another may partly cover.
-::testing::AssertionResult WaitUntilPartShown(DesktopSession& session, const BBitmap* picture, BPoint where,
-                                              BRect area, int seconds = 5);
+::testing::AssertionResult WaitUntilPartShown(DesktopSession& session, const BBitmap* picture, BPoint where, BRect area,
+                                              int seconds = 5);
 // Takes screenshots until the window's scroll bars are drawn (the middle of each
 // bar and the corner between them are not black), or the deadline passes.
 bool WaitUntilBarsShown(DesktopSession& session, const XWindow& window, int seconds = 5);

@@ -31,7 +31,7 @@ bool Reap(pid_t pid, int* status, bigtime_t timeout)
         int got;
         pid_t done = waitpid(pid, &got, WNOHANG);
         if (done == pid) {
-            if (status != NULL)
+            if (status != nullptr)
                 *status = WIFEXITED(got) ? WEXITSTATUS(got) : 128 + WTERMSIG(got);
             return true;
         }
@@ -47,9 +47,9 @@ void Stop(pid_t pid)
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);
-    if (!Reap(pid, NULL, 3000000)) {
+    if (!Reap(pid, nullptr, 3000000)) {
         kill(pid, SIGKILL);
-        Reap(pid, NULL, 3000000);
+        Reap(pid, nullptr, 3000000);
     }
 }
 
@@ -84,7 +84,7 @@ DesktopSession::DesktopSession() : fWindowManager(-1), fProgram(-1), fProgramSta
 {
     char pattern[] = "/tmp/vistrel-desktop-XXXXXX";
     const char* made = mkdtemp(pattern);
-    fFolder = made != NULL ? made : "/tmp";
+    fFolder = made != nullptr ? made : "/tmp";
 }
 
 DesktopSession::~DesktopSession()
@@ -117,17 +117,17 @@ bool DesktopSession::StartWindowManager()
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        execlp("openbox", "openbox", "--sm-disable", (char*)NULL);
+        execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
         _exit(127);
     }
     if (fWindowManager < 0)
         return false;
     for (bigtime_t end = system_time() + 10000000; system_time() < end; snooze(kPoll)) {
-        if (Reap(fWindowManager, NULL, 0)) {
+        if (Reap(fWindowManager, nullptr, 0)) {
             fWindowManager = -1;
             return false;
         }
-        if (Run("xprop -root _NET_SUPPORTING_WM_CHECK", NULL).find("window id") != std::string::npos)
+        if (Run("xprop -root _NET_SUPPORTING_WM_CHECK", nullptr).find("window id") != std::string::npos)
             return true;
     }
     return false;
@@ -158,7 +158,7 @@ pid_t DesktopSession::Launch(const std::string& program, const std::vector<std::
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(NULL);
+        argv.push_back(nullptr);
         execvp(program.c_str(), argv.data());
         _exit(127);
     }
@@ -198,7 +198,7 @@ std::string DesktopSession::Run(const std::string& command, int* status)
 {
     std::string line = "DISPLAY=" + fDisplay + " " + command + " 2>/dev/null";
     FILE* output = popen(line.c_str(), "r");
-    if (output == NULL)
+    if (output == nullptr)
         return "";
     std::string text;
     char buffer[512];
@@ -206,7 +206,7 @@ std::string DesktopSession::Run(const std::string& command, int* status)
     while ((got = fread(buffer, 1, sizeof(buffer), output)) > 0)
         text.append(buffer, got);
     int result = pclose(output);
-    if (status != NULL)
+    if (status != nullptr)
         *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     return text;
 }
@@ -220,12 +220,12 @@ std::string DesktopSession::XDoTool(const std::string& arguments, int* status)
 // geometry adds the window's offset in its frame to the frame's position twice.
 bool DesktopSession::ReadGeometry(const std::string& id, XWindow* window)
 {
-    std::string info = Run("xwininfo -id " + id, NULL);
+    std::string info = Run("xwininfo -id " + id, nullptr);
     const char* fields[] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
     int values[4];
     for (int i = 0; i < 4; i++) {
         const char* found = strstr(info.c_str(), fields[i]);
-        if (found == NULL || sscanf(found + strlen(fields[i]), "%d", &values[i]) != 1)
+        if (found == nullptr || sscanf(found + strlen(fields[i]), "%d", &values[i]) != 1)
             return false;
     }
     window->id = id;
@@ -268,18 +268,18 @@ BBitmap* DesktopSession::Screenshot()
     std::string path = fFolder + "/screen.ppm";
     int status = -1;
     Run("import -window root ppm:" + path, &status);
-    return status == 0 ? DecodePicture(path) : NULL;
+    return status == 0 ? DecodePicture(path) : nullptr;
 }
 
 BBitmap* DecodePicture(const std::string& path)
 {
     BFile file(path.c_str(), B_READ_ONLY);
     BBitmapStream stream;
-    if (test::roster()->Translate(&file, NULL, NULL, &stream, B_TRANSLATOR_BITMAP) != B_OK)
-        return NULL;
-    BBitmap* bitmap = NULL;
+    if (test::roster()->Translate(&file, nullptr, nullptr, &stream, B_TRANSLATOR_BITMAP) != B_OK)
+        return nullptr;
+    BBitmap* bitmap = nullptr;
     if (stream.DetachBitmap(&bitmap) != B_OK)
-        return NULL;
+        return nullptr;
     if (bitmap->ColorSpace() == B_RGB32)
         return bitmap;
     BBitmap* converted = new BBitmap(bitmap->Bounds(), B_RGB32);
@@ -294,8 +294,8 @@ bool EncodePicture(const BBitmap* picture, uint32 type, const std::string& path)
     memcpy(copy->Bits(), picture->Bits(), picture->BitsLength());
     BBitmapStream stream(copy);
     BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-    bool written = test::roster()->Translate(&stream, NULL, NULL, &file, type) == B_OK;
-    BBitmap* detached = NULL;
+    bool written = test::roster()->Translate(&stream, nullptr, nullptr, &file, type) == B_OK;
+    BBitmap* detached = nullptr;
     stream.DetachBitmap(&detached);
     delete detached;
     return written;
@@ -314,8 +314,8 @@ bool EncodePicture(const BBitmap* picture, uint32 type, const std::string& path)
             const uint8* p = static_cast<const uint8*>(picture->Bits()) + size_t(y) * picture->BytesPerRow() + 4 * x;
             if (s[0] != p[0] || s[1] != p[1] || s[2] != p[2]) {
                 return ::testing::AssertionFailure()
-                    << "picture pixel (" << x << ", " << y << ") shows as " << int(s[2]) << "," << int(s[1]) << ","
-                    << int(s[0]) << " instead of " << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
+                       << "picture pixel (" << x << ", " << y << ") shows as " << int(s[2]) << "," << int(s[1]) << ","
+                       << int(s[0]) << " instead of " << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
             }
         }
     }

@@ -60,8 +60,8 @@ public:
     // The window's place on the screen (its content, without a frame) and size.
     bool ReadGeometry(const std::string& id, XWindow* window);
     // xdotool with these arguments on the session's display; its output.
-    std::string XDoTool(const std::string& arguments, int* status = NULL);
-    // The whole screen as a new B_RGB32 bitmap (the caller owns it), or NULL.
+    std::string XDoTool(const std::string& arguments, int* status = nullptr);
+    // The whole screen as a new B_RGB32 bitmap (the caller owns it), or nullptr.
     BBitmap* Screenshot();
     // Saves a screenshot as PNG where a person can look at it.
     bool SaveScreenshot(const std::string& path);
@@ -83,8 +83,7 @@ private:
 };
 
 // Starts the server (and openbox for kOpenbox); a failure says what did not start.
-::testing::AssertionResult StartDesktop(DesktopSession& session, Desktop desktop, int width = 1024,
-                                        int height = 768);
+::testing::AssertionResult StartDesktop(DesktopSession& session, Desktop desktop, int width = 1024, int height = 768);
 
 // Decodes a picture file through the built translators into a B_RGB32 bitmap.
 BBitmap* DecodePicture(const std::string& path);

@@ -33,7 +33,7 @@ const char kSlowTranslators[] = VISTREL_BUILD_DIR "/tests/slow-translator:" VIST
 std::string HexId(const std::string& decimalId)
 {
     char hex[32];
-    snprintf(hex, sizeof(hex), "0x%lx", strtoul(decimalId.c_str(), NULL, 10));
+    snprintf(hex, sizeof(hex), "0x%lx", strtoul(decimalId.c_str(), nullptr, 10));
     return hex;
 }
 
@@ -57,9 +57,9 @@ int32 SlowFormatIndex(const BBitmap* picture)
     roster.AddTranslators(kSlowTranslators);
     BBitmap copy(picture->Bounds(), B_RGB32);
     ProgressiveBitmapStream stream(&copy);
-    OutputFormatView view(BRect(0, 0, 325, 277), &stream, NULL, &roster);
+    OutputFormatView view(BRect(0, 0, 325, 277), &stream, nullptr, &roster);
     BListView* list = dynamic_cast<BListView*>(view.FindView("list"));
-    for (int32 i = 0; list != NULL && i < list->CountItems(); i++) {
+    for (int32 i = 0; list != nullptr && i < list->CountItems(); i++) {
         if (strncmp(static_cast<BStringItem*>(list->ItemAt(i))->Text(), "Slow test picture", 17) == 0)
             return i;
     }

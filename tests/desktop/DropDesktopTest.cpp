@@ -29,7 +29,7 @@ TEST(DropDesktopTest, FilesDroppedOnAWindowOpenInWindowsOfTheirOwn)
     ASSERT_TRUE(session.WaitForWindow("first.png", &window));
 
     BPoint inside = window.frame.LeftTop() + BPoint(40, 40);
-    std::string failure = DropFiles(session.Display(), strtoul(window.id.c_str(), NULL, 10), int(inside.x),
+    std::string failure = DropFiles(session.Display(), strtoul(window.id.c_str(), nullptr, 10), int(inside.x),
                                     int(inside.y), {second, third});
     ASSERT_EQ("", failure) << "the drop did not go through";
 

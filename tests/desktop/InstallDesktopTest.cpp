@@ -23,7 +23,7 @@ namespace {
 std::string Output(const std::string& command, int* status)
 {
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == NULL)
+    if (pipe == nullptr)
         return "";
     std::string text;
     char buffer[512];
@@ -43,7 +43,10 @@ std::string Contents(const std::string& path)
     return text.str();
 }
 
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
 
 class InstallDesktopTest : public ::testing::Test {
 protected:
@@ -55,8 +58,9 @@ protected:
         sFolder = mkdtemp(pattern);
         std::string staged = sFolder + "/staged";
         int status = -1;
-        sInstallLog = Output(std::string("'" VISTREL_CMAKE_COMMAND "' --install '" VISTREL_BUILD_DIR "' --prefix '") +
-                                 staged + "'", &status);
+        sInstallLog = Output(
+            std::string("'" VISTREL_CMAKE_COMMAND "' --install '" VISTREL_BUILD_DIR "' --prefix '") + staged + "'",
+            &status);
         sInstalled = status == 0 && rename(staged.c_str(), (sFolder + "/moved").c_str()) == 0;
         sPrefix = sFolder + "/moved";
     }
@@ -93,8 +97,8 @@ TEST_F(InstallDesktopTest, InstallsTheDesktopEntryIconsAndManPage)
         EXPECT_NE(std::string::npos, text.find(type)) << "the entry does not offer to open " << type;
 
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        std::string icon = sPrefix + "/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
-                           "/apps/vistrel.png";
+        std::string icon =
+            sPrefix + "/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/vistrel.png";
         std::unique_ptr<BBitmap> picture(DecodePicture(icon));
         ASSERT_NE(nullptr, picture) << icon << " is missing or not a picture";
         EXPECT_EQ(BRect(0, 0, size - 1, size - 1), picture->Bounds()) << icon;
@@ -119,7 +123,8 @@ TEST_F(InstallDesktopTest, InstallsTheDesktopEntryIconsAndManPage)
     for (const char* setting : {"TRANSLATORS", "LIBRARY_PATH", "VISTREL_DISPLAY", "VISTREL_SCREEN_DEPTH"})
         EXPECT_NE(std::string::npos, page.find(setting)) << "the man page does not explain " << setting;
     int manStatus = -1;
-    std::string warnings = Output("man --warnings -l '" + sPrefix + "/share/man/man1/vistrel.1' >/dev/null", &manStatus);
+    std::string warnings =
+        Output("man --warnings -l '" + sPrefix + "/share/man/man1/vistrel.1' >/dev/null", &manStatus);
     EXPECT_EQ("", warnings);
 }
 
@@ -133,14 +138,14 @@ TEST_F(InstallDesktopTest, TheDesktopKnowsVistrelForPicturesAfterTheInstall)
         GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
     std::string cache = Contents(sPrefix + "/share/applications/mimeinfo.cache");
     EXPECT_NE(std::string::npos, cache.find("\nimage/png=vistrel.desktop;")) << "no MIME cache lists Vistrel:\n"
-                                                                              << cache;
+                                                                             << cache;
     EXPECT_TRUE(Exists(sPrefix + "/share/icons/hicolor/icon-theme.cache")) << "the icon cache was not made";
 
     // Only the prefix's data and a configuration of this test's own.
     std::string config = sFolder + "/config";
     std::filesystem::create_directories(config);
-    std::string environment = "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION XDG_DATA_HOME='" + sPrefix +
-                              "/share' XDG_DATA_DIRS='" + sFolder + "/none' XDG_CONFIG_HOME='" + config + "' ";
+    std::string environment = "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION XDG_DATA_HOME='" + sPrefix
+                              + "/share' XDG_DATA_DIRS='" + sFolder + "/none' XDG_CONFIG_HOME='" + config + "' ";
     EXPECT_EQ("vistrel.desktop\n", Output(environment + "xdg-mime query default image/png", &status))
         << "xdg-mime does not find Vistrel from the installed entry";
     Output(environment + "xdg-mime default vistrel.desktop image/png", &status);
@@ -169,7 +174,8 @@ TEST_F(InstallDesktopTest, OpenWithLaunchesTheInstalledProgramOnTheFiles)
     // The desktop finds the program on PATH, as Exec=vistrel asks.
     LaunchedProgram launcher;
     std::string path = "PATH=" + sPrefix + "/bin:" + getenv("PATH");
-    ASSERT_TRUE(launcher.Start(session, "gio", {"launch", sPrefix + "/share/applications/vistrel.desktop", first, second},
+    ASSERT_TRUE(launcher.Start(session, "gio",
+                               {"launch", sPrefix + "/share/applications/vistrel.desktop", first, second},
                                {path, "XDG_DATA_DIRS=" + sPrefix + "/share"}, session.Folder() + "/gio.log"));
     EXPECT_EQ(0, launcher.WaitForEnd(10)) << Contents(session.Folder() + "/gio.log");
 

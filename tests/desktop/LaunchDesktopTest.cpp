@@ -228,8 +228,8 @@ TEST(LaunchWithoutADisplay, SaysSoInOneLineAndFails)
          "Vistrel: cannot open the display \":987\"\n"},
     };
     for (const Case& c : cases) {
-        std::string command = std::string("env ") + c.environment + " timeout 10 " VISTREL_BUILD_DIR "/bin/vistrel '" +
-                              path + "' 2>&1 >/dev/null";
+        std::string command = std::string("env ") + c.environment + " timeout 10 " VISTREL_BUILD_DIR "/bin/vistrel '"
+                              + path + "' 2>&1 >/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(nullptr, pipe);
         std::string said;

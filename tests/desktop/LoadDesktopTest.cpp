@@ -28,7 +28,7 @@ bool WriteSlowPicture(const BBitmap* picture, const std::string& path)
     off_t size = stream.Seek(0, SEEK_END);
     std::vector<char> bytes(static_cast<size_t>(size));
     bool read = stream.ReadAt(0, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    BBitmap* detached = NULL;
+    BBitmap* detached = nullptr;
     stream.DetachBitmap(&detached);
     delete detached;
     std::ofstream out(path, std::ios::binary);
@@ -41,8 +41,7 @@ bool WriteSlowPicture(const BBitmap* picture, const std::string& path)
 int32 RowsShown(const BBitmap* screen, const BBitmap* picture, BPoint where)
 {
     int32 rows = 0;
-    while (rows < kHeight
-           && CountDifferentPixels(screen, picture, where, BRect(0, rows, kWidth - 1, rows)) == 0)
+    while (rows < kHeight && CountDifferentPixels(screen, picture, where, BRect(0, rows, kWidth - 1, rows)) == 0)
         rows++;
     return rows;
 }
@@ -59,7 +58,8 @@ TEST(LoadDesktopTest, WindowClosedDuringASlowLoadStaysOpenWithThePartLoaded)
     std::unique_ptr<BBitmap> picture(test::MakeGradient(kWidth, kHeight, 30));
     std::string path = session.Folder() + "/slow.pic";
     ASSERT_TRUE(WriteSlowPicture(picture.get(), path));
-    std::string translators = std::string(VISTREL_BUILD_DIR) + "/tests/slow-translator:" VISTREL_BUILD_DIR "/translators";
+    std::string translators =
+        std::string(VISTREL_BUILD_DIR) + "/tests/slow-translator:" VISTREL_BUILD_DIR "/translators";
     setenv("TRANSLATORS", translators.c_str(), 1);
     ASSERT_TRUE(session.StartProgram({path}));
 

@@ -23,7 +23,10 @@ using namespace desktop;
 namespace desktop {
 
 // Test names and failures say which desktop.
-void PrintTo(Desktop desktop, std::ostream* out) { *out << DesktopName(desktop); }
+void PrintTo(Desktop desktop, std::ostream* out)
+{
+    *out << DesktopName(desktop);
+}
 
 }  // namespace desktop
 
@@ -34,7 +37,10 @@ const int32 kWidth = 480;
 const int32 kHeight = 400;
 const bigtime_t kSettle = 300000;
 
-std::string At(BPoint where) { return std::to_string(int32(where.x)) + " " + std::to_string(int32(where.y)); }
+std::string At(BPoint where)
+{
+    return std::to_string(int32(where.x)) + " " + std::to_string(int32(where.y));
+}
 
 // One xdotool run that moves the pointer from `from` to `to` a few pixels at a time,
 // as a hand does.
@@ -130,7 +136,10 @@ protected:
 
 enum class Path { kSteps, kJump };
 
-void PrintTo(Path path, std::ostream* out) { *out << (path == Path::kSteps ? "small steps" : "one jump"); }
+void PrintTo(Path path, std::ostream* out)
+{
+    *out << (path == Path::kSteps ? "small steps" : "one jump");
+}
 
 class SubmenuByPointer : public MenuPointer, public ::testing::WithParamInterface<std::tuple<Desktop, Path>> {};
 
@@ -182,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Desktops, SubmenuByPointer,
                          ::testing::Combine(::testing::Values(Desktop::kBare, Desktop::kOpenbox),
                                             ::testing::Values(Path::kSteps, Path::kJump)),
                          [](const ::testing::TestParamInfo<std::tuple<Desktop, Path>>& info) {
-                             return std::string(DesktopName(std::get<0>(info.param))) +
-                                    (std::get<1>(info.param) == Path::kSteps ? "_InSmallSteps" : "_InOneJump");
+                             return std::string(DesktopName(std::get<0>(info.param)))
+                                    + (std::get<1>(info.param) == Path::kSteps ? "_InSmallSteps" : "_InOneJump");
                          });
 
 class RestingPointer : public MenuPointer, public ::testing::WithParamInterface<Desktop> {
@@ -242,7 +251,10 @@ namespace {
 
 enum class Outside { kDesktop, kOtherProgram };
 
-void PrintTo(Outside outside, std::ostream* out) { *out << (outside == Outside::kDesktop ? "desktop" : "xmessage"); }
+void PrintTo(Outside outside, std::ostream* out)
+{
+    *out << (outside == Outside::kDesktop ? "desktop" : "xmessage");
+}
 
 class PressOutside : public MenuPointer, public ::testing::WithParamInterface<std::tuple<Desktop, Outside>> {};
 
@@ -278,9 +290,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PressOutside,
                          ::testing::Combine(::testing::Values(Desktop::kBare, Desktop::kOpenbox),
                                             ::testing::Values(Outside::kDesktop, Outside::kOtherProgram)),
                          [](const ::testing::TestParamInfo<std::tuple<Desktop, Outside>>& info) {
-                             return std::string(DesktopName(std::get<0>(info.param))) +
-                                    (std::get<1>(info.param) == Outside::kDesktop ? "_OnTheDesktop"
-                                                                                  : "_OnAnotherProgram");
+                             return std::string(DesktopName(std::get<0>(info.param)))
+                                    + (std::get<1>(info.param) == Outside::kDesktop ? "_OnTheDesktop"
+                                                                                    : "_OnAnotherProgram");
                          });
 
 // Only a window manager moves the focus to another program with the keys.

@@ -29,7 +29,7 @@ BRect InfoLinesFrame(bool selectFormat)
     ProgressiveBitmapStream stream(&picture);
     std::unique_ptr<BView> view;
     if (selectFormat)
-        view.reset(new OutputFormatView(BRect(0, 0, 325, 277), &stream, NULL, &roster));
+        view.reset(new OutputFormatView(BRect(0, 0, 325, 277), &stream, nullptr, &roster));
     else
         view.reset(new XlatSettingsView(BRect(0, 0, 325, 277), &roster));
     return view->FindView("info")->Frame();
@@ -53,11 +53,11 @@ BRect ContentFrame(DesktopSession& session, const XWindow& window)
 {
     std::string command = "DISPLAY=" + session.Display() + " xwininfo -id " + window.id + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == NULL)
+    if (pipe == nullptr)
         return window.frame;
     int left = -1, top = -1, width = 0, height = 0;
     char line[256];
-    while (fgets(line, sizeof(line), pipe) != NULL) {
+    while (fgets(line, sizeof(line), pipe) != nullptr) {
         sscanf(line, " Absolute upper-left X: %d", &left);
         sscanf(line, " Absolute upper-left Y: %d", &top);
         sscanf(line, " Width: %d", &width);
@@ -100,8 +100,8 @@ TEST_P(PanelInfoDesktopTest, TheInformationReadsWholeAtTheFirstSize)
     snooze(500000);
     ASSERT_TRUE(session.WaitForWindow(panel.title, &window));
     const BRect frame = ContentFrame(session, window);
-    std::string name = std::string(panel.selectFormat ? "select-format-" : "translator-settings-") +
-                       DesktopName(desktop);
+    std::string name =
+        std::string(panel.selectFormat ? "select-format-" : "translator-settings-") + DesktopName(desktop);
     std::unique_ptr<BBitmap> shot = KeepScreenshot(session, name);
     ASSERT_NE(nullptr, shot);
 
@@ -110,8 +110,8 @@ TEST_P(PanelInfoDesktopTest, TheInformationReadsWholeAtTheFirstSize)
     EXPECT_TRUE(HasDarkPixel(shot.get(), BRect(lines.left, lines.top, lines.left + 100, lines.bottom)))
         << "no information is shown";
     EXPECT_FALSE(HasDarkPixel(shot.get(), BRect(frame.right - kMargin, lines.top, frame.right, lines.bottom)))
-        << "a line runs into the window's right edge: it is cut off; window (" << frame.left << ", "
-        << frame.top << ", " << frame.right << ", " << frame.bottom << ")";
+        << "a line runs into the window's right edge: it is cut off; window (" << frame.left << ", " << frame.top
+        << ", " << frame.right << ", " << frame.bottom << ")";
 }
 
 const PanelCase kPanels[] = {{"Select Format", true}, {"Translator Settings", false}};
@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PanelInfoDesktopTest,
                          ::testing::Combine(::testing::Values(Desktop::kBare, Desktop::kOpenbox),
                                             ::testing::ValuesIn(kPanels)),
                          [](const ::testing::TestParamInfo<std::tuple<Desktop, PanelCase>>& info) {
-                             return std::string(DesktopName(std::get<0>(info.param))) +
-                                    (std::get<1>(info.param).selectFormat ? "SelectFormat" : "TranslatorSettings");
+                             return std::string(DesktopName(std::get<0>(info.param)))
+                                    + (std::get<1>(info.param).selectFormat ? "SelectFormat" : "TranslatorSettings");
                          });
 
 }  // namespace

@@ -59,7 +59,7 @@ void CollectNavigable(BView* view, std::vector<BView*>* order)
 translator_id WriterOf(BTranslatorRoster* roster, const char* formatName)
 {
     return test::find_translator(roster, [&](translator_id id) {
-        const translation_format* formats = NULL;
+        const translation_format* formats = nullptr;
         int32 count = 0;
         if (roster->GetOutputFormats(id, &formats, &count) != B_OK)
             return false;
@@ -75,14 +75,14 @@ BSlider* QualitySlider(BView* view)
 {
     if (BSlider* slider = dynamic_cast<BSlider*>(view)) {
         const char* label = slider->Label();
-        if (label != NULL && (strstr(label, "Quality") != NULL || strstr(label, "quality") != NULL))
+        if (label != nullptr && (strstr(label, "Quality") != nullptr || strstr(label, "quality") != nullptr))
             return slider;
     }
     for (int32 i = 0; i < view->CountChildren(); i++) {
         if (BSlider* slider = QualitySlider(view->ChildAt(i)))
             return slider;
     }
-    return NULL;
+    return nullptr;
 }
 
 SelectFormatLayout LearnLayout()
@@ -92,9 +92,9 @@ SelectFormatLayout LearnLayout()
     roster.AddTranslators(VISTREL_BUILD_DIR "/translators");
     BBitmap picture(BRect(0, 0, kWidth - 1, kHeight - 1), B_RGB32);
     ProgressiveBitmapStream stream(&picture);
-    OutputFormatView view(BRect(0, 0, 325, 277), &stream, NULL, &roster);
+    OutputFormatView view(BRect(0, 0, 325, 277), &stream, nullptr, &roster);
     BListView* list = dynamic_cast<BListView*>(view.FindView("list"));
-    if (list == NULL)
+    if (list == nullptr)
         return layout;
     std::string jpegName;
     for (int32 i = 0; i < list->CountItems() && layout.jpegIndex < 0; i++) {
@@ -106,23 +106,23 @@ SelectFormatLayout LearnLayout()
     }
     BRect use = view.FindView("use")->Frame();
     layout.useFromTopRight = BPoint(view.Bounds().right - (use.left + use.right) / 2, (use.top + use.bottom) / 2);
-    BView* settings = NULL;
+    BView* settings = nullptr;
     BRect extent(0, 0, -1, -1);
     if (layout.jpegIndex < 0
-        || roster.MakeConfigurationView(WriterOf(&roster, jpegName.c_str()), NULL, &settings, &extent) != B_OK
-        || settings == NULL)
+        || roster.MakeConfigurationView(WriterOf(&roster, jpegName.c_str()), nullptr, &settings, &extent) != B_OK
+        || settings == nullptr)
         return layout;
     std::vector<BView*> order;
     CollectNavigable(&view, &order);
     CollectNavigable(settings, &order);
     BSlider* slider = QualitySlider(settings);
-    for (size_t i = 0; slider != NULL && i < order.size(); i++) {
+    for (size_t i = 0; slider != nullptr && i < order.size(); i++) {
         if (order[i] == slider)
             layout.tabsToQuality = int32(i);
         if (order[i] == list)
             layout.tabsToQuality -= int32(i);
     }
-    if (slider != NULL) {
+    if (slider != nullptr) {
         layout.quality = slider->Value();
         layout.qualityStep = slider->KeyIncrementValue();
     }
@@ -163,7 +163,7 @@ std::string Identify(const std::string& path)
 {
     std::string command = "identify -format '%m %w %h %Q' '" + path + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == NULL)
+    if (pipe == nullptr)
         return "";
     char buffer[128] = "";
     size_t length = fread(buffer, 1, sizeof(buffer) - 1, pipe);

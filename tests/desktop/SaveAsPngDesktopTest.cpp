@@ -30,9 +30,9 @@ int32 PngIndex(const BBitmap* picture)
     roster.AddTranslators(VISTREL_BUILD_DIR "/translators");
     BBitmap copy(picture->Bounds(), B_RGB32);
     ProgressiveBitmapStream stream(&copy);
-    OutputFormatView view(BRect(0, 0, 325, 277), &stream, NULL, &roster);
+    OutputFormatView view(BRect(0, 0, 325, 277), &stream, nullptr, &roster);
     BListView* list = dynamic_cast<BListView*>(view.FindView("list"));
-    for (int32 i = 0; list != NULL && i < list->CountItems(); i++) {
+    for (int32 i = 0; list != nullptr && i < list->CountItems(); i++) {
         if (strncmp(static_cast<BStringItem*>(list->ItemAt(i))->Text(), "PNG", 3) == 0)
             return i;
     }

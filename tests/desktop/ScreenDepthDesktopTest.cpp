@@ -17,7 +17,10 @@ namespace {
 
 const char kDepthChord[] = "ctrl+alt+8";
 
-uint32 Packed(rgb_color color) { return (uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue; }
+uint32 Packed(rgb_color color)
+{
+    return (uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue;
+}
 
 // The picture as an 8-bit screen shows it without dithering: each pixel's nearest
 // palette colour.
@@ -75,8 +78,8 @@ TEST(ScreenDepthDesktopTest, EightBitScreenShowsThePictureDitheredAndTheOriginal
     for (int32 y = 0; y <= int32(picture->Bounds().bottom); y++) {
         for (int32 x = 0; x <= int32(picture->Bounds().right); x++) {
             uint32 color = ScreenColor(eightBit.get(), int32(window.frame.left) + x, int32(window.frame.top) + y);
-            ASSERT_EQ(1u, palette.count(color)) << "(" << x << ", " << y << ") shows " << std::hex << color
-                                                << ", which is not in the palette";
+            ASSERT_EQ(1u, palette.count(color))
+                << "(" << x << ", " << y << ") shows " << std::hex << color << ", which is not in the palette";
             shown.insert(color);
             nearestShown.insert(ScreenColor(nearest.get(), x, y));
         }

@@ -143,19 +143,18 @@ status_t Translate(BPositionIO* source, const translator_info*, BMessage*, uint3
     return B_OK;
 }
 
-const translator_descriptor kDescriptor = {
-    B_TRANSLATOR_INTERFACE_VERSION,
-    "Slow test pictures",
-    "Delivers its pictures a row at a time, slowly, for tests.",
-    100,
-    kInputFormats,
-    2,
-    kOutputFormats,
-    2,
-    Identify,
-    Translate,
-    NULL,
-    NULL};
+const translator_descriptor kDescriptor = {B_TRANSLATOR_INTERFACE_VERSION,
+                                           "Slow test pictures",
+                                           "Delivers its pictures a row at a time, slowly, for tests.",
+                                           100,
+                                           kInputFormats,
+                                           2,
+                                           kOutputFormats,
+                                           2,
+                                           Identify,
+                                           Translate,
+                                           nullptr,
+                                           nullptr};
 
 }  // namespace
 

@@ -24,7 +24,10 @@ struct NamedPicture {
 const NamedPicture kPictures[] = {
     {"plain.png", "plain.png"},
     {"caf\xC3\xA9.png", "caf\xC3\xA9.png"},
-    {"Stra\xC3\x9F" "e.png", "Stra\xC3\x9F" "e.png"},
+    {"Stra\xC3\x9F"
+     "e.png",
+     "Stra\xC3\x9F"
+     "e.png"},
     {"\xE2\x82\xAC 5.png", "\xE2\x82\xAC 5.png"},
     {"It\xE2\x80\x99s.png", "It\xE2\x80\x99s.png"},
     {"Holiday \xE2\x80\x93 beach.png", "Holiday \xE2\x80\x93 beach.png"},

@@ -20,7 +20,10 @@ const int32 kHeight = 380;
 // Where the right click goes, in picture coordinates.
 const BPoint kClick(340, 60);
 
-uint8 Mix(double from, double to, double t) { return uint8(std::lround(from + (to - from) * std::fmin(1, std::fmax(0, t)))); }
+uint8 Mix(double from, double to, double t)
+{
+    return uint8(std::lround(from + (to - from) * std::fmin(1, std::fmax(0, t))));
+}
 
 // An evening over hills and a lake: something pleasant to look at in a screenshot.
 BBitmap* Landscape()
@@ -92,14 +95,15 @@ TEST(TourDesktopTest, RightClickMenuRunsTheHighlightedManipulator)
     std::unique_ptr<BBitmap> withMenu = KeepScreenshot(session, "context-menu");
     ASSERT_NE(nullptr, withMenu);
     EXPECT_GT(CountDifferentPixels(withMenu.get(), picture.get(), window.frame.LeftTop(),
-                                   BRect(kClick.x, kClick.y, kWidth - 1, kHeight - 1)), 150 * 200)
+                                   BRect(kClick.x, kClick.y, kWidth - 1, kHeight - 1)),
+              150 * 200)
         << "no menu over the picture at the pointer";
     EXPECT_EQ(0, CountDifferentPixels(withMenu.get(), picture.get(), window.frame.LeftTop(),
                                       BRect(0, 0, kClick.x - 5, kHeight - 1)))
         << "the menu is not where the pointer was";
     int status = -1;
-    std::string crop = "convert '" + ScreenshotPath("context-menu") + "' -crop 800x430+60+10 +repage '" +
-                       ScreenshotPath("vistrel-with-context-menu") + "'";
+    std::string crop = "convert '" + ScreenshotPath("context-menu") + "' -crop 800x430+60+10 +repage '"
+                       + ScreenshotPath("vistrel-with-context-menu") + "'";
     status = system(crop.c_str());
     EXPECT_EQ(0, status) << "cannot crop the screenshot";
 

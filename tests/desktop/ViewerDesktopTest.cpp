@@ -85,8 +85,8 @@ TEST_F(ViewerDesktopTest, ShowsPicturesAndWorksWithRealInput)
     EXPECT_TRUE(ScreenShows(screen.get(), secondDecoded.get(), BPoint(105, 51), BRect(0, 110, 199, 149)));
     // Beside and below the picture its scroll bars are drawn, in the widgets' grey.
     for (BPoint bar : {BPoint(105 + 200 + 7, 51 + 75), BPoint(105 + 180, 51 + 150 + 7)}) {
-        const uint8* pixel = static_cast<const uint8*>(screen->Bits()) + int32(bar.y) * screen->BytesPerRow()
-            + 4 * int32(bar.x);
+        const uint8* pixel =
+            static_cast<const uint8*>(screen->Bits()) + int32(bar.y) * screen->BytesPerRow() + 4 * int32(bar.x);
         EXPECT_GT(pixel[0] + pixel[1] + pixel[2], 3 * 100) << "no scroll bar at " << bar.x << ", " << bar.y;
     }
 

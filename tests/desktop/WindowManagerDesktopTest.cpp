@@ -51,7 +51,7 @@ protected:
     {
         std::string line = "DISPLAY=" + session.Display() + " " + command + " 2>/dev/null";
         FILE* pipe = popen(line.c_str(), "r");
-        if (pipe == NULL)
+        if (pipe == nullptr)
             return "";
         std::string text;
         char buffer[512];
@@ -190,8 +190,8 @@ TEST_P(WindowManagerDesktopTest, LargePictureWindowKeepsItsFrameInsideTheScreen)
         session.XDoTool("mousedown 1");
         snooze(200000);
         for (int step = 1; step <= 10; step++) {
-            session.XDoTool("mousemove " + std::to_string(cornerX - 20 * step) + " " +
-                            std::to_string(cornerY - 15 * step));
+            session.XDoTool("mousemove " + std::to_string(cornerX - 20 * step) + " "
+                            + std::to_string(cornerY - 15 * step));
             snooze(50000);
         }
         snooze(200000);

@@ -111,10 +111,12 @@ std::string Drop(Display* display, Window target, int x, int y, const std::vecto
     Atom actualType;
     int actualFormat;
     unsigned long count, remaining;
-    unsigned char* version = NULL;
+    unsigned char* version = nullptr;
     if (XGetWindowProperty(display, target, atoms.aware, 0, 1, False, XA_ATOM, &actualType, &actualFormat, &count,
-                           &remaining, &version) != Success || version == NULL || count == 0) {
-        if (version != NULL)
+                           &remaining, &version)
+            != Success
+        || version == nullptr || count == 0) {
+        if (version != nullptr)
             XFree(version);
         return "the window does not take drops (no XdndAware)";
     }
@@ -155,7 +157,7 @@ std::string DropFiles(const std::string& displayName, unsigned long target, int 
                       const std::vector<std::string>& paths)
 {
     Display* display = XOpenDisplay(displayName.c_str());
-    if (display == NULL)
+    if (display == nullptr)
         return "cannot open the display " + displayName;
     std::string failure = Drop(display, Window(target), x, y, paths);
     XCloseDisplay(display);

@@ -86,7 +86,8 @@ TEST_F(HostileFileTest, NamesDoNotMatter)
         "a picture.jpg",
         "no extension",
         "spaces, 'single' and \"double\" quotes.png",
-        "\xC3\xBC\x62\x65r \xE6\x97\xA5\xE6\x9C\xAC \xD0\xBA\xD0\xB0\xD1\x80\xD1\x82\xD0\xB8\xD0\xBD\xD0\xBA\xD0\xB0.png",
+        "\xC3\xBC\x62\x65r \xE6\x97\xA5\xE6\x9C\xAC "
+        "\xD0\xBA\xD0\xB0\xD1\x80\xD1\x82\xD0\xB8\xD0\xBD\xD0\xBA\xD0\xB0.png",
         "-starts-with-a-dash.png",
     };
     for (const char* name : names) {
@@ -107,9 +108,9 @@ TEST_F(HostileFileTest, HugePicturesAreRefusedWithoutTakingTheirMemory)
 {
     const uint64 kMostGrowth = 32ull << 20;
     std::vector<std::string> files;
-    for (const char* name : {"huge.png", "bomb.png", "huge.jpg", "huge-progressive.jpg", "huge.gif", "huge.bmp",
-                             "huge.tif", "huge.webp", "huge.ppm", "huge.pam", "huge.bits", "huge.avif",
-                             "huge.heic", "huge.jxl"})
+    for (const char* name :
+         {"huge.png", "bomb.png", "huge.jpg", "huge-progressive.jpg", "huge.gif", "huge.bmp", "huge.tif", "huge.webp",
+          "huge.ppm", "huge.pam", "huge.bits", "huge.avif", "huge.heic", "huge.jxl"})
         files.push_back(kHardening + "/hostile/" + name);
     OpenInWindow(kHardening + "/pictures/png/plain.png");  // the first window sets up what every window shares
     for (const std::string& file : files) {

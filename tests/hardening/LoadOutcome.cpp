@@ -20,8 +20,8 @@ namespace {
 
 std::unique_ptr<BBitmap> CopyOf(const BBitmap* bitmap)
 {
-    if (bitmap == NULL || bitmap->Bits() == NULL)
-        return NULL;
+    if (bitmap == nullptr || bitmap->Bits() == nullptr)
+        return nullptr;
     std::unique_ptr<BBitmap> copy(new BBitmap(bitmap->Bounds(), bitmap->ColorSpace()));
     memcpy(copy->Bits(), bitmap->Bits(), size_t(std::min(copy->BitsLength(), bitmap->BitsLength())));
     return copy;
@@ -33,7 +33,7 @@ std::unique_ptr<BBitmap> CopyOf(const BBitmap* bitmap)
 bool DismissAlert(BAlert* alert, int32 windowsBefore)
 {
     return HeadlessDisplay::Activate(alert) == B_OK && HeadlessDisplay::TypeKey("\n") == B_OK
-        && WaitUntil([&] { return be_app->CountWindows() == windowsBefore; });
+           && WaitUntil([&] { return be_app->CountWindows() == windowsBefore; });
 }
 
 uint64 StatusField(const char* field)
@@ -76,10 +76,10 @@ LoadOutcome OpenInWindow(const std::string& path)
     window->Lock();
     outcome.picture = CopyOf(window->RealBitmap());
     window->Unlock();
-    if (outcome.picture == NULL) {
+    if (outcome.picture == nullptr) {
         // An alert is listed while it is still being made: it is read once it shows.
         BAlert* alert = WaitForAlert();
-        if (alert == NULL || !WaitForShown(alert))
+        if (alert == nullptr || !WaitForShown(alert))
             return outcome;
         outcome.alerted = true;
         outcome.alertText = alert->Text();

@@ -13,8 +13,8 @@
 namespace hardening {
 
 struct LoadOutcome {
-    bool ended = false;        // the load ended and its window closed or showed, in time
-    bool alerted = false;      // the load alert came up (and was dismissed)
+    bool ended = false;    // the load ended and its window closed or showed, in time
+    bool alerted = false;  // the load alert came up (and was dismissed)
     std::string alertText;
     std::unique_ptr<BBitmap> picture;  // a copy of what the window holds, when it loaded
     std::string title;                 // the window's title once loaded

@@ -90,21 +90,21 @@ TEST_F(LoadTest, AThousandWindowsLeaveNothingBehind)
 
 TEST_F(LoadTest, TwentyWindowsLoadAndRunAddOnsAtOnce)
 {
-    ASSERT_EQ(B_OK, Image_Init(NULL)) << "libimagemanip.so is not built";
+    ASSERT_EQ(B_OK, Image_Init(nullptr)) << "libimagemanip.so is not built";
     image_addon_id invert = -1;
     image_addon_id rotate = -1;
     {
         std::unique_ptr<BBitmap> probe(MakePicture(4, 4));
-        BitmapAccessor* accessor = Image_CreateBBitmapAccessor(probe.get(), NULL);
+        BitmapAccessor* accessor = Image_CreateBBitmapAccessor(probe.get(), nullptr);
         accessor->SetOwnsBitmap(false);
-        image_addon_id* ids = NULL;
+        image_addon_id* ids = nullptr;
         int32 count = 0;
         for (bool manipulators : {true, false}) {
-            status_t status = manipulators ? Image_GetManipulators(accessor, NULL, &ids, &count)
-                                           : Image_GetConverters(accessor, NULL, &ids, &count);
+            status_t status = manipulators ? Image_GetManipulators(accessor, nullptr, &ids, &count)
+                                           : Image_GetConverters(accessor, nullptr, &ids, &count);
             for (int32 i = 0; status == B_OK && i < count; i++) {
-                const char* name = NULL;
-                Image_GetAddonInfo(ids[i], &name, NULL, NULL, NULL);
+                const char* name = nullptr;
+                Image_GetAddonInfo(ids[i], &name, nullptr, nullptr, nullptr);
                 if (manipulators && strcmp(name, "Invert") == 0)
                     invert = ids[i];
                 if (!manipulators && rotate < 0)
@@ -195,11 +195,11 @@ TEST_F(SlideshowTest, ThreeHundredPicturesPlayToTheEnd)
         if (i == 50)
             memory = CurrentMemory();
         std::string title = "slide " + std::to_string(i) + ".png";
-        MyWindow* window = NULL;
+        MyWindow* window = nullptr;
         ASSERT_TRUE(WaitUntil([&] {
             std::vector<MyWindow*> shown = ImageWindows();
-            window = shown.size() == 1 ? shown[0] : NULL;
-            return window != NULL && InfoOf(window).visible && InfoOf(window).title == title;
+            window = shown.size() == 1 ? shown[0] : nullptr;
+            return window != nullptr && InfoOf(window).visible && InfoOf(window).title == title;
         }));
         ASSERT_TRUE(WaitUntilIdle(window));
         // Gone before the next is looked at, so that no pointer to it is used again;

@@ -63,9 +63,9 @@ typedef int (*FuzzBody)(const uint8_t*, size_t);
 typedef int (*TranslatorBody)(const translator_descriptor*, const uint8_t*, size_t);
 
 struct ReplayTarget {
-    std::string name;              // as the fuzz target: png_read for fuzz_png_read
-    FuzzBody body;                 // or NULL for a translator's target
-    std::string translatorPath;    // the add-on a translator's target runs
+    std::string name;            // as the fuzz target: png_read for fuzz_png_read
+    FuzzBody body;               // or nullptr for a translator's target
+    std::string translatorPath;  // the add-on a translator's target runs
     TranslatorBody translatorBody;
 };
 
@@ -85,10 +85,10 @@ bool IsReader(const ReplayTarget& target)
 std::vector<ReplayTarget> AllTargets()
 {
     std::vector<ReplayTarget> targets = {
-        {"message_unflatten", FuzzMessageUnflatten, "", NULL},
-        {"stream_writes", FuzzStreamWrites, "", NULL},
-        {"stream_dither", FuzzStreamDither, "", NULL},
-        {"color_profile", FuzzColorProfile, "", NULL},
+        {"message_unflatten", FuzzMessageUnflatten, "", nullptr},
+        {"stream_writes", FuzzStreamWrites, "", nullptr},
+        {"stream_dither", FuzzStreamDither, "", nullptr},
+        {"color_profile", FuzzColorProfile, "", nullptr},
     };
     std::vector<fs::path> addons;
     std::error_code error;
@@ -102,8 +102,8 @@ std::vector<ReplayTarget> AllTargets()
         std::string name = addon.stem().string();
         name.resize(name.size() - 10);
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(tolower(c)); });
-        targets.push_back({name + "_read", NULL, addon.string(), FuzzTranslatorRead});
-        targets.push_back({name + "_write", NULL, addon.string(), FuzzTranslatorWrite});
+        targets.push_back({name + "_read", nullptr, addon.string(), FuzzTranslatorRead});
+        targets.push_back({name + "_write", nullptr, addon.string(), FuzzTranslatorWrite});
     }
     return targets;
 }
@@ -156,10 +156,10 @@ const translator_descriptor* LoadTranslator(const std::string& path)
 {
     image_id image = load_add_on(path.c_str());
     if (image < 0)
-        return NULL;
-    void* entry = NULL;
+        return nullptr;
+    void* entry = nullptr;
     if (get_image_symbol(image, B_TRANSLATOR_ENTRY_SYMBOL, B_SYMBOL_TYPE_TEXT, &entry) != B_OK)
-        return NULL;
+        return nullptr;
     return reinterpret_cast<translator_entry_func>(entry)();
 }
 
@@ -171,8 +171,8 @@ protected:
 TEST_P(ReplayTest, EveryInputRunsCleanly)
 {
     const ReplayTarget& target = GetParam();
-    const translator_descriptor* translator = NULL;
-    if (target.translatorBody != NULL) {
+    const translator_descriptor* translator = nullptr;
+    if (target.translatorBody != nullptr) {
         translator = LoadTranslator(target.translatorPath);
         ASSERT_NE(translator, nullptr) << "cannot load " << target.translatorPath;
     }
@@ -187,7 +187,7 @@ TEST_P(ReplayTest, EveryInputRunsCleanly)
         currentInput = input.c_str();
         std::vector<uint8_t> bytes = ReadFile(input);
         alarm(kInputDeadlineSeconds);
-        if (translator != NULL)
+        if (translator != nullptr)
             target.translatorBody(translator, bytes.data(), bytes.size());
         else
             target.body(bytes.data(), bytes.size());

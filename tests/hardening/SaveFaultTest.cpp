@@ -81,10 +81,7 @@ protected:
 
     // Save As, and `type` of `translator` chosen in Select Format. Every save
     // begins so: a save ends Save As.
-    void Choose(const char* translatorName, uint32 type)
-    {
-        ChooseOutputFormat(window, translatorName, type);
-    }
+    void Choose(const char* translatorName, uint32 type) { ChooseOutputFormat(window, translatorName, type); }
 
     // The save panel's answer, as the panel posts it: save as `name` in `folder`.
     void ConfirmSave(const std::string& folder, const char* name)
@@ -104,7 +101,7 @@ protected:
         BAlert* alert = WaitForAlert();
         EXPECT_TRUE(WaitUntilIdle(window));
         // An alert is listed while it is still being made: it is read once it shows.
-        if (alert == NULL || !WaitForShown(alert))
+        if (alert == nullptr || !WaitForShown(alert))
             return "";
         std::string text = alert->Text();
         // Dismissed as the user would, so that the next save's alert is its own.
@@ -140,7 +137,7 @@ protected:
         return written && WaitUntilIdle(window) && CountAlerts() == 0;
     }
 
-    MyWindow* window = NULL;
+    MyWindow* window = nullptr;
 };
 
 }  // namespace
@@ -220,7 +217,7 @@ TEST_F(SaveFaultTest, ANameThatIsNoRegularFileGivesTheSaveAlert)
 
     window->PostMessage(B_QUIT_REQUESTED);
     EXPECT_TRUE(WaitUntil([] { return MyWindow::WindowCount == 0; })) << "the window did not close";
-    window = NULL;
+    window = nullptr;
 }
 
 // libjxl 0.7's lossless encoder at efforts 8 and 9 aborts the whole process on the

@@ -28,14 +28,14 @@ struct CutPicture {
 };
 
 const CutPicture kCutPictures[] = {
-    {"rows.png", RowOrder::kTopDown},        {"interlaced.png", RowOrder::kEverywhere},
-    {"baseline.jpg", RowOrder::kTopDown},    {"progressive.jpg", RowOrder::kEverywhere},
-    {"rows.gif", RowOrder::kTopDown},        {"interlaced.gif", RowOrder::kEverywhere},
-    {"bottom-up.bmp", RowOrder::kBottomUp},  {"strips.tif", RowOrder::kTopDown},
-    {"tiled.tif", RowOrder::kEverywhere},    {"lossy.webp", RowOrder::kTopDown},
-    {"lossless.webp", RowOrder::kTopDown},   {"rows.ppm", RowOrder::kTopDown},
-    {"rows.bits", RowOrder::kTopDown},       {"whole.jxl", RowOrder::kEverywhere},
-    {"whole.avif", RowOrder::kEverywhere},   {"whole.heic", RowOrder::kEverywhere},
+    {"rows.png", RowOrder::kTopDown},       {"interlaced.png", RowOrder::kEverywhere},
+    {"baseline.jpg", RowOrder::kTopDown},   {"progressive.jpg", RowOrder::kEverywhere},
+    {"rows.gif", RowOrder::kTopDown},       {"interlaced.gif", RowOrder::kEverywhere},
+    {"bottom-up.bmp", RowOrder::kBottomUp}, {"strips.tif", RowOrder::kTopDown},
+    {"tiled.tif", RowOrder::kEverywhere},   {"lossy.webp", RowOrder::kTopDown},
+    {"lossless.webp", RowOrder::kTopDown},  {"rows.ppm", RowOrder::kTopDown},
+    {"rows.bits", RowOrder::kTopDown},      {"whole.jxl", RowOrder::kEverywhere},
+    {"whole.avif", RowOrder::kEverywhere},  {"whole.heic", RowOrder::kEverywhere},
 };
 
 // The last row that came may have been finished with the colours of a row that
@@ -79,7 +79,7 @@ int32 RowsThatCame(const BBitmap* cut, const BBitmap* whole, RowOrder order, std
     for (; i < height; i++) {
         if (!ZeroRow(cut, rowAt(i))) {
             *why = "row " + std::to_string(rowAt(i)) + " holds pixels that are not the picture's, after "
-                + std::to_string(same) + " rows that are";
+                   + std::to_string(same) + " rows that are";
             return -1;
         }
     }
@@ -104,7 +104,7 @@ TEST_F(TruncationTest, ACutPictureShowsWhatCameAndNothingElse)
             SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(size) + " bytes");
             LoadOutcome outcome = OpenInWindow(CopyOfFile(path, std::string("cut-") + picture.file, cut));
             ASSERT_TRUE(outcome.ended);
-            if (outcome.picture == NULL) {
+            if (outcome.picture == nullptr) {
                 EXPECT_TRUE(outcome.alerted);
                 EXPECT_FALSE(cut == size / 2 && picture.order != RowOrder::kEverywhere)
                     << "half the file gives no picture: " << outcome.alertText;

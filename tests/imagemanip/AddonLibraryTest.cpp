@@ -11,12 +11,11 @@
 
 namespace {
 
-const std::vector<std::string> kAllManipulators = {
-    "Invert", "Greyscale", "Flip Horizontal", "Flip Vertical", "Rotate 180°",
-    "Brightness & Contrast", "Blur", "Sharpen"};
-const std::vector<std::string> kAllConverters = {
-    "Rotate 90° Clockwise", "Rotate 90° Counter-clockwise", "Half Size", "Double Size",
-    "8-bit Greyscale"};
+const std::vector<std::string> kAllManipulators = {"Invert",        "Greyscale",   "Flip Horizontal",
+                                                   "Flip Vertical", "Rotate 180°", "Brightness & Contrast",
+                                                   "Blur",          "Sharpen"};
+const std::vector<std::string> kAllConverters = {"Rotate 90° Clockwise", "Rotate 90° Counter-clockwise", "Half Size",
+                                                 "Double Size", "8-bit Greyscale"};
 
 struct ListCase {
     color_space space;
@@ -31,8 +30,7 @@ TEST(AddonLists, OfferOnlyWhatSuitsThePicture)
         {B_RGBA32, kAllManipulators, kAllConverters},
         // A grey picture is grey already; a palette picture cannot take in-between colours.
         {B_GRAY8,
-         {"Invert", "Flip Horizontal", "Flip Vertical", "Rotate 180°", "Brightness & Contrast", "Blur",
-          "Sharpen"},
+         {"Invert", "Flip Horizontal", "Flip Vertical", "Rotate 180°", "Brightness & Contrast", "Blur", "Sharpen"},
          {"Rotate 90° Clockwise", "Rotate 90° Counter-clockwise", "Half Size", "Double Size"}},
         {B_CMAP8,
          {"Invert", "Greyscale", "Flip Horizontal", "Flip Vertical", "Rotate 180°", "Brightness & Contrast"},
@@ -50,13 +48,13 @@ TEST(AddonLists, OfferOnlyWhatSuitsThePicture)
 
 TEST(AddonLists, EmptyAccessorGetsAnEmptyListAndNoArray)
 {
-    AccessorPtr empty = MakeAccessor(NULL);
+    AccessorPtr empty = MakeAccessor(nullptr);
     ASSERT_TRUE(empty);
     for (bool manipulators : {true, false}) {
         image_addon_id* ids = reinterpret_cast<image_addon_id*>(1);
         int32 count = 7;
-        status_t status = manipulators ? Image_GetManipulators(empty.get(), NULL, &ids, &count)
-                                       : Image_GetConverters(empty.get(), NULL, &ids, &count);
+        status_t status = manipulators ? Image_GetManipulators(empty.get(), nullptr, &ids, &count)
+                                       : Image_GetConverters(empty.get(), nullptr, &ids, &count);
         EXPECT_EQ(status, B_OK);
         EXPECT_EQ(count, 0);
         EXPECT_EQ(ids, nullptr);
@@ -66,28 +64,28 @@ TEST(AddonLists, EmptyAccessorGetsAnEmptyListAndNoArray)
 TEST(AddonInfo, NamesStayTheSameTextForEveryCall)
 {
     const image_addon_id id = AddonNamed("Rotate 90° Clockwise");
-    const char* first = NULL;
-    const char* second = NULL;
-    const char* info = NULL;
-    const char* category = NULL;
+    const char* first = nullptr;
+    const char* second = nullptr;
+    const char* info = nullptr;
+    const char* category = nullptr;
     int32 version = 0;
     ASSERT_EQ(Image_GetAddonInfo(id, &first, &info, &category, &version), B_OK);
-    ASSERT_EQ(Image_GetAddonInfo(id, &second, NULL, NULL, NULL), B_OK);
+    ASSERT_EQ(Image_GetAddonInfo(id, &second, nullptr, nullptr, nullptr), B_OK);
     EXPECT_EQ(first, second);
     EXPECT_STREQ(first, "Rotate 90\xC2\xB0 Clockwise");
     EXPECT_NE(info, nullptr);
     EXPECT_NE(category, nullptr);
     EXPECT_GT(version, 0);
 
-    EXPECT_NE(Image_GetAddonInfo(-1, &first, NULL, NULL, NULL), B_OK);
-    EXPECT_NE(Image_GetAddonInfo(999999, &first, NULL, NULL, NULL), B_OK);
+    EXPECT_NE(Image_GetAddonInfo(-1, &first, nullptr, nullptr, nullptr), B_OK);
+    EXPECT_NE(Image_GetAddonInfo(999999, &first, nullptr, nullptr, nullptr), B_OK);
 }
 
 TEST(AddonInfo, SettingsMessageHoldsTheDefaultsTheAddonUses)
 {
     const image_addon_id id = AddonNamed("Brightness & Contrast");
     BMessage settings;
-    ASSERT_EQ(Image_GetConfigurationMessage(id, NULL, &settings), B_OK);
+    ASSERT_EQ(Image_GetConfigurationMessage(id, nullptr, &settings), B_OK);
     EXPECT_TRUE(settings.HasInt32("brightness"));
     EXPECT_TRUE(settings.HasFloat("contrast"));
 
@@ -105,19 +103,19 @@ TEST(AddonRefusals, LeaveThePictureAsItWas)
     const std::vector<uint32> original = {1, 2, 3, 4};
     auto picture = MakePicture(2, 2, B_GRAY8, original);
     AccessorPtr source = MakeAccessor(picture.get());
-    AccessorPtr empty = MakeAccessor(NULL);
+    AccessorPtr empty = MakeAccessor(nullptr);
 
-    EXPECT_EQ(Image_Manipulate(greyscale, source.get(), NULL, false), B_NOT_SUPPORTED);
-    EXPECT_NE(Image_Manipulate(rotate, source.get(), NULL, false), B_OK) << "a converter run in place";
-    EXPECT_NE(Image_Manipulate(123456, source.get(), NULL, false), B_OK);
-    EXPECT_NE(Image_Manipulate(invert, empty.get(), NULL, false), B_OK);
-    EXPECT_EQ(Image_Manipulate(invert, source.get(), NULL, true), B_OK) << "check only";
+    EXPECT_EQ(Image_Manipulate(greyscale, source.get(), nullptr, false), B_NOT_SUPPORTED);
+    EXPECT_NE(Image_Manipulate(rotate, source.get(), nullptr, false), B_OK) << "a converter run in place";
+    EXPECT_NE(Image_Manipulate(123456, source.get(), nullptr, false), B_OK);
+    EXPECT_NE(Image_Manipulate(invert, empty.get(), nullptr, false), B_OK);
+    EXPECT_EQ(Image_Manipulate(invert, source.get(), nullptr, true), B_OK) << "check only";
     EXPECT_EQ(PixelsOf(picture.get()), original);
 
-    EXPECT_EQ(Image_Convert(grey8, source.get(), empty.get(), NULL, false), B_NOT_SUPPORTED);
-    EXPECT_NE(Image_Convert(invert, source.get(), empty.get(), NULL, false), B_OK) << "a manipulator as converter";
-    EXPECT_NE(Image_Convert(rotate, empty.get(), source.get(), NULL, false), B_OK) << "nothing to convert";
-    EXPECT_EQ(Image_Convert(rotate, source.get(), empty.get(), NULL, true), B_OK) << "check only";
+    EXPECT_EQ(Image_Convert(grey8, source.get(), empty.get(), nullptr, false), B_NOT_SUPPORTED);
+    EXPECT_NE(Image_Convert(invert, source.get(), empty.get(), nullptr, false), B_OK) << "a manipulator as converter";
+    EXPECT_NE(Image_Convert(rotate, empty.get(), source.get(), nullptr, false), B_OK) << "nothing to convert";
+    EXPECT_EQ(Image_Convert(rotate, source.get(), empty.get(), nullptr, true), B_OK) << "check only";
     EXPECT_EQ(empty->GetBitmap(), nullptr);
     EXPECT_EQ(source->GetBitmap(), picture.get());
     EXPECT_EQ(PixelsOf(picture.get()), original);
@@ -129,8 +127,8 @@ TEST(AddonRefusals, ResultTooLargeForABitmapIsRefusedCleanly)
     BBitmap row(BRect(0, 0, 9000000 - 1, 0), B_GRAY8);
     ASSERT_EQ(row.InitCheck(), B_OK);
     AccessorPtr source = MakeAccessor(&row);
-    AccessorPtr dest = MakeAccessor(NULL);
-    EXPECT_EQ(Image_Convert(AddonNamed("Double Size"), source.get(), dest.get(), NULL, false), B_NO_MEMORY);
+    AccessorPtr dest = MakeAccessor(nullptr);
+    EXPECT_EQ(Image_Convert(AddonNamed("Double Size"), source.get(), dest.get(), nullptr, false), B_NO_MEMORY);
     EXPECT_EQ(dest->GetBitmap(), nullptr);
 }
 
@@ -147,15 +145,15 @@ private:
 TEST(AddonOwnership, AccessorDeletesItsBitmapOnlyWhileItOwnsIt)
 {
     bool deleted = false;
-    delete Image_CreateBBitmapAccessor(new WatchedBitmap(&deleted), NULL);
+    delete Image_CreateBBitmapAccessor(new WatchedBitmap(&deleted), nullptr);
     EXPECT_TRUE(deleted) << "an accessor owns its bitmap until told otherwise";
 
     deleted = false;
     WatchedBitmap* kept = new WatchedBitmap(&deleted);
-    BitmapAccessor* accessor = Image_CreateBBitmapAccessor(kept, NULL);
+    BitmapAccessor* accessor = Image_CreateBBitmapAccessor(kept, nullptr);
     ASSERT_NE(accessor, nullptr);
     accessor->SetOwnsBitmap(false);
-    ASSERT_EQ(Image_Manipulate(AddonNamed("Invert"), accessor, NULL, false), B_OK);
+    ASSERT_EQ(Image_Manipulate(AddonNamed("Invert"), accessor, nullptr, false), B_OK);
     delete accessor;
     EXPECT_FALSE(deleted);
     EXPECT_EQ(PixelAt(kept, 1, 1) & 0x00FFFFFF, 0x00FFFFFFu);
@@ -165,12 +163,12 @@ TEST(AddonOwnership, AccessorDeletesItsBitmapOnlyWhileItOwnsIt)
 TEST(AddonOwnership, ConvertedBitmapOutlivesItsAccessor)
 {
     auto picture = MakePicture(3, 2, B_RGB32, {1, 2, 3, 4, 5, 6});
-    BitmapAccessor* source = Image_CreateBBitmapAccessor(picture.get(), NULL);
-    BitmapAccessor* dest = Image_CreateBBitmapAccessor(NULL, NULL);
-    ASSERT_TRUE(source != NULL && dest != NULL);
+    BitmapAccessor* source = Image_CreateBBitmapAccessor(picture.get(), nullptr);
+    BitmapAccessor* dest = Image_CreateBBitmapAccessor(nullptr, nullptr);
+    ASSERT_TRUE(source != nullptr && dest != nullptr);
     source->SetOwnsBitmap(false);
     dest->SetOwnsBitmap(false);
-    ASSERT_EQ(Image_Convert(AddonNamed("Double Size"), source, dest, NULL, false), B_OK);
+    ASSERT_EQ(Image_Convert(AddonNamed("Double Size"), source, dest, nullptr, false), B_OK);
     std::unique_ptr<BBitmap> converted(dest->GetBitmap());
     delete dest;
     delete source;
@@ -183,9 +181,9 @@ TEST(AddonOwnership, ConvertedBitmapOutlivesItsAccessor)
 // Every window may run an add-on on a thread of its own at the same time.
 TEST(AddonThreads, ConcurrentRunsGiveTheSameResultsAsOneAtATime)
 {
-    const std::vector<std::string> chain = {"Invert", "Blur", "Flip Horizontal", "Sharpen",
-                                            "Brightness & Contrast", "Rotate 180°", "Greyscale",
-                                            "Rotate 90° Clockwise", "Half Size"};
+    const std::vector<std::string> chain = {
+        "Invert",      "Blur",      "Flip Horizontal",      "Sharpen",  "Brightness & Contrast",
+        "Rotate 180°", "Greyscale", "Rotate 90° Clockwise", "Half Size"};
     auto runChain = [&](uint32 seed) {
         auto picture = MakeRandomPicture(97, 61, B_RGBA32, seed);
         for (const std::string& name : chain)

@@ -16,7 +16,7 @@ public:
     {
         // The bare name is found through the run path; the build's lib/ is the fallback.
         setenv("LIBRARY_PATH", VISTREL_BUILD_DIR "/lib", 0);
-        ASSERT_EQ(Image_Init(NULL), B_OK) << "libimagemanip.so did not load";
+        ASSERT_EQ(Image_Init(nullptr), B_OK) << "libimagemanip.so did not load";
     }
     void TearDown() override { Image_Shutdown(); }
 };
@@ -26,14 +26,13 @@ public:
 std::vector<image_addon_id> ListedIds(BBitmap* picture, bool manipulators)
 {
     AccessorPtr accessor = MakeAccessor(picture);
-    image_addon_id* ids = NULL;
+    image_addon_id* ids = nullptr;
     int32 count = 0;
-    status_t status = manipulators
-        ? Image_GetManipulators(accessor.get(), NULL, &ids, &count)
-        : Image_GetConverters(accessor.get(), NULL, &ids, &count);
+    status_t status = manipulators ? Image_GetManipulators(accessor.get(), nullptr, &ids, &count)
+                                   : Image_GetConverters(accessor.get(), nullptr, &ids, &count);
     EXPECT_EQ(status, B_OK);
     std::vector<image_addon_id> list;
-    if (status == B_OK && ids != NULL)
+    if (status == B_OK && ids != nullptr)
         list.assign(ids, ids + count);
     delete[] ids;
     return list;
@@ -43,7 +42,7 @@ std::vector<image_addon_id> ListedIds(BBitmap* picture, bool manipulators)
 
 AccessorPtr MakeAccessor(BBitmap* bitmap)
 {
-    AccessorPtr accessor(Image_CreateBBitmapAccessor(bitmap, NULL));
+    AccessorPtr accessor(Image_CreateBBitmapAccessor(bitmap, nullptr));
     if (accessor)
         accessor->SetOwnsBitmap(false);
     return accessor;
@@ -54,8 +53,8 @@ image_addon_id AddonNamed(const std::string& name)
     auto picture = MakePicture(1, 1, B_RGB32, {0});
     for (bool manipulators : {true, false}) {
         for (image_addon_id id : ListedIds(picture.get(), manipulators)) {
-            const char* addonName = NULL;
-            if (Image_GetAddonInfo(id, &addonName, NULL, NULL, NULL) == B_OK && name == addonName)
+            const char* addonName = nullptr;
+            if (Image_GetAddonInfo(id, &addonName, nullptr, nullptr, nullptr) == B_OK && name == addonName)
                 return id;
         }
     }
@@ -76,15 +75,15 @@ std::vector<std::string> ListedNames(BBitmap* picture, bool manipulators)
 {
     std::vector<std::string> names;
     for (image_addon_id id : ListedIds(picture, manipulators)) {
-        const char* name = NULL;
-        EXPECT_EQ(Image_GetAddonInfo(id, &name, NULL, NULL, NULL), B_OK) << "id " << id;
-        names.push_back(name != NULL ? name : "");
+        const char* name = nullptr;
+        EXPECT_EQ(Image_GetAddonInfo(id, &name, nullptr, nullptr, nullptr), B_OK) << "id " << id;
+        names.push_back(name != nullptr ? name : "");
     }
     return names;
 }
 
-std::unique_ptr<BBitmap> ApplyAddon(const std::string& name, std::unique_ptr<BBitmap> picture,
-                                    BMessage* ioExtension, status_t* status)
+std::unique_ptr<BBitmap> ApplyAddon(const std::string& name, std::unique_ptr<BBitmap> picture, BMessage* ioExtension,
+                                    status_t* status)
 {
     const image_addon_id id = AddonNamed(name);
     EXPECT_GE(id, 0) << "no add-on named " << name;
@@ -93,11 +92,11 @@ std::unique_ptr<BBitmap> ApplyAddon(const std::string& name, std::unique_ptr<BBi
     if (IsManipulator(id)) {
         result = Image_Manipulate(id, source.get(), ioExtension, false);
     } else {
-        AccessorPtr dest = MakeAccessor(NULL);
+        AccessorPtr dest = MakeAccessor(nullptr);
         result = Image_Convert(id, source.get(), dest.get(), ioExtension, false);
         picture.reset(dest->GetBitmap());
     }
-    if (status != NULL)
+    if (status != nullptr)
         *status = result;
     return picture;
 }

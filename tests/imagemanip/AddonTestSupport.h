@@ -26,9 +26,9 @@ bool IsManipulator(image_addon_id id);
 std::vector<std::string> ListedNames(BBitmap* picture, bool manipulators);
 
 // Runs the add-on the way the program does: a manipulator changes `picture` and it
-// comes back; a converter's new bitmap comes back (NULL when it made none).
+// comes back; a converter's new bitmap comes back (nullptr when it made none).
 std::unique_ptr<BBitmap> ApplyAddon(const std::string& name, std::unique_ptr<BBitmap> picture,
-                                    BMessage* ioExtension = NULL, status_t* status = NULL);
+                                    BMessage* ioExtension = nullptr, status_t* status = nullptr);
 
 // An accessor made and released as the program does (SetOwnsBitmap(false) first).
 struct AccessorDeleter {

@@ -52,9 +52,21 @@ public:
         return fChanged.wait_for(hold, kDeadline, [this] { return fDone; });
     }
 
-    std::vector<BRect> Rects() { std::lock_guard<std::mutex> hold(fLock); return fRects; }
-    std::vector<int32> Tags() { std::lock_guard<std::mutex> hold(fLock); return fTags; }
-    int32 WithoutRect() { std::lock_guard<std::mutex> hold(fLock); return fWithoutRect; }
+    std::vector<BRect> Rects()
+    {
+        std::lock_guard<std::mutex> hold(fLock);
+        return fRects;
+    }
+    std::vector<int32> Tags()
+    {
+        std::lock_guard<std::mutex> hold(fLock);
+        return fTags;
+    }
+    int32 WithoutRect()
+    {
+        std::lock_guard<std::mutex> hold(fLock);
+        return fWithoutRect;
+    }
 
 private:
     std::mutex fLock;
@@ -87,7 +99,7 @@ protected:
         BInvoker invoker(update, fCollector);
         AccessorPtr accessor = MakeAccessor(picture);
         accessor->SetUpdateInvoker(0, &invoker);
-        EXPECT_EQ(Image_Manipulate(AddonNamed(name), accessor.get(), NULL, false), B_OK) << name;
+        EXPECT_EQ(Image_Manipulate(AddonNamed(name), accessor.get(), nullptr, false), B_OK) << name;
         accessor.reset();
         EXPECT_TRUE(fCollector->WaitForAll()) << "updates did not arrive in time";
         return fCollector->Rects();
@@ -96,8 +108,9 @@ protected:
     UpdateCollector* fCollector;
 };
 
-const char* const kManipulators[] = {"Invert", "Greyscale", "Flip Horizontal", "Flip Vertical",
-                                     "Rotate 180°", "Brightness & Contrast", "Blur", "Sharpen"};
+const char* const kManipulators[] = {"Invert",        "Greyscale",   "Flip Horizontal",
+                                     "Flip Vertical", "Rotate 180°", "Brightness & Contrast",
+                                     "Blur",          "Sharpen"};
 
 bool Covered(const std::vector<BRect>& rects, int32 x, int32 y)
 {
@@ -165,7 +178,7 @@ TEST_F(ManipulatorUpdates, NoInvokerMeansNoReports)
 {
     auto picture = MakeRandomPicture(8, 8, B_RGB32, 1);
     AccessorPtr accessor = MakeAccessor(picture.get());
-    EXPECT_EQ(Image_Manipulate(AddonNamed("Invert"), accessor.get(), NULL, false), B_OK);
+    EXPECT_EQ(Image_Manipulate(AddonNamed("Invert"), accessor.get(), nullptr, false), B_OK);
     EXPECT_TRUE(fCollector->WaitForAll());
     EXPECT_TRUE(fCollector->Rects().empty());
 }

@@ -59,8 +59,7 @@ std::unique_ptr<BBitmap> MakePicture(int32 width, int32 height, color_space spac
     return picture;
 }
 
-std::unique_ptr<BBitmap> MakePicture(int32 width, int32 height, color_space space,
-                                     const std::vector<uint32>& pixels)
+std::unique_ptr<BBitmap> MakePicture(int32 width, int32 height, color_space space, const std::vector<uint32>& pixels)
 {
     std::unique_ptr<BBitmap> bitmap = NewBitmap(width, height, space);
     const int32 bytesPerPixel = BytesPerPixel(space);

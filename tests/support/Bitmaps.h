@@ -18,8 +18,7 @@ namespace test {
 // and B_RGBA32 (opaque), or a pattern of bytes in the other colour spaces.
 std::unique_ptr<BBitmap> MakePicture(int32 width, int32 height, color_space space = B_RGB32);
 // A picture of exactly these pixels, row by row.
-std::unique_ptr<BBitmap> MakePicture(int32 width, int32 height, color_space space,
-                                     const std::vector<uint32>& pixels);
+std::unique_ptr<BBitmap> MakePicture(int32 width, int32 height, color_space space, const std::vector<uint32>& pixels);
 std::unique_ptr<BBitmap> MakeRandomPicture(int32 width, int32 height, color_space space, uint32 seed);
 // A smooth B_RGB32 gradient: blue across, green down, red a diagonal from seed.
 std::unique_ptr<BBitmap> MakeGradient(int32 width, int32 height, int32 seed);

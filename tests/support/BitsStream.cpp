@@ -18,8 +18,7 @@ void AppendBigEndian(std::vector<uint8_t>& bytes, float value)
     AppendBigEndian(bytes, bits);
 }
 
-std::vector<uint8_t> BitsHeaderBytes(uint32_t magic, BRect bounds, uint32_t rowBytes, uint32_t space,
-                                     uint32_t dataSize)
+std::vector<uint8_t> BitsHeaderBytes(uint32_t magic, BRect bounds, uint32_t rowBytes, uint32_t space, uint32_t dataSize)
 {
     std::vector<uint8_t> header;
     AppendBigEndian(header, magic);

@@ -21,7 +21,7 @@ BTranslatorRoster* roster()
 
 translator_id find_translator(BTranslatorRoster* roster, const std::function<bool(translator_id)>& matches)
 {
-    translator_id* ids = NULL;
+    translator_id* ids = nullptr;
     int32 count = 0;
     translator_id found = 0;
     if (roster->GetAllTranslators(&ids, &count) != B_OK)
@@ -37,11 +37,11 @@ translator_id find_translator(BTranslatorRoster* roster, const std::function<boo
 translator_id translator_named(BTranslatorRoster* roster, const char* name)
 {
     return find_translator(roster, [&](translator_id id) {
-        const char* translatorName = NULL;
-        const char* info = NULL;
+        const char* translatorName = nullptr;
+        const char* info = nullptr;
         int32 version = 0;
         return roster->GetTranslatorInfo(id, &translatorName, &info, &version) == B_OK
-            && strcmp(translatorName, name) == 0;
+               && strcmp(translatorName, name) == 0;
     });
 }
 

@@ -24,6 +24,6 @@ translator_id translator_named(const char* name);
 
 // Encodes a bitmap stream through one translator (by name) into outType.
 status_t encode_with(const char* translatorName, BPositionIO* bits, uint32 outType, BMallocIO* out,
-                     BMessage* ioExtension = NULL);
+                     BMessage* ioExtension = nullptr);
 
 }  // namespace test

@@ -9,7 +9,7 @@ namespace {
 std::vector<uint8> saved(cmsHPROFILE profile)
 {
     cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, NULL, &size);
+    cmsSaveProfileToMem(profile, nullptr, &size);
     std::vector<uint8> bytes(size);
     cmsSaveProfileToMem(profile, bytes.data(), &size);
     cmsCloseProfile(profile);
@@ -19,7 +19,7 @@ std::vector<uint8> saved(cmsHPROFILE profile)
 cmsToneCurve* srgb_curve()
 {
     const cmsFloat64Number srgb[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
-    return cmsBuildParametricToneCurve(NULL, 4, srgb);
+    return cmsBuildParametricToneCurve(nullptr, 4, srgb);
 }
 
 std::vector<uint8> rgb_profile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve)
@@ -36,7 +36,7 @@ std::vector<uint8> adobe_rgb_profile()
 {
     cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
     cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    return rgb_profile(d65, primaries, cmsBuildGamma(NULL, 563.0 / 256.0));
+    return rgb_profile(d65, primaries, cmsBuildGamma(nullptr, 563.0 / 256.0));
 }
 
 std::vector<uint8> display_p3_profile()
@@ -54,11 +54,11 @@ std::vector<uint8> srgb_profile()
 std::vector<uint8> profile_of_chunks(const double* c, double fileGamma)
 {
     const double srgb[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
-    if (c == NULL)
+    if (c == nullptr)
         c = srgb;
     cmsCIExyY white = {c[0], c[1], 1.0};
     cmsCIExyYTRIPLE primaries = {{c[2], c[3], 1.0}, {c[4], c[5], 1.0}, {c[6], c[7], 1.0}};
-    return rgb_profile(white, primaries, fileGamma > 0 ? cmsBuildGamma(NULL, 1.0 / fileGamma) : srgb_curve());
+    return rgb_profile(white, primaries, fileGamma > 0 ? cmsBuildGamma(nullptr, 1.0 / fileGamma) : srgb_curve());
 }
 
 namespace {
@@ -82,20 +82,20 @@ cmsInt32Number sample_inks(const cmsUInt16Number in[], cmsUInt16Number out[], vo
 std::vector<uint8> cmyk_profile()
 {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(NULL);
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(NULL);
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
     cmsSetProfileVersion(profile, 2.1);
     cmsSetDeviceClass(profile, cmsSigOutputClass);
     cmsSetColorSpace(profile, cmsSigCmykData);
     cmsSetPCS(profile, cmsSigLabData);
     // A table between identity curves, as the profile's tag type wants.
-    cmsPipeline* pipeline = cmsPipelineAlloc(NULL, 4, 3);
-    cmsStage* table = cmsStageAllocCLut16bit(NULL, 9, 4, 3, NULL);
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
     cmsStageSampleCLut16bit(table, sample_inks, toLab, 0);
-    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(NULL, 4, NULL));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
     cmsPipelineInsertStage(pipeline, cmsAT_END, table);
-    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(NULL, 3, NULL));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
     cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
     cmsPipelineFree(pipeline);
@@ -110,8 +110,8 @@ Picture cmyk_converted_by_lcms(const std::vector<uint8>& inks, uint32 width, uin
 {
     cmsHPROFILE source = cmsOpenProfileFromMem(profile.data(), (cmsUInt32Number)profile.size());
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM transform = cmsCreateTransform(source, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb, TYPE_RGBA_8,
-                                                 INTENT_PERCEPTUAL, 0);
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(source, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb, TYPE_RGBA_8, INTENT_PERCEPTUAL, 0);
     Picture converted(width, height);
     cmsDoTransform(transform, inks.data(), converted.pixels.data(), width * height);
     for (Pixel& p : converted.pixels)
@@ -124,7 +124,7 @@ Picture cmyk_converted_by_lcms(const std::vector<uint8>& inks, uint32 width, uin
 
 std::vector<uint8> gray_profile(double gamma)
 {
-    cmsToneCurve* curve = cmsBuildGamma(NULL, gamma);
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
     cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
     cmsFreeToneCurve(curve);
     return saved(profile);
@@ -137,8 +137,8 @@ Picture converted_by_lcms(const Picture& picture, const std::vector<uint8>& prof
     bool gray = cmsGetColorSpace(source) == cmsSigGrayData;
     // Grey: the red byte of each pixel, the other three skipped.
     cmsUInt32Number input = gray ? (COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3)) : TYPE_RGBA_8;
-    cmsHTRANSFORM transform = cmsCreateTransform(source, input, srgb, TYPE_RGBA_8, INTENT_PERCEPTUAL,
-                                                 gray ? 0 : cmsFLAGS_COPY_ALPHA);
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(source, input, srgb, TYPE_RGBA_8, INTENT_PERCEPTUAL, gray ? 0 : cmsFLAGS_COPY_ALPHA);
     Picture converted = picture;
     cmsDoTransform(transform, picture.pixels.data(), converted.pixels.data(), (cmsUInt32Number)picture.pixels.size());
     cmsDeleteTransform(transform);

@@ -9,7 +9,7 @@
 namespace test {
 
 // ICC profiles made by Little CMS: Adobe RGB (1998), Display P3, sRGB itself, the
-// profile that PNG's chromaticities (white, red, green, blue; NULL for sRGB's) and
+// profile that PNG's chromaticities (white, red, green, blue; nullptr for sRGB's) and
 // file gamma describe, and a CMYK profile of a simple ink model.
 std::vector<uint8> adobe_rgb_profile();
 std::vector<uint8> display_p3_profile();

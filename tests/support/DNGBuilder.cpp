@@ -13,7 +13,7 @@ struct Field {
     uint16 tag;
     uint16 type;
     uint32 count;
-    std::vector<uint8> value;   // little-endian
+    std::vector<uint8> value;  // little-endian
 };
 
 void put16(std::vector<uint8>& out, uint32 v)
@@ -112,41 +112,38 @@ std::vector<uint8> mosaic_of(const Picture& scene)
 
 // The directories, written from offset 8 with the pictures' data at dataStart (the
 // preview, then the raw samples); gives the offset of the first directory.
-std::vector<uint8> directories(const Picture& scene, const DNGOptions& options, uint32 dataStart,
-                               uint32 previewSize, uint32 samplesSize, uint32* mainDirectory)
+std::vector<uint8> directories(const Picture& scene, const DNGOptions& options, uint32 dataStart, uint32 previewSize,
+                               uint32 samplesSize, uint32* mainDirectory)
 {
     std::vector<uint8> file(8, 0);
     uint32 previewAt = dataStart;
     uint32 rawAt = dataStart + previewSize;
     uint32 width = scene.width, height = scene.height;
-    uint32 rawDirectory = append_directory(file, {
-        longs(254, {0}),                          // NewSubFileType: the raw picture
-        longs(256, {width}), longs(257, {height}),
-        shorts(258, {16}), shorts(259, {1}),      // 16 bits, no compression
-        shorts(262, {32803}),                     // colour filter array
-        longs(273, {rawAt}), shorts(277, {1}), longs(278, {height}), longs(279, {samplesSize}),
-        shorts(284, {1}),
-        shorts(33421, {2, 2}), bytes(33422, {0, 1, 1, 2}),   // RGGB
-        longs(50714, {0}), longs(50717, {65535}),            // black and white levels
-    });
+    uint32 rawDirectory = append_directory(
+        file,
+        {
+            longs(254, {0}),  // NewSubFileType: the raw picture
+            longs(256, {width}), longs(257, {height}), shorts(258, {16}), shorts(259, {1}),  // 16 bits, no compression
+            shorts(262, {32803}),                                                            // colour filter array
+            longs(273, {rawAt}), shorts(277, {1}), longs(278, {height}), longs(279, {samplesSize}), shorts(284, {1}),
+            shorts(33421, {2, 2}), bytes(33422, {0, 1, 1, 2}),  // RGGB
+            longs(50714, {0}), longs(50717, {65535}),           // black and white levels
+        });
 
     std::vector<Field> main = {
-        longs(254, {1}),                          // a reduced picture: the preview
-        text(271, "Vistrel"), text(272, "Test Camera"),
-        shorts(274, {(uint32)options.orientation}),
-        longs(330, {rawDirectory}),               // SubIFDs
-        bytes(50706, {1, 4, 0, 0}), bytes(50707, {1, 1, 0, 0}),
-        text(50708, "Vistrel Test Camera"),
+        longs(254, {1}),  // a reduced picture: the preview
+        text(271, "Vistrel"), text(272, "Test Camera"), shorts(274, {(uint32)options.orientation}),
+        longs(330, {rawDirectory}),  // SubIFDs
+        bytes(50706, {1, 4, 0, 0}), bytes(50707, {1, 1, 0, 0}), text(50708, "Vistrel Test Camera"),
         // XYZ (D65) to the camera's colours: linear sRGB.
         rationals(50721, true, {3.2406, -1.5372, -0.4986, -0.9689, 1.8758, 0.0415, 0.0557, -0.2040, 1.0570}),
-        shorts(50778, {21}),                      // D65
-        rationals(50728, false, {1, 1, 1}),       // as-shot neutral
+        shorts(50778, {21}),                 // D65
+        rationals(50728, false, {1, 1, 1}),  // as-shot neutral
     };
     uint32 previewWidth = options.preview ? width : 1, previewHeight = options.preview ? height : 1;
     for (Field field : {longs(256, {previewWidth}), longs(257, {previewHeight}), shorts(258, {8, 8, 8}),
                         shorts(259, {1}), shorts(262, {2}), longs(273, {previewAt}), shorts(277, {3}),
-                        longs(278, {previewHeight}), longs(279, {previewWidth * previewHeight * 3}),
-                        shorts(284, {1})})
+                        longs(278, {previewHeight}), longs(279, {previewWidth * previewHeight * 3}), shorts(284, {1})})
         main.push_back(field);
     *mainDirectory = append_directory(file, main);
     return file;
@@ -171,8 +168,14 @@ std::vector<uint8> build_dng(const Picture& scene, const DNGOptions& options)
     size_t directoryBytes = directories(scene, options, 0, 0, 0, &mainDirectory).size();
     std::vector<uint8> file = directories(scene, options, (uint32)directoryBytes, (uint32)preview.size(),
                                           (uint32)samples.size(), &mainDirectory);
-    const uint8 header[8] = {'I', 'I', 42, 0, (uint8)mainDirectory, (uint8)(mainDirectory >> 8),
-                             (uint8)(mainDirectory >> 16), (uint8)(mainDirectory >> 24)};
+    const uint8 header[8] = {'I',
+                             'I',
+                             42,
+                             0,
+                             (uint8)mainDirectory,
+                             (uint8)(mainDirectory >> 8),
+                             (uint8)(mainDirectory >> 16),
+                             (uint8)(mainDirectory >> 24)};
     std::copy(header, header + 8, file.begin());
     file.insert(file.end(), preview.begin(), preview.end());
     file.insert(file.end(), samples.begin(), samples.end());

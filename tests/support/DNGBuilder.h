@@ -13,7 +13,7 @@ namespace test {
 
 struct DNGOptions {
     int orientation = 1;
-    bool preview = false;   // the scene at full size as the camera's RGB preview
+    bool preview = false;  // the scene at full size as the camera's RGB preview
 };
 
 // The scene's 8-bit values are taken as linear light.

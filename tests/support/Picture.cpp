@@ -23,24 +23,45 @@ void unpack_pixel(color_space space, const uint8* row, uint32 x, Pixel* p)
     auto expand6 = [](uint32 v) { return (uint8)((v << 2) | (v >> 4)); };
     const uint8* q;
     switch (space) {
-        case B_RGB32: q = row + x * 4; *p = {q[2], q[1], q[0], 255}; return;
-        case B_RGBA32: q = row + x * 4; *p = {q[2], q[1], q[0], q[3]}; return;
-        case B_RGB32_BIG: q = row + x * 4; *p = {q[1], q[2], q[3], 255}; return;
-        case B_RGBA32_BIG: q = row + x * 4; *p = {q[1], q[2], q[3], q[0]}; return;
-        case B_RGB24: q = row + x * 3; *p = {q[2], q[1], q[0], 255}; return;
-        case B_RGB24_BIG: q = row + x * 3; *p = {q[0], q[1], q[2], 255}; return;
+        case B_RGB32:
+            q = row + x * 4;
+            *p = {q[2], q[1], q[0], 255};
+            return;
+        case B_RGBA32:
+            q = row + x * 4;
+            *p = {q[2], q[1], q[0], q[3]};
+            return;
+        case B_RGB32_BIG:
+            q = row + x * 4;
+            *p = {q[1], q[2], q[3], 255};
+            return;
+        case B_RGBA32_BIG:
+            q = row + x * 4;
+            *p = {q[1], q[2], q[3], q[0]};
+            return;
+        case B_RGB24:
+            q = row + x * 3;
+            *p = {q[2], q[1], q[0], 255};
+            return;
+        case B_RGB24_BIG:
+            q = row + x * 3;
+            *p = {q[0], q[1], q[2], 255};
+            return;
         case B_CMAP8: {
             rgb_color c = system_colors()->color_list[row[x]];
             *p = {c.red, c.green, c.blue, c.alpha};
             return;
         }
-        case B_GRAY8: *p = {row[x], row[x], row[x], 255}; return;
+        case B_GRAY8:
+            *p = {row[x], row[x], row[x], 255};
+            return;
         case B_GRAY1: {
             uint8 v = (row[x / 8] & (0x80 >> (x % 8))) ? 0 : 255;
             *p = {v, v, v, 255};
             return;
         }
-        default: break;
+        default:
+            break;
     }
     q = row + x * 2;
     bool big = space == B_RGB16_BIG || space == B_RGB15_BIG || space == B_RGBA15_BIG;
@@ -100,19 +121,58 @@ void pack_pixel(color_space space, const Pixel& p, uint8* row, uint32 x)
 {
     uint8* q;
     switch (space) {
-        case B_RGB32: q = row + x * 4; q[0] = p.b; q[1] = p.g; q[2] = p.r; q[3] = 255; return;
-        case B_RGBA32: q = row + x * 4; q[0] = p.b; q[1] = p.g; q[2] = p.r; q[3] = p.a; return;
-        case B_RGB32_BIG: q = row + x * 4; q[0] = 255; q[1] = p.r; q[2] = p.g; q[3] = p.b; return;
-        case B_RGBA32_BIG: q = row + x * 4; q[0] = p.a; q[1] = p.r; q[2] = p.g; q[3] = p.b; return;
-        case B_RGB24: q = row + x * 3; q[0] = p.b; q[1] = p.g; q[2] = p.r; return;
-        case B_RGB24_BIG: q = row + x * 3; q[0] = p.r; q[1] = p.g; q[2] = p.b; return;
-        case B_CMAP8: row[x] = p.a < 128 ? B_TRANSPARENT_8_BIT : index_for_color(p.r, p.g, p.b); return;
-        case B_GRAY8: row[x] = (uint8)((p.r + p.g + p.b) / 3); return;
+        case B_RGB32:
+            q = row + x * 4;
+            q[0] = p.b;
+            q[1] = p.g;
+            q[2] = p.r;
+            q[3] = 255;
+            return;
+        case B_RGBA32:
+            q = row + x * 4;
+            q[0] = p.b;
+            q[1] = p.g;
+            q[2] = p.r;
+            q[3] = p.a;
+            return;
+        case B_RGB32_BIG:
+            q = row + x * 4;
+            q[0] = 255;
+            q[1] = p.r;
+            q[2] = p.g;
+            q[3] = p.b;
+            return;
+        case B_RGBA32_BIG:
+            q = row + x * 4;
+            q[0] = p.a;
+            q[1] = p.r;
+            q[2] = p.g;
+            q[3] = p.b;
+            return;
+        case B_RGB24:
+            q = row + x * 3;
+            q[0] = p.b;
+            q[1] = p.g;
+            q[2] = p.r;
+            return;
+        case B_RGB24_BIG:
+            q = row + x * 3;
+            q[0] = p.r;
+            q[1] = p.g;
+            q[2] = p.b;
+            return;
+        case B_CMAP8:
+            row[x] = p.a < 128 ? B_TRANSPARENT_8_BIT : index_for_color(p.r, p.g, p.b);
+            return;
+        case B_GRAY8:
+            row[x] = (uint8)((p.r + p.g + p.b) / 3);
+            return;
         case B_GRAY1:
             if ((p.r + p.g + p.b) / 3 < 128)
                 row[x / 8] |= (uint8)(0x80 >> (x % 8));
             return;
-        default: break;
+        default:
+            break;
     }
     uint32 v;
     if (space == B_RGB16 || space == B_RGB16_BIG)
@@ -144,8 +204,8 @@ std::vector<uint8> bits_stream_of(const Picture& picture, color_space space)
 {
     size_t rowBytes = padded_row(space, picture.width);
     BRect bounds(0, 0, picture.width - 1.0f, picture.height - 1.0f);
-    std::vector<uint8> stream = BitsHeaderBytes(B_TRANSLATOR_BITMAP, bounds, (uint32)rowBytes, space,
-                                                (uint32)(rowBytes * picture.height));
+    std::vector<uint8> stream =
+        BitsHeaderBytes(B_TRANSLATOR_BITMAP, bounds, (uint32)rowBytes, space, (uint32)(rowBytes * picture.height));
     stream.resize(kBitsHeaderSize + rowBytes * picture.height, 0);
     for (uint32 y = 0; y < picture.height; y++) {
         uint8* row = stream.data() + kBitsHeaderSize + rowBytes * y;
@@ -184,14 +244,34 @@ Picture oriented(const Picture& stored, int orientation)
         for (uint32 x = 0; x < w; x++) {
             uint32 sx = x, sy = y;
             switch (orientation) {
-                case 2: sx = w - 1 - x; break;
-                case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-                case 4: sy = h - 1 - y; break;
-                case 5: sx = y; sy = x; break;
-                case 6: sx = h - 1 - y; sy = x; break;
-                case 7: sx = h - 1 - y; sy = w - 1 - x; break;
-                case 8: sx = y; sy = w - 1 - x; break;
-                default: break;
+                case 2:
+                    sx = w - 1 - x;
+                    break;
+                case 3:
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    break;
+                case 4:
+                    sy = h - 1 - y;
+                    break;
+                case 5:
+                    sx = y;
+                    sy = x;
+                    break;
+                case 6:
+                    sx = h - 1 - y;
+                    sy = x;
+                    break;
+                case 7:
+                    sx = h - 1 - y;
+                    sy = w - 1 - x;
+                    break;
+                case 8:
+                    sx = y;
+                    sy = w - 1 - x;
+                    break;
+                default:
+                    break;
             }
             shown.At(sx, sy) = stored.At(x, y);
         }

@@ -20,7 +20,7 @@ struct Pixel {
 struct Picture {
     uint32 width = 0;
     uint32 height = 0;
-    std::vector<Pixel> pixels;   // rows top to bottom
+    std::vector<Pixel> pixels;  // rows top to bottom
 
     Picture() {}
     Picture(uint32 w, uint32 h) : width(w), height(h), pixels((size_t)w * h, Pixel{0, 0, 0, 255}) {}

@@ -20,8 +20,8 @@ namespace test {
 std::vector<uint8> exif_block(int orientation, bool withPrefix)
 {
     // Big-endian TIFF header, one directory of one entry: the orientation (SHORT).
-    std::vector<uint8> block = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1,
-                                0, (uint8)orientation, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8> block = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, (uint8)orientation,
+                                0,   0,   0, 0,  0, 0, 0, 0};
     if (withPrefix)
         block.insert(block.begin(), {'E', 'x', 'i', 'f', 0, 0});
     return block;
@@ -37,7 +37,7 @@ std::vector<uint8> compressed_jpeg(uint32 width, uint32 height, J_COLOR_SPACE sp
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
-    unsigned char* memory = NULL;
+    unsigned char* memory = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &memory, &size);
     info.image_width = width;
@@ -91,12 +91,11 @@ std::vector<uint8> jpeg_file(const Picture& picture, const JPEGFixture& fixture)
                 out[3] = (uint8)(255 - p.g / 4);
         }
     };
-    return compressed_jpeg(picture.width, picture.height, fixture.cmyk ? JCS_CMYK : JCS_RGB, components, fixture,
-                           fill);
+    return compressed_jpeg(picture.width, picture.height, fixture.cmyk ? JCS_CMYK : JCS_RGB, components, fixture, fill);
 }
 
-std::vector<uint8> jpeg_of_samples(const std::vector<uint8>& samples, uint32 width, uint32 height,
-                                   J_COLOR_SPACE space, int components)
+std::vector<uint8> jpeg_of_samples(const std::vector<uint8>& samples, uint32 width, uint32 height, J_COLOR_SPACE space,
+                                   int components)
 {
     size_t rowBytes = (size_t)width * components;
     auto fill = [&](uint32 y, uint8* row) { memcpy(row, samples.data() + rowBytes * y, rowBytes); };
@@ -112,13 +111,13 @@ static void append_png(png_structp png, png_bytep data, size_t length)
 std::vector<uint8> png_file(const Picture& picture, const PNGFixture& fixture)
 {
     std::vector<uint8> file;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return std::vector<uint8>();
     }
-    png_set_write_fn(png, &file, append_png, NULL);
+    png_set_write_fn(png, &file, append_png, nullptr);
     std::vector<png_color> palette;
     std::map<uint32, uint8> indexes;
     if (fixture.palette) {
@@ -130,7 +129,8 @@ std::vector<uint8> png_file(const Picture& picture, const PNGFixture& fixture)
             }
         }
     }
-    int colorType = fixture.palette ? PNG_COLOR_TYPE_PALETTE : (fixture.gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB);
+    int colorType =
+        fixture.palette ? PNG_COLOR_TYPE_PALETTE : (fixture.gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB);
     png_set_IHDR(png, info, picture.width, picture.height, 8, colorType,
                  fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -141,7 +141,7 @@ std::vector<uint8> png_file(const Picture& picture, const PNGFixture& fixture)
     if (fixture.gamma > 0)
         png_set_gAMA(png, info, fixture.gamma);
     const double* c = fixture.chromaticities;
-    if (c != NULL)
+    if (c != nullptr)
         png_set_cHRM(png, info, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
     if (fixture.srgb)
         png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
@@ -161,7 +161,7 @@ std::vector<uint8> png_file(const Picture& picture, const PNGFixture& fixture)
         pointers.push_back(rows[y].data());
     }
     png_write_image(png, pointers.data());
-    png_write_end(png, NULL);
+    png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return file;
 }
@@ -228,7 +228,7 @@ std::vector<uint8> tiff_file(const Picture& picture, const TIFFFixture& fixture)
     }
     std::string path = scratch_path("fixture.tif");
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    if (tiff == NULL)
+    if (tiff == nullptr)
         return std::vector<uint8>();
     set_tiff_fields(tiff, picture, fixture, layout);
     uint16 planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
@@ -269,9 +269,9 @@ std::vector<uint8> webp_file(const Picture& picture, const std::vector<uint8>& i
     std::vector<uint8> rgb;
     for (const Pixel& p : picture.pixels)
         rgb.insert(rgb.end(), {p.r, p.g, p.b});
-    uint8_t* encoded = NULL;
-    size_t size = WebPEncodeLosslessRGB(rgb.data(), (int)picture.width, (int)picture.height,
-                                        (int)picture.width * 3, &encoded);
+    uint8_t* encoded = nullptr;
+    size_t size =
+        WebPEncodeLosslessRGB(rgb.data(), (int)picture.width, (int)picture.height, (int)picture.width * 3, &encoded);
     WebPData image = {encoded, size};
     WebPMux* mux = WebPMuxNew();
     WebPMuxSetImage(mux, &image, 1);
@@ -304,11 +304,11 @@ static heif_error append_heif(heif_context*, const void* data, size_t size, void
 std::vector<uint8> heif_file(const Picture& picture, int orientation)
 {
     heif_context* context = heif_context_alloc();
-    heif_encoder* encoder = NULL;
+    heif_encoder* encoder = nullptr;
     heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
     heif_encoder_set_lossless(encoder, 1);
     heif_encoder_set_parameter_string(encoder, "chroma", "444");
-    heif_image* image = NULL;
+    heif_image* image = nullptr;
     heif_image_create((int)picture.width, (int)picture.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
                       &image);
     heif_image_add_plane(image, heif_channel_interleaved, (int)picture.width, (int)picture.height, 8);
@@ -331,7 +331,7 @@ std::vector<uint8> heif_file(const Picture& picture, int orientation)
     heif_encoding_options* options = heif_encoding_options_alloc();
     options->output_nclx_profile = nclx;
     options->image_orientation = (heif_orientation)orientation;
-    heif_context_encode_image(context, image, encoder, options, NULL);
+    heif_context_encode_image(context, image, encoder, options, nullptr);
     std::vector<uint8> file;
     heif_writer writer = {1, append_heif};
     heif_context_write(context, &writer, &file);
@@ -345,7 +345,7 @@ std::vector<uint8> heif_file(const Picture& picture, int orientation)
 
 std::vector<uint8> jxl_file(const Picture& picture, int orientation)
 {
-    JxlEncoder* encoder = JxlEncoderCreate(NULL);
+    JxlEncoder* encoder = JxlEncoderCreate(nullptr);
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
     info.xsize = picture.width;
@@ -358,7 +358,7 @@ std::vector<uint8> jxl_file(const Picture& picture, int orientation)
     JxlColorEncoding srgb;
     JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
     JxlEncoderSetColorEncoding(encoder, &srgb);
-    JxlEncoderFrameSettings* frame = JxlEncoderFrameSettingsCreate(encoder, NULL);
+    JxlEncoderFrameSettings* frame = JxlEncoderFrameSettingsCreate(encoder, nullptr);
     JxlEncoderSetFrameLossless(frame, JXL_TRUE);
     JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_EFFORT, 2);
     std::vector<uint8> rgb;

@@ -16,7 +16,7 @@ const std::string& private_folder()
     static std::string folder = [] {
         char pattern[] = "/tmp/vistrel-test-XXXXXX";
         const char* made = mkdtemp(pattern);
-        std::string path = made != NULL ? made : "/tmp";
+        std::string path = made != nullptr ? made : "/tmp";
         setenv("XDG_CONFIG_HOME", path.c_str(), 1);
         return path;
     }();
@@ -44,7 +44,7 @@ std::vector<std::string> files_in(const std::string& folder, const std::string& 
 {
     std::vector<std::string> files;
     DIR* dir = opendir(folder.c_str());
-    if (dir == NULL)
+    if (dir == nullptr)
         return files;
     while (struct dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;

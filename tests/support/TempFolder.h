@@ -21,7 +21,7 @@ public:
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-test-XXXXXX").string();
         char* made = mkdtemp(&pattern[0]);
-        if (made == NULL)
+        if (made == nullptr)
             ADD_FAILURE() << "cannot make a temporary folder";
         // Resolved, so that it compares equal to the paths the kit hands back.
         fPath = std::filesystem::canonical(pattern).string();
@@ -60,8 +60,7 @@ public:
     bool Exists(const std::string& leaf) const
     {
         std::error_code ignored;
-        return std::filesystem::symlink_status(Path(leaf), ignored).type()
-            != std::filesystem::file_type::not_found;
+        return std::filesystem::symlink_status(Path(leaf), ignored).type() != std::filesystem::file_type::not_found;
     }
 
 private:
@@ -70,8 +69,7 @@ private:
 
 class CurrentFolder {
 public:
-    explicit CurrentFolder(const std::string& path)
-        : fSaved(std::filesystem::current_path())
+    explicit CurrentFolder(const std::string& path) : fSaved(std::filesystem::current_path())
     {
         std::filesystem::current_path(path);
     }

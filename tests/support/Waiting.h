@@ -17,8 +17,7 @@ const bigtime_t kWaitDeadline = 10000000;
 
 // Polls `condition` every `interval` until it holds; false when `timeout` passed
 // first. A condition that asks the display server wants a calmer interval.
-bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout = kWaitDeadline,
-               bigtime_t interval = 2000);
+bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout = kWaitDeadline, bigtime_t interval = 2000);
 
 // Ends the process with a message when the guarded block has not finished in
 // time, so a hang is a failure that says what hung.

@@ -104,7 +104,7 @@ bool read_ppm(const std::string& path, Screenshot* shot)
         return false;
     int maxval = 0;
     bool ok = fscanf(file, "P6 %d %d %d", &shot->width, &shot->height, &maxval) == 3 && maxval == 255
-        && fgetc(file) != EOF && shot->width > 0 && shot->height > 0;
+              && fgetc(file) != EOF && shot->width > 0 && shot->height > 0;
     if (ok) {
         shot->rgb.resize((size_t)shot->width * shot->height * 3);
         ok = fread(shot->rgb.data(), 1, shot->rgb.size(), file) == shot->rgb.size();
@@ -119,9 +119,9 @@ int start_xvfb(std::unique_ptr<Child>* server, int width, int height)
     if (pipe(fds) != 0)
         return -1;
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server->reset(new Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                             "-noreset"},
-                            {}, true));
+    server->reset(new Child(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {},
+        true));
     close(fds[1]);
     std::string number;
     bigtime_t deadline = system_time() + 10000000;

@@ -20,8 +20,7 @@ bool on_path(const char* program);
 class Child {
 public:
     // With `quiet`, the child's output goes nowhere.
-    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-          bool quiet = false);
+    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, bool quiet = false);
     ~Child();
     // Waits up to `timeout` microseconds; the exit status, or -1 if it still runs.
     int Wait(bigtime_t timeout);

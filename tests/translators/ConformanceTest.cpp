@@ -74,7 +74,7 @@ std::vector<uint8> translated(const std::string& file, BMallocIO* destination, B
 {
     std::vector<uint8> bytes = read_file(file);
     BMemoryIO source(bytes.data(), bytes.size());
-    if (roster()->Translate(&source, NULL, ioExtension, destination, B_TRANSLATOR_BITMAP) != B_OK)
+    if (roster()->Translate(&source, nullptr, ioExtension, destination, B_TRANSLATOR_BITMAP) != B_OK)
         return {};
     return bytes_of(*destination);
 }
@@ -115,13 +115,13 @@ TEST(PNGConformance, OnlyACopyOfTheInterlacedPictureCountsAgainstTheLimit)
     WriteOnlyStream writeOnly;
     std::vector<uint8> bytes = read_file(file);
     BMemoryIO first(bytes.data(), bytes.size()), second(bytes.data(), bytes.size());
-    EXPECT_EQ(roster()->Translate(&first, NULL, &exact, &readable, B_TRANSLATOR_BITMAP), B_OK);
-    EXPECT_EQ(roster()->Translate(&second, NULL, &exact, &writeOnly, B_TRANSLATOR_BITMAP), B_NO_MEMORY);
+    EXPECT_EQ(roster()->Translate(&first, nullptr, &exact, &readable, B_TRANSLATOR_BITMAP), B_OK);
+    EXPECT_EQ(roster()->Translate(&second, nullptr, &exact, &writeOnly, B_TRANSLATOR_BITMAP), B_NO_MEMORY);
     BMessage twice = stored_colours();
     twice.AddInt64("max_picture_bytes", 2 * 32 * 32 * 4);
     BMemoryIO third(bytes.data(), bytes.size());
     WriteOnlyStream another;
-    EXPECT_EQ(roster()->Translate(&third, NULL, &twice, &another, B_TRANSLATOR_BITMAP), B_OK);
+    EXPECT_EQ(roster()->Translate(&third, nullptr, &twice, &another, B_TRANSLATOR_BITMAP), B_OK);
 }
 
 TEST(PNGConformance, TransparencyGivesAnAlphaBitmapAndOpaqueFilesDoNot)
@@ -130,11 +130,10 @@ TEST(PNGConformance, TransparencyGivesAnAlphaBitmapAndOpaqueFilesDoNot)
         const char* file;
         color_space space;
     } cases[] = {
-        {"pngsuite/basn6a08.png", B_RGBA32},  // RGBA
-        {"pngsuite/basn4a08.png", B_RGBA32},  // grey and alpha
-        {"pngsuite/ftbbn3p08.png", B_RGBA32}, // palette with tRNS
-        {"pngsuite/basn2c08.png", B_RGB32},
-        {"pngsuite/basn0g16.png", B_RGB32},
+        {"pngsuite/basn6a08.png", B_RGBA32},   // RGBA
+        {"pngsuite/basn4a08.png", B_RGBA32},   // grey and alpha
+        {"pngsuite/ftbbn3p08.png", B_RGBA32},  // palette with tRNS
+        {"pngsuite/basn2c08.png", B_RGB32},   {"pngsuite/basn0g16.png", B_RGB32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -24,9 +24,8 @@ namespace {
 
 Picture patches(uint32 width, uint32 height, bool transparency)
 {
-    static const Pixel colors[] = {{255, 0, 0, 255},   {0, 255, 0, 255},     {0, 0, 255, 255},
-                                   {255, 255, 255, 255}, {0, 0, 0, 255},     {255, 255, 0, 255},
-                                   {0, 255, 255, 255}, {128, 64, 32, 255}};
+    static const Pixel colors[] = {{255, 0, 0, 255}, {0, 255, 0, 255},   {0, 0, 255, 255},   {255, 255, 255, 255},
+                                   {0, 0, 0, 255},   {255, 255, 0, 255}, {0, 255, 255, 255}, {128, 64, 32, 255}};
     Picture picture(width, height);
     for (uint32 y = 0; y < height; y++) {
         for (uint32 x = 0; x < width; x++) {
@@ -68,7 +67,7 @@ TEST(Identify, FormatsAreKnownByTheirContent)
         SCOPED_TRACE(c.mime);
         BMemoryIO source(c.file.data(), c.file.size());
         translator_info info;
-        ASSERT_EQ(roster()->Identify(&source, NULL, &info), B_OK);
+        ASSERT_EQ(roster()->Identify(&source, nullptr, &info), B_OK);
         EXPECT_STREQ(info.MIME, c.mime);
         EXPECT_EQ(info.group, (uint32)B_TRANSLATOR_BITMAP);
         EXPECT_EQ(source.Position(), 0);
@@ -76,7 +75,7 @@ TEST(Identify, FormatsAreKnownByTheirContent)
     const char* text = "This is a letter, not a picture.";
     BMemoryIO letter(text, strlen(text));
     translator_info info;
-    EXPECT_EQ(roster()->Identify(&letter, NULL, &info), B_NO_TRANSLATOR);
+    EXPECT_EQ(roster()->Identify(&letter, nullptr, &info), B_NO_TRANSLATOR);
 }
 
 // The system palette index every pixel should get: the nearest colour, or the
@@ -134,7 +133,7 @@ TEST(Comments, WritersStoreTheCommentWhereTheFormatKeepsOne)
         const char* translator;
         uint32 type;
         const char* comment;
-        std::string stored;   // as the file holds it
+        std::string stored;  // as the file holds it
     } cases[] = {
         {"PNG text", "PNG images", 'PNG ', "holiday.png", std::string("tEXtComment\0holiday.png", 23)},
         {"PNG international text", "PNG images", 'PNG ', "f\xc3\xa9te.png", std::string("iTXtComment\0", 12)},
@@ -231,10 +230,9 @@ TEST(JPEG, TheEXIFOrientationIsAppliedUnlessSwitchedOff)
 TEST(JPEG, CMYKFilesAreShownInRGB)
 {
     // Adobe's convention, which libjpeg's Adobe marker announces: 255 is no ink.
-    const uint8 inks[][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255},
-                             {255, 255, 255, 0}};
-    const Pixel shown[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255},
-                           {0, 0, 0, 255}};
+    const uint8 inks[][4] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 0}};
+    const Pixel shown[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}};
     const uint32 width = 5 * 16, height = 16;
     std::vector<uint8> samples(width * height * 4);
     for (uint32 i = 0; i < width * height; i++)
@@ -305,16 +303,15 @@ TEST(TIFF, StripsTilesAndPhotometricsAllRead)
         {"RGB strips", {PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 0, false, 16}},
         {"RGB tiles", {PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 16, false, 16}},
         {"RGB 16-bit", {PHOTOMETRIC_RGB, 16, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE, 0, false, 16}},
-        {"RGBA unassociated", {PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG,
-                               COMPRESSION_PACKBITS, 0, false, 16}},
-        {"RGBA associated", {PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_ASSOCALPHA, PLANARCONFIG_CONTIG, COMPRESSION_NONE,
-                             0, false, 16}},
+        {"RGBA unassociated",
+         {PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG, COMPRESSION_PACKBITS, 0, false, 16}},
+        {"RGBA associated",
+         {PHOTOMETRIC_RGB, 8, 4, EXTRASAMPLE_ASSOCALPHA, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 0, false, 16}},
         {"RGB in planes", {PHOTOMETRIC_RGB, 8, 3, 0, PLANARCONFIG_SEPARATE, COMPRESSION_NONE, 0, false, 16}},
         {"grey", {PHOTOMETRIC_MINISBLACK, 8, 1, 0, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 0, true, 16}},
-        {"grey, white is zero", {PHOTOMETRIC_MINISWHITE, 8, 1, 0, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 32, true,
-                                 16}},
-        {"grey and alpha", {PHOTOMETRIC_MINISBLACK, 16, 2, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG,
-                            COMPRESSION_NONE, 0, true, 16}},
+        {"grey, white is zero", {PHOTOMETRIC_MINISWHITE, 8, 1, 0, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 32, true, 16}},
+        {"grey and alpha",
+         {PHOTOMETRIC_MINISBLACK, 16, 2, EXTRASAMPLE_UNASSALPHA, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 0, true, 16}},
         {"YCbCr JPEG", {PHOTOMETRIC_YCBCR, 8, 3, 0, PLANARCONFIG_CONTIG, COMPRESSION_JPEG, 0, false, 16}},
     };
     Picture colour = patches(40, 36, true);
@@ -386,12 +383,12 @@ TEST(GIF, OnlyTheFirstFrameIsShownOnTheWholeScreen)
     ColorMapObject* map = GifMakeMapObject(4, colors);
     EGifSetGifVersion(gif, true);
     EGifPutScreenDesc(gif, 12, 10, 8, 0, map);
-    EGifPutImageDesc(gif, 3, 2, 6, 4, false, NULL);
+    EGifPutImageDesc(gif, 3, 2, 6, 4, false, nullptr);
     for (int y = 0; y < 4; y++) {
         GifPixelType line[6] = {0, 1, 2, 0, 1, 2};
         EGifPutLine(gif, line, 6);
     }
-    EGifPutImageDesc(gif, 0, 0, 12, 10, false, NULL);
+    EGifPutImageDesc(gif, 0, 0, 12, 10, false, nullptr);
     for (int y = 0; y < 10; y++) {
         GifPixelType line[12] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
         EGifPutLine(gif, line, 12);
@@ -417,7 +414,7 @@ Picture webp_reference(const std::vector<uint8>& file)
     int width = 0, height = 0;
     uint8* pixels = WebPDecodeRGBA(file.data(), file.size(), &width, &height);
     Picture picture((uint32)width, (uint32)height);
-    if (pixels != NULL)
+    if (pixels != nullptr)
         memcpy(picture.pixels.data(), pixels, picture.pixels.size() * 4);
     WebPFree(pixels);
     return picture;
@@ -445,7 +442,7 @@ TEST(WebP, VeryCompressiblePicturesDecodeWhole)
 TEST(PNM, EveryVariantReads)
 {
     // A 3 x 2 picture: top row black, white, grey; bottom row red, green, blue.
-    const Pixel colour[6] = {{0, 0, 0, 255}, {255, 255, 255, 255}, {128, 128, 128, 255},
+    const Pixel colour[6] = {{0, 0, 0, 255},   {255, 255, 255, 255}, {128, 128, 128, 255},
                              {255, 0, 0, 255}, {0, 255, 0, 255},     {0, 0, 255, 255}};
     struct Case {
         const char* label;
@@ -453,14 +450,20 @@ TEST(PNM, EveryVariantReads)
         bool gray;
     } cases[] = {
         {"P3 plain", "P3 # a comment\n3 2\n255\n0 0 0  255 255 255  128 128 128\n255 0 0 0 255 0 0 0 255\n", false},
-        {"P6 16-bit", std::string("P6\n3 2\n65535\n") + std::string("\0\0\0\0\0\0\xff\xff\xff\xff\xff\xff\x80\x80\x80\x80\x80\x80"
-                                                                  "\xff\xff\0\0\0\0\0\0\xff\xff\0\0\0\0\0\0\xff\xff", 36), false},
+        {"P6 16-bit",
+         std::string("P6\n3 2\n65535\n")
+             + std::string("\0\0\0\0\0\0\xff\xff\xff\xff\xff\xff\x80\x80\x80\x80\x80\x80"
+                           "\xff\xff\0\0\0\0\0\0\xff\xff\0\0\0\0\0\0\xff\xff",
+                           36),
+         false},
         {"P2 maxval 4", "P2\n3 2\n4\n0 4 2\n0 4 2\n", true},
         {"P5", std::string("P5 3 2 255\n\0\xff\x80\0\xff\x80", 17), true},
         {"P1 without spaces", "P1\n3 2\n100\n100\n", true},
         {"P4", std::string("P4\n3 2\n\x80\x80", 9), true},
-        {"P7 grey", std::string("P7\nWIDTH 3\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n") +
-                        std::string("\0\xff\x80\0\xff\x80", 6), true},
+        {"P7 grey",
+         std::string("P7\nWIDTH 3\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n")
+             + std::string("\0\xff\x80\0\xff\x80", 6),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -480,7 +483,7 @@ TEST(PNM, EveryVariantReads)
 TEST(PNM, PAMKeepsAlpha)
 {
     std::string file = std::string("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n")
-        + std::string("\x10\x00\xf0\xff", 4);
+                       + std::string("\x10\x00\xf0\xff", 4);
     Decoded decoded = decode_bytes(std::vector<uint8>(file.begin(), file.end()));
     ASSERT_EQ(decoded.status, B_OK);
     EXPECT_EQ(decoded.space, B_RGBA32);

@@ -57,7 +57,7 @@ Picture gradient(uint32 width, uint32 height)
 // A baseline JPEG whose frame header claims other sides.
 std::vector<uint8> jpeg_claiming(uint16 width, uint16 height)
 {
-    std::vector<uint8> file = encoded("JPEG images", 'JPEG', gradient(16, 16), NULL, B_RGB32);
+    std::vector<uint8> file = encoded("JPEG images", 'JPEG', gradient(16, 16), nullptr, B_RGB32);
     for (size_t i = 0; i + 8 < file.size(); i++) {
         if (file[i] == 0xFF && file[i + 1] == 0xC0) {
             // length (2), precision (1), height (2), width (2)
@@ -76,9 +76,9 @@ std::vector<uint8> gif_claiming(uint16 width, uint16 height)
     std::vector<uint8> file = {'G', 'I', 'F', '8', '9', 'a'};
     put_le(file, width, 2);
     put_le(file, height, 2);
-    file.insert(file.end(), {0x80, 0, 0});          // a global colour map of two colours
+    file.insert(file.end(), {0x80, 0, 0});  // a global colour map of two colours
     file.insert(file.end(), {0, 0, 0, 255, 255, 255});
-    file.push_back(0x2C);                           // image descriptor
+    file.push_back(0x2C);  // image descriptor
     put_le(file, 0, 2);
     put_le(file, 0, 2);
     put_le(file, width, 2);
@@ -90,14 +90,14 @@ std::vector<uint8> gif_claiming(uint16 width, uint16 height)
 std::vector<uint8> bmp_claiming(int32 width, int32 height)
 {
     std::vector<uint8> file = {'B', 'M'};
-    put_le(file, 54, 4);        // file size
+    put_le(file, 54, 4);  // file size
     put_le(file, 0, 4);
-    put_le(file, 54, 4);        // pixel data offset
-    put_le(file, 40, 4);        // BITMAPINFOHEADER
+    put_le(file, 54, 4);  // pixel data offset
+    put_le(file, 40, 4);  // BITMAPINFOHEADER
     put_le(file, (uint32)width, 4);
     put_le(file, (uint32)height, 4);
-    put_le(file, 1, 2);         // planes
-    put_le(file, 24, 2);        // bits a pixel
+    put_le(file, 1, 2);   // planes
+    put_le(file, 24, 2);  // bits a pixel
     for (int i = 0; i < 6; i++)
         put_le(file, 0, 4);
     return file;
@@ -107,17 +107,20 @@ std::vector<uint8> bmp_claiming(int32 width, int32 height)
 std::vector<uint8> tiff_claiming(uint32 width, uint32 height)
 {
     std::vector<uint8> file = {'I', 'I', 42, 0};
-    put_le(file, 8, 4);         // the directory follows
-    const uint16 entries[][3] = {{256, 4, 0}, {257, 4, 1}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-                                 {273, 4, 2}, {278, 4, 1}, {279, 4, 3}};
+    put_le(file, 8, 4);  // the directory follows
+    const uint16 entries[][3] = {{256, 4, 0}, {257, 4, 1}, {258, 3, 8}, {259, 3, 1},
+                                 {262, 3, 1}, {273, 4, 2}, {278, 4, 1}, {279, 4, 3}};
     put_le(file, 8, 2);
     uint32 dataOffset = 8 + 2 + 8 * 12 + 4;
     for (const auto& entry : entries) {
         put_le(file, entry[0], 2);
         put_le(file, entry[1], 2);
         put_le(file, 1, 4);
-        uint32 value = entry[1] == 3 ? entry[2] : (entry[2] == 0 ? width : entry[2] == 1 ? height
-                                                                       : entry[2] == 2 ? dataOffset : 1);
+        uint32 value = entry[1] == 3 ? entry[2]
+                                     : (entry[2] == 0   ? width
+                                        : entry[2] == 1 ? height
+                                        : entry[2] == 2 ? dataOffset
+                                                        : 1);
         put_le(file, value, 4);
     }
     put_le(file, 0, 4);
@@ -160,8 +163,8 @@ TEST(InputSafety, SizesOverTheLimitAreRefusedBeforeABitmapIsMade)
 std::vector<uint8> bits_header(uint32 space, uint32 rowBytes, uint32 dataSize, float right, float bottom = 3,
                                uint32 pixels = UINT32_MAX)
 {
-    std::vector<uint8> file = BitsHeaderBytes(B_TRANSLATOR_BITMAP, BRect(0, 0, right, bottom), rowBytes, space,
-                                              dataSize);
+    std::vector<uint8> file =
+        BitsHeaderBytes(B_TRANSLATOR_BITMAP, BRect(0, 0, right, bottom), rowBytes, space, dataSize);
     file.resize(file.size() + std::min(dataSize, pixels), 0x40);
     return file;
 }
@@ -201,7 +204,7 @@ TEST(InputSafety, ARowLengthFarBeyondThePixelsTakesNoMemory)
 
 TEST(InputSafety, TheLimitIsASetting)
 {
-    std::vector<uint8> webp = encoded("WebP images", 'WEBP', gradient(64, 64), NULL, B_RGB32);
+    std::vector<uint8> webp = encoded("WebP images", 'WEBP', gradient(64, 64), nullptr, B_RGB32);
     std::vector<uint8> bits = bits_stream_of(gradient(64, 64), B_RGB32);
     for (const std::vector<uint8>* file : {&webp, &bits}) {
         BMessage small;
@@ -218,14 +221,13 @@ TEST(InputSafety, TheLimitIsASetting)
 struct Truncation {
     const char* label;
     std::vector<uint8> file;
-    bool mayRefuse;   // the format keeps what it needs at the end
+    bool mayRefuse;  // the format keeps what it needs at the end
 };
 
-std::vector<RecordingStream::Write> writes_of(const std::vector<uint8>& file, RecordingStream* stream,
-                                              status_t* status)
+std::vector<RecordingStream::Write> writes_of(const std::vector<uint8>& file, RecordingStream* stream, status_t* status)
 {
     BMemoryIO source(file.data(), file.size());
-    *status = roster()->Translate(&source, NULL, NULL, stream, B_TRANSLATOR_BITMAP);
+    *status = roster()->Translate(&source, nullptr, nullptr, stream, B_TRANSLATOR_BITMAP);
     return stream->writes;
 }
 
@@ -235,13 +237,13 @@ TEST(InputSafety, DataThatEndsEarlyLeavesTheRowsDecodedSoFarAndFails)
     BMessage lossless;
     lossless.AddBool("lossless", true);
     Truncation cases[] = {
-        {"PNG", encoded("PNG images", 'PNG ', picture, NULL, B_RGB32), false},
-        {"JPEG", encoded("JPEG images", 'JPEG', picture, NULL, B_RGB32), false},
-        {"GIF", encoded("GIF images", 'GIF ', picture, NULL, B_RGB32), false},
-        {"BMP", encoded("BMP images", 'BMP ', picture, NULL, B_RGB32), false},
-        {"TIFF", encoded("TIFF images", 'TIFF', picture, NULL, B_RGB32), true},
+        {"PNG", encoded("PNG images", 'PNG ', picture, nullptr, B_RGB32), false},
+        {"JPEG", encoded("JPEG images", 'JPEG', picture, nullptr, B_RGB32), false},
+        {"GIF", encoded("GIF images", 'GIF ', picture, nullptr, B_RGB32), false},
+        {"BMP", encoded("BMP images", 'BMP ', picture, nullptr, B_RGB32), false},
+        {"TIFF", encoded("TIFF images", 'TIFF', picture, nullptr, B_RGB32), true},
         {"WebP", encoded("WebP images", 'WEBP', picture, &lossless, B_RGB32), false},
-        {"PPM", encoded("PNM images", 'PPM ', picture, NULL, B_RGB32), false},
+        {"PPM", encoded("PNM images", 'PPM ', picture, nullptr, B_RGB32), false},
         {"bitmap stream", bits_stream_of(picture, B_RGB32), false},
     };
     for (const Truncation& c : cases) {
@@ -257,7 +259,7 @@ TEST(InputSafety, DataThatEndsEarlyLeavesTheRowsDecodedSoFarAndFails)
         EXPECT_NE(partStatus, B_OK);
         if (c.mayRefuse && writes.empty())
             continue;
-        ASSERT_GE(writes.size(), 2u);   // the header and rows
+        ASSERT_GE(writes.size(), 2u);  // the header and rows
         // What was written is what a whole decoding writes there; the last write may
         // hold the row the data ended in.
         const uint8* wholeBytes = (const uint8*)whole.Buffer();

@@ -16,9 +16,9 @@ using namespace test;
 namespace {
 
 enum class Alpha {
-    kKept,      // every alpha value comes back
-    kOneBit,    // under half is transparent, the rest opaque
-    kDropped    // everything comes back opaque
+    kKept,    // every alpha value comes back
+    kOneBit,  // under half is transparent, the rest opaque
+    kDropped  // everything comes back opaque
 };
 
 struct Writer {
@@ -28,24 +28,68 @@ struct Writer {
     const char* mime;
     void (*settings)(BMessage* ioExtension);
     Alpha alpha;
-    int tolerance;        // largest error a channel; 0 is exact
-    double meanError;     // for lossy writers
+    int tolerance;     // largest error a channel; 0 is exact
+    double meanError;  // for lossy writers
 };
 
 void no_settings(BMessage*) {}
-void png_interlaced(BMessage* m) { m->AddBool("interlace", true); }
-void jpeg_444(BMessage* m) { m->AddInt32("quality", 95); m->AddInt32("subsampling", 0); }
-void jpeg_progressive(BMessage* m) { jpeg_444(m); m->AddBool("progressive", true); }
-void gif_optimal(BMessage* m) { m->AddInt32("palette", 0); m->AddBool("dither", false); }
-void gif_interlaced(BMessage* m) { gif_optimal(m); m->AddBool("interlace", true); }
-void gif_system(BMessage* m) { m->AddInt32("palette", 1); }
-void bmp_32(BMessage* m) { m->AddInt32("bits_per_pixel", 32); }
-void bmp_8(BMessage* m) { m->AddInt32("bits_per_pixel", 8); }
-void tiff_none(BMessage* m) { m->AddInt32("compression", 1); }
-void tiff_deflate(BMessage* m) { m->AddInt32("compression", 8); }
-void tiff_packbits(BMessage* m) { m->AddInt32("compression", 32773); }
-void webp_lossless(BMessage* m) { m->AddBool("lossless", true); }
-void webp_lossy(BMessage* m) { m->AddBool("lossless", false); m->AddInt32("quality", 95); }
+void png_interlaced(BMessage* m)
+{
+    m->AddBool("interlace", true);
+}
+void jpeg_444(BMessage* m)
+{
+    m->AddInt32("quality", 95);
+    m->AddInt32("subsampling", 0);
+}
+void jpeg_progressive(BMessage* m)
+{
+    jpeg_444(m);
+    m->AddBool("progressive", true);
+}
+void gif_optimal(BMessage* m)
+{
+    m->AddInt32("palette", 0);
+    m->AddBool("dither", false);
+}
+void gif_interlaced(BMessage* m)
+{
+    gif_optimal(m);
+    m->AddBool("interlace", true);
+}
+void gif_system(BMessage* m)
+{
+    m->AddInt32("palette", 1);
+}
+void bmp_32(BMessage* m)
+{
+    m->AddInt32("bits_per_pixel", 32);
+}
+void bmp_8(BMessage* m)
+{
+    m->AddInt32("bits_per_pixel", 8);
+}
+void tiff_none(BMessage* m)
+{
+    m->AddInt32("compression", 1);
+}
+void tiff_deflate(BMessage* m)
+{
+    m->AddInt32("compression", 8);
+}
+void tiff_packbits(BMessage* m)
+{
+    m->AddInt32("compression", 32773);
+}
+void webp_lossless(BMessage* m)
+{
+    m->AddBool("lossless", true);
+}
+void webp_lossy(BMessage* m)
+{
+    m->AddBool("lossless", false);
+    m->AddInt32("quality", 95);
+}
 
 const Writer kWriters[] = {
     {"PNG", "PNG images", 'PNG ', "image/png", no_settings, Alpha::kKept, 0, 0},
@@ -68,8 +112,8 @@ const Writer kWriters[] = {
     {"PAM", "PNM images", 'PAM ', "image/x-portable-arbitrarymap", no_settings, Alpha::kKept, 0, 0},
 };
 
-const color_space kSpaces[] = {B_RGB32,  B_RGBA32,     B_RGB24,      B_RGB16,      B_RGB15,
-                               B_RGBA15, B_CMAP8,      B_GRAY8,      B_GRAY1,      B_RGB32_BIG,
+const color_space kSpaces[] = {B_RGB32,      B_RGBA32,    B_RGB24,     B_RGB16,     B_RGB15,
+                               B_RGBA15,     B_CMAP8,     B_GRAY8,     B_GRAY1,     B_RGB32_BIG,
                                B_RGBA32_BIG, B_RGB24_BIG, B_RGB16_BIG, B_RGB15_BIG, B_RGBA15_BIG};
 
 // 37 x 23 (odd, so rows need padding) of 8 x 8 patches in 48 colours with
@@ -111,7 +155,7 @@ double mean_error(const Picture& a, const Picture& b)
         if (a.pixels[i].a == 0)
             continue;
         total += std::abs(a.pixels[i].r - b.pixels[i].r) + std::abs(a.pixels[i].g - b.pixels[i].g)
-            + std::abs(a.pixels[i].b - b.pixels[i].b);
+                 + std::abs(a.pixels[i].b - b.pixels[i].b);
         count += 3;
     }
     return count > 0 ? total / count : 0;

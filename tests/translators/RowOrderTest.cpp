@@ -37,7 +37,7 @@ Recorded record_decoding(const std::vector<uint8>& file)
     BMemoryIO source(file.data(), file.size());
     RecordingStream stream;
     Recorded recorded;
-    recorded.status = roster()->Translate(&source, NULL, NULL, &stream, B_TRANSLATOR_BITMAP);
+    recorded.status = roster()->Translate(&source, nullptr, nullptr, &stream, B_TRANSLATOR_BITMAP);
     recorded.writes = stream.writes;
     Decoded decoded = decode_bytes(file);
     recorded.rowBytes = (off_t)decoded.picture.width * 4;

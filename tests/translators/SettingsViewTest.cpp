@@ -29,9 +29,9 @@ TEST(SettingsViews, EachTranslatorWithSettingsShowsThemAll)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.translator);
-        BView* view = NULL;
+        BView* view = nullptr;
         BRect extent;
-        ASSERT_EQ(roster()->MakeConfigurationView(translator_named(c.translator), NULL, &view, &extent), B_OK);
+        ASSERT_EQ(roster()->MakeConfigurationView(translator_named(c.translator), nullptr, &view, &extent), B_OK);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(extent, view->Bounds());
         EXPECT_GT(extent.Height(), 10.0f);
@@ -40,9 +40,9 @@ TEST(SettingsViews, EachTranslatorWithSettingsShowsThemAll)
         delete view;
     }
     for (const char* none : {"PNM images", "Raw bitmaps"}) {
-        BView* view = NULL;
+        BView* view = nullptr;
         BRect extent;
-        EXPECT_EQ(roster()->MakeConfigurationView(translator_named(none), NULL, &view, &extent), B_NOT_SUPPORTED);
+        EXPECT_EQ(roster()->MakeConfigurationView(translator_named(none), nullptr, &view, &extent), B_NOT_SUPPORTED);
         EXPECT_EQ(view, nullptr);
     }
 }
@@ -65,8 +65,8 @@ TEST(SettingsViews, ClickingACheckBoxSavesTheSetting)
     unlink((settings_folder() + "/PNG.settings").c_str());
     ASSERT_FALSE(png_is_interlaced());
 
-    BView* view = NULL;
-    ASSERT_EQ(roster()->MakeConfigurationView(translator_named("PNG images"), NULL, &view, NULL), B_OK);
+    BView* view = nullptr;
+    ASSERT_EQ(roster()->MakeConfigurationView(translator_named("PNG images"), nullptr, &view, nullptr), B_OK);
     BWindow* window = new BWindow(BRect(100, 100, 100 + view->Bounds().Width(), 100 + view->Bounds().Height()),
                                   "PNG settings", B_TITLED_WINDOW, 0);
     window->AddChild(view);
@@ -77,8 +77,8 @@ TEST(SettingsViews, ClickingACheckBoxSavesTheSetting)
     BCheckBox* box = dynamic_cast<BCheckBox*>(view->FindView("interlace"));
     ASSERT_NE(box, nullptr);
     BRect boxFrame = box->BoxFrame();
-    BPoint where = box->ConvertToScreen(BPoint((boxFrame.left + boxFrame.right) / 2,
-                                               (boxFrame.top + boxFrame.bottom) / 2));
+    BPoint where =
+        box->ConvertToScreen(BPoint((boxFrame.left + boxFrame.right) / 2, (boxFrame.top + boxFrame.bottom) / 2));
     window->Unlock();
     ASSERT_EQ(HeadlessDisplay::Click(where), B_OK);
     ASSERT_EQ(HeadlessDisplay::WaitForIdle(window), B_OK) << "the click was not handled";

@@ -15,13 +15,13 @@ Decoded decode(BPositionIO* source, BMessage* ioExtension)
 {
     Decoded result;
     translator_info info;
-    if (roster()->Identify(source, ioExtension, &info, 0, NULL, B_TRANSLATOR_BITMAP) == B_OK) {
+    if (roster()->Identify(source, ioExtension, &info, 0, nullptr, B_TRANSLATOR_BITMAP) == B_OK) {
         result.format = info.name;
         result.mime = info.MIME;
     }
     BBitmapStream stream;
-    result.status = roster()->Translate(source, NULL, ioExtension, &stream, B_TRANSLATOR_BITMAP);
-    BBitmap* bitmap = NULL;
+    result.status = roster()->Translate(source, nullptr, ioExtension, &stream, B_TRANSLATOR_BITMAP);
+    BBitmap* bitmap = nullptr;
     if (stream.DetachBitmap(&bitmap) == B_OK) {
         result.space = bitmap->ColorSpace();
         result.picture = picture_of(bitmap);
@@ -45,13 +45,13 @@ Picture read_png_reference(const std::string& path)
 {
     Picture picture;
     FILE* file = fopen(path.c_str(), "rb");
-    if (file == NULL)
+    if (file == nullptr)
         return picture;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, NULL);
+        png_destroy_read_struct(&png, &info, nullptr);
         fclose(file);
         return Picture();
     }
@@ -67,7 +67,7 @@ Picture read_png_reference(const std::string& path)
     for (uint32 y = 0; y < picture.height; y++)
         rows.push_back((png_bytep)&picture.At(0, y));
     png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, NULL);
+    png_destroy_read_struct(&png, &info, nullptr);
     fclose(file);
     return picture;
 }
@@ -85,8 +85,8 @@ Picture read_png_reference(const std::string& path)
             const Pixel& a = actual.At(x, y);
             if (e.a == 0 && a.a == 0)
                 continue;
-            bool close = abs(e.r - a.r) <= tolerance && abs(e.g - a.g) <= tolerance && abs(e.b - a.b) <= tolerance
-                && e.a == a.a;
+            bool close =
+                abs(e.r - a.r) <= tolerance && abs(e.g - a.g) <= tolerance && abs(e.b - a.b) <= tolerance && e.a == a.a;
             if (close)
                 continue;
             if (differences++ < 3)
@@ -111,8 +111,8 @@ ssize_t RecordingStream::WriteAt(off_t position, const void* buffer, size_t size
     return BMallocIO::WriteAt(position, buffer, size);
 }
 
-std::vector<uint8> encoded(const char* translatorName, uint32 outType, const Picture& picture,
-                           BMessage* ioExtension, color_space space)
+std::vector<uint8> encoded(const char* translatorName, uint32 outType, const Picture& picture, BMessage* ioExtension,
+                           color_space space)
 {
     BMallocIO bits;
     write_bits_stream(picture, space, &bits);

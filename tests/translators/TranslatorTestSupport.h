@@ -26,12 +26,12 @@ struct Decoded {
     status_t status = B_ERROR;
     color_space space = B_NO_COLOR_SPACE;
     Picture picture;
-    std::string format;   // the name identify gave
+    std::string format;  // the name identify gave
     std::string mime;
 };
-Decoded decode(BPositionIO* source, BMessage* ioExtension = NULL);
-Decoded decode_file(const std::string& path, BMessage* ioExtension = NULL);
-Decoded decode_bytes(const std::vector<uint8>& bytes, BMessage* ioExtension = NULL);
+Decoded decode(BPositionIO* source, BMessage* ioExtension = nullptr);
+Decoded decode_file(const std::string& path, BMessage* ioExtension = nullptr);
+Decoded decode_bytes(const std::vector<uint8>& bytes, BMessage* ioExtension = nullptr);
 
 // The reference decoding of a PNG file by libpng alone: every pixel expanded to
 // 8-bit RGBA, 16-bit samples scaled.
@@ -60,6 +60,6 @@ std::vector<uint8> cut(const std::vector<uint8>& bytes, size_t length);
 // The file a translator (by name) writes of the picture held in `space`, checked
 // to have been written.
 std::vector<uint8> encoded(const char* translatorName, uint32 outType, const Picture& picture,
-                           BMessage* ioExtension = NULL, color_space space = B_RGBA32);
+                           BMessage* ioExtension = nullptr, color_space space = B_RGBA32);
 
 }  // namespace test

@@ -29,17 +29,17 @@ T* FindChild(BView* parent)
         if (T* found = dynamic_cast<T*>(parent->ChildAt(i)))
             return found;
     }
-    return NULL;
+    return nullptr;
 }
 
 BStatusBar* StatusBarOf(BWindow* window)
 {
-    return window->CountChildren() > 0 ? FindChild<BStatusBar>(window->ChildAt(0)) : NULL;
+    return window->CountChildren() > 0 ? FindChild<BStatusBar>(window->ChildAt(0)) : nullptr;
 }
 
 BButton* StopButtonOf(BWindow* window)
 {
-    return window->CountChildren() > 0 ? FindChild<BButton>(window->ChildAt(0)) : NULL;
+    return window->CountChildren() > 0 ? FindChild<BButton>(window->ChildAt(0)) : nullptr;
 }
 
 float CurrentValue(BWindow* window)
@@ -188,7 +188,7 @@ TEST_F(BarWindowTest, AWindowManagersCloseButtonActsAsStop)
 TEST_F(BarWindowTest, SavingStreamShowsProgressAndStopsOnStop)
 {
     BBitmap bitmap(BRect(0, 0, 99, 9), B_RGB32);  // 4000 pixel bytes
-    BarWindow* window = NULL;
+    BarWindow* window = nullptr;
     {
         ProgressiveBitmapStream stream(&bitmap);
         // 79 bytes and an ellipsis of three: cut before the ellipsis, not inside it.
@@ -222,9 +222,9 @@ TEST_F(BarWindowTest, SavingStreamShowsProgressAndStopsOnStop)
 
 TEST_F(BarWindowTest, LoadingStreamCountsPixelBytesOnly)
 {
-    BarWindow* window = NULL;
+    BarWindow* window = nullptr;
     {
-        ProgressiveBitmapStream stream(NULL, NULL, false, false);
+        ProgressiveBitmapStream stream(nullptr, nullptr, false, false);
         stream.DisplayProgressBar(BPoint(10, 10), "Loading");
         TestPicture picture(10, 10, B_RGB32);
         // The header and one row in one write: only the row's 40 bytes count.

@@ -29,8 +29,7 @@ uint8 DiffusePixel(const uint8* s, float* k, float* e, bool leftOnly, ReferenceP
 
 }  // namespace
 
-ReferenceStreamDitherer::ReferenceStreamDitherer(int32 width, int32 height, uint32 rowBytes,
-                                                 ReferencePalette palette)
+ReferenceStreamDitherer::ReferenceStreamDitherer(int32 width, int32 height, uint32 rowBytes, ReferencePalette palette)
     : rowBytes(rowBytes),
       outputRowBytes((width + 3) & ~3),
       palette(palette),

@@ -38,8 +38,7 @@ protected:
         EXPECT_TRUE(collector->Drain(&earlier)) << "the messages did not arrive in time";
         forgotten = earlier.size();
         stream.reset(new ProgressiveBitmapStream(new BInvoker(new BMessage(MSG_BITMAP_CREATED), collector),
-                                                 new BInvoker(new BMessage(MSG_UPDATE_RECT), collector), dither,
-                                                 keep));
+                                                 new BInvoker(new BMessage(MSG_UPDATE_RECT), collector), dither, keep));
         return stream.get();
     }
 
@@ -72,7 +71,7 @@ protected:
         return count;
     }
 
-    MessageCollector* collector = NULL;
+    MessageCollector* collector = nullptr;
     std::unique_ptr<ProgressiveBitmapStream> stream;
     size_t forgotten = 0;
 };
@@ -89,7 +88,7 @@ TEST_F(LoadingStreamTest, HeaderInOneWriteThenRowByRow)
     std::vector<BMessage> messages = Received();
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].what, uint32(MSG_BITMAP_CREATED));
-    void* announced = NULL;
+    void* announced = nullptr;
     EXPECT_EQ(messages[0].FindPointer("bitmap", &announced), B_OK);
     EXPECT_EQ(announced, stream->Bitmap());
     EXPECT_FALSE(messages[0].HasPointer("org_bitmap"));
@@ -290,10 +289,17 @@ TEST_F(LoadingStreamTest, SeekAndSetSizeStayInsideTheStream)
         off_t expected;  // B_ERROR: refused, the position stays
     };
     const Case cases[] = {
-        {96, SEEK_SET, 96},     {97, SEEK_SET, B_ERROR}, {-1, SEEK_SET, B_ERROR},
-        {-96, SEEK_CUR, 0},     {-1, SEEK_CUR, B_ERROR}, {10, SEEK_CUR, 10},
-        {0, SEEK_END, 96},      {-64, SEEK_END, 32},     {1, SEEK_END, B_ERROR},
-        {0, 3, B_ERROR},        {std::numeric_limits<off_t>::max(), SEEK_CUR, B_ERROR},
+        {96, SEEK_SET, 96},
+        {97, SEEK_SET, B_ERROR},
+        {-1, SEEK_SET, B_ERROR},
+        {-96, SEEK_CUR, 0},
+        {-1, SEEK_CUR, B_ERROR},
+        {10, SEEK_CUR, 10},
+        {0, SEEK_END, 96},
+        {-64, SEEK_END, 32},
+        {1, SEEK_END, B_ERROR},
+        {0, 3, B_ERROR},
+        {std::numeric_limits<off_t>::max(), SEEK_CUR, B_ERROR},
     };
     for (const Case& c : cases) {
         off_t before = stream->Position();
@@ -315,8 +321,8 @@ TEST_F(LoadingStreamTest, DitheringWithKeepingAnnouncesBothBitmaps)
 
     std::vector<BMessage> messages = Received();
     ASSERT_FALSE(messages.empty());
-    void* bitmap = NULL;
-    void* original = NULL;
+    void* bitmap = nullptr;
+    void* original = nullptr;
     ASSERT_EQ(messages[0].FindPointer("bitmap", &bitmap), B_OK);
     ASSERT_EQ(messages[0].FindPointer("org_bitmap", &original), B_OK);
     BBitmap* dithered = static_cast<BBitmap*>(bitmap);
@@ -428,8 +434,8 @@ TEST_F(SavingStreamTest, KeepsTheBitmapsOwnBounds)
     ProgressiveBitmapStream saving(&offset);
     uint8 header[32];
     ASSERT_EQ(saving.ReadAt(0, header, 32), 32);
-    std::vector<uint8> expected = BitsHeaderBytes('bits', offset.Bounds(), offset.BytesPerRow(), B_RGB32,
-                                             uint32(offset.BitsLength()));
+    std::vector<uint8> expected =
+        BitsHeaderBytes('bits', offset.Bounds(), offset.BytesPerRow(), B_RGB32, uint32(offset.BitsLength()));
     EXPECT_EQ(std::vector<uint8>(header, header + 32), expected);
 }
 
@@ -450,7 +456,7 @@ TEST(LoadingStreamDirectionTest, ALoadingStreamGivesBackThePixelsWritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgressiveBitmapStream stream(NULL, NULL, c.dither, c.keep);
+        ProgressiveBitmapStream stream(nullptr, nullptr, c.dither, c.keep);
         uint8 row[12] = {};
         EXPECT_EQ(stream.ReadAt(32, row, 12), B_ERROR) << "read before the header";
         ASSERT_EQ(stream.Write(all.data(), all.size()), ssize_t(all.size()));
@@ -471,7 +477,7 @@ TEST(LoadingStreamDirectionTest, ALoadingStreamGivesBackThePixelsWritten)
 
 TEST(LoadingStreamDirectionTest, HeaderReadsAndNegativeWritesFailOnALoadingStream)
 {
-    ProgressiveBitmapStream stream(NULL, NULL, false, false);
+    ProgressiveBitmapStream stream(nullptr, nullptr, false, false);
     TestPicture picture(2, 2, B_RGB32);
     std::vector<uint8> all = picture.Stream();
     ASSERT_EQ(stream.Write(all.data(), all.size()), ssize_t(all.size()));

@@ -50,7 +50,7 @@ TEST(StreamDitherTest, RowAlignedWritesEqualTheWholePictureDithering)
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
         TestPicture picture(size.width, size.height, B_RGB32);
         picture.pixels = NoisePixels(picture.pixels.size(), uint32(size.width * 31 + size.height));
-        ProgressiveBitmapStream stream(NULL, NULL, true, false);
+        ProgressiveBitmapStream stream(nullptr, nullptr, true, false);
 
         // The header with the first row, then pieces of 2, 5, 1 ... rows.
         std::vector<uint8> first(picture.header);
@@ -78,7 +78,7 @@ class StreamAndModel {
 public:
     StreamAndModel(const TestPicture& picture)
         : picture(picture),
-          stream(NULL, NULL, true, false),
+          stream(nullptr, nullptr, true, false),
           model(picture.width, picture.height, picture.rowBytes, SystemPalette())
     {
         EXPECT_EQ(stream.Write(picture.header.data(), 32), 32);
@@ -207,7 +207,7 @@ TEST(StreamDitherTest, RowsLongerThanThePictureDitherOnlyItsWidth)
     std::vector<uint8> expected = DitheredWhole(width, height, unpadded);
     for (uint32 rowBytes : {4 * width + 2, 4 * width + 8, 4 * width + 1000}) {
         SCOPED_TRACE(rowBytes);
-        ProgressiveBitmapStream stream(NULL, NULL, true, true);
+        ProgressiveBitmapStream stream(nullptr, nullptr, true, true);
         std::vector<uint8> header =
             BitsHeaderBytes('bits', BRect(0, 0, width - 1, height - 1), rowBytes, B_RGB32, rowBytes * height);
         ASSERT_EQ(stream.Write(header.data(), 32), 32);

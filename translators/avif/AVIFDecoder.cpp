@@ -20,11 +20,16 @@ const uint64 kMaxReadBytes = 512ull << 20;
 status_t status_for(avifResult result)
 {
     switch (result) {
-        case AVIF_RESULT_OK: return B_OK;
-        case AVIF_RESULT_OUT_OF_MEMORY: return B_NO_MEMORY;
-        case AVIF_RESULT_NO_CODEC_AVAILABLE: return B_NOT_SUPPORTED;
-        case AVIF_RESULT_IO_ERROR: return B_IO_ERROR;
-        default: return B_ILLEGAL_DATA;
+        case AVIF_RESULT_OK:
+            return B_OK;
+        case AVIF_RESULT_OUT_OF_MEMORY:
+            return B_NO_MEMORY;
+        case AVIF_RESULT_NO_CODEC_AVAILABLE:
+            return B_NOT_SUPPORTED;
+        case AVIF_RESULT_IO_ERROR:
+            return B_IO_ERROR;
+        default:
+            return B_ILLEGAL_DATA;
     }
 }
 
@@ -36,7 +41,7 @@ AVIFDecoder::AVIFDecoder(BPositionIO* source, BPositionIO* destination, const BM
       fWriter(destination, ioExtension),
       fLimits(limits),
       fSettings(settings),
-      fDecoder(NULL),
+      fDecoder(nullptr),
       fLength(0)
 {
     memset(&fIO, 0, sizeof(fIO));
@@ -44,7 +49,7 @@ AVIFDecoder::AVIFDecoder(BPositionIO* source, BPositionIO* destination, const BM
 
 AVIFDecoder::~AVIFDecoder()
 {
-    if (fDecoder != NULL)
+    if (fDecoder != nullptr)
         avifDecoderDestroy(fDecoder);
 }
 
@@ -82,7 +87,7 @@ status_t AVIFDecoder::Parse()
     if (status != B_OK)
         return status;
     fDecoder = avifDecoderCreate();
-    if (fDecoder == NULL)
+    if (fDecoder == nullptr)
         return B_NO_MEMORY;
     fDecoder->maxThreads = (int)std::max(1u, std::thread::hardware_concurrency());
     // Sizes are held against the limits here once parsed, for a clear refusal (libavif
@@ -145,7 +150,7 @@ status_t AVIFDecoder::WriteBand(uint32 top, uint32 rows)
     uint32 viewBottom = std::min(image->height, top + rows + kContextRows);
     avifCropRect rect = {0, viewTop, image->width, viewBottom - viewTop};
     avifImage* view = avifImageCreateEmpty();
-    if (view == NULL)
+    if (view == nullptr)
         return B_NO_MEMORY;
     avifResult result = avifImageSetViewRect(view, image, &rect);
 
@@ -162,7 +167,7 @@ status_t AVIFDecoder::WriteBand(uint32 top, uint32 rows)
         return status_for(result);
 
     uint8* first = fBand.data() + (size_t)(top - viewTop) * rgb.rowBytes;
-    if (fProfile != NULL)
+    if (fProfile != nullptr)
         fProfile->ConvertRows(first, image->width, rows, rgb.rowBytes);
     return fOriented->WriteRows(top, rows, first, rgb.rowBytes);
 }

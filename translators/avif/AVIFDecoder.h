@@ -52,7 +52,7 @@ private:
     avifDecoder* fDecoder;
     avifIO fIO;
     uint64 fLength;
-    std::vector<uint8> fReadBuffer;   // what the last Read handed to libavif
+    std::vector<uint8> fReadBuffer;  // what the last Read handed to libavif
     std::vector<uint8> fBand;
     std::unique_ptr<translators::ColorProfile> fProfile;
 };

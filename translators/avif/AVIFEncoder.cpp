@@ -15,14 +15,14 @@ namespace {
 
 // Frees libavif's objects when the encoding ends, however it ends.
 struct AVIFObjects {
-    avifImage* image = NULL;
-    avifEncoder* encoder = NULL;
+    avifImage* image = nullptr;
+    avifEncoder* encoder = nullptr;
     avifRWData output = AVIF_DATA_EMPTY;
     ~AVIFObjects()
     {
-        if (image != NULL)
+        if (image != nullptr)
             avifImageDestroy(image);
-        if (encoder != NULL)
+        if (encoder != nullptr)
             avifEncoderDestroy(encoder);
         avifRWDataFree(&output);
     }
@@ -38,10 +38,7 @@ int quantizer_for(int quality)
 
 AVIFEncoder::AVIFEncoder(BPositionIO* source, BPositionIO* destination, const AVIFEncoderSettings& settings,
                          const PictureLimits& limits)
-    : fReader(source),
-      fDestination(destination),
-      fSettings(settings),
-      fLimits(limits)
+    : fReader(source), fDestination(destination), fSettings(settings), fLimits(limits)
 {
 }
 
@@ -69,14 +66,13 @@ status_t AVIFEncoder::Encode()
     AVIFObjects objects;
     avifPixelFormat format = fSettings.lossless ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420;
     objects.image = avifImageCreate(width, height, 8, format);
-    if (objects.image == NULL)
+    if (objects.image == nullptr)
         return B_NO_MEMORY;
     avifImage* image = objects.image;
     image->yuvRange = AVIF_RANGE_FULL;
     image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
     image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
-    image->matrixCoefficients = fSettings.lossless ? AVIF_MATRIX_COEFFICIENTS_IDENTITY
-                                                   : AVIF_MATRIX_COEFFICIENTS_BT601;
+    image->matrixCoefficients = fSettings.lossless ? AVIF_MATRIX_COEFFICIENTS_IDENTITY : AVIF_MATRIX_COEFFICIENTS_BT601;
 
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, image);
@@ -91,13 +87,13 @@ status_t AVIFEncoder::Encode()
     std::vector<uint8>().swap(bgra);
 
     objects.encoder = avifEncoderCreate();
-    if (objects.encoder == NULL)
+    if (objects.encoder == nullptr)
         return B_NO_MEMORY;
     avifEncoder* encoder = objects.encoder;
     int quantizer = fSettings.lossless ? AVIF_QUANTIZER_LOSSLESS : quantizer_for(fSettings.quality);
     encoder->minQuantizer = encoder->maxQuantizer = quantizer;
-    encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = fSettings.lossless ? AVIF_QUANTIZER_LOSSLESS
-                                                                                  : quantizer / 2;
+    encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha =
+        fSettings.lossless ? AVIF_QUANTIZER_LOSSLESS : quantizer / 2;
     encoder->speed = fSettings.speed;
     encoder->maxThreads = (int)std::max(1u, std::thread::hardware_concurrency());
     result = avifEncoderWrite(encoder, image, &objects.output);

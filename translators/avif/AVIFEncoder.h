@@ -10,9 +10,9 @@
 class BPositionIO;
 
 struct AVIFEncoderSettings {
-    int quality = 80;      // 0..100
+    int quality = 80;  // 0..100
     bool lossless = false;
-    int speed = 6;         // 0..10
+    int speed = 6;  // 0..10
 };
 
 class AVIFEncoder {

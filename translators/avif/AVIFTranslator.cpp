@@ -19,9 +19,8 @@ using namespace translators;
 
 namespace {
 
-const translation_format kAVIFFormat = {AVIF_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/avif",
-                                        "AVIF image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f,
+const translation_format kAVIFFormat = {AVIF_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/avif", "AVIF image"};
+const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,      0.4f, 0.6f,
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (AVIF)"};
 const translation_format kFormats[] = {kAVIFFormat, kBitsFormat};
 
@@ -33,9 +32,9 @@ const translation_format* format_of(BPositionIO* source)
     uint8 start[kFileTypeBytes];
     ssize_t got = source->ReadAt(source->Position(), start, sizeof(start));
     if (got < 12)
-        return NULL;
+        return nullptr;
     avifROData data = {start, (size_t)got};
-    return avifPeekCompatibleFileType(&data) == AVIF_TRUE ? &kAVIFFormat : NULL;
+    return avifPeekCompatibleFileType(&data) == AVIF_TRUE ? &kAVIFFormat : nullptr;
 }
 
 status_t decode(const TranslationRequest& request)
@@ -73,9 +72,10 @@ const TranslatorDefinition kDefinition = {
     "AVIF images",
     "Reads and writes AVIF pictures, lossy and lossless (libavif).",
     100,
-    kFormats,   // input
-    kFormats,   // output
-    AVIF_SETTINGS_NAME, avif_default_settings,
+    kFormats,  // input
+    kFormats,  // output
+    AVIF_SETTINGS_NAME,
+    avif_default_settings,
     format_of,
     decode,
     encode,

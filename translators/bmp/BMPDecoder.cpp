@@ -9,15 +9,16 @@ using namespace translators;
 
 namespace {
 
-uint32 u32(const uint8* p) { return (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24; }
+uint32 u32(const uint8* p)
+{
+    return (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;
+}
 
 }  // namespace
 
 BMPDecoder::BMPDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
                        const PictureLimits& limits)
-    : fReader(source),
-      fWriter(destination, ioExtension),
-      fLimits(limits)
+    : fReader(source), fWriter(destination, ioExtension), fLimits(limits)
 {
     memset(fPalette, 0, sizeof(fPalette));
     memset(fChannels, 0, sizeof(fChannels));

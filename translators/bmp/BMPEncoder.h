@@ -34,6 +34,6 @@ private:
     uint32 fRowBytes;
     rgb_color fPalette[256];
     int fColorCount;
-    std::vector<uint8> fIndexes;   // 8-bit files: the whole picture
+    std::vector<uint8> fIndexes;  // 8-bit files: the whole picture
     std::vector<uint8> fBGRA;
 };

@@ -14,8 +14,14 @@ const uint32 kOS2CoreHeaderSize = 12;
 const uint32 kInfoHeaderSize = 40;
 const uint32 kLargestHeaderSize = 124;
 
-uint16 u16(const uint8* p) { return (uint16)(p[0] | p[1] << 8); }
-uint32 u32(const uint8* p) { return (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24; }
+uint16 u16(const uint8* p)
+{
+    return (uint16)(p[0] | p[1] << 8);
+}
+uint32 u32(const uint8* p)
+{
+    return (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;
+}
 
 bool is_known_header_size(uint32 size)
 {
@@ -33,7 +39,7 @@ bool is_os2_v2(uint32 size)
 bool looks_like_bmp(const uint8* start, size_t length)
 {
     return length >= kFileHeaderSize + 4 && start[0] == 'B' && start[1] == 'M'
-        && is_known_header_size(u32(start + kFileHeaderSize));
+           && is_known_header_size(u32(start + kFileHeaderSize));
 }
 
 status_t BMPHeader::ReadInfoHeader(const uint8* info)
@@ -109,18 +115,36 @@ status_t BMPHeader::ReadMasks(SourceReader& reader, const uint8* info)
 status_t BMPHeader::Check()
 {
     switch (bitCount) {
-        case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-        default: return B_ILLEGAL_DATA;
+        case 1:
+        case 2:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            break;
+        default:
+            return B_ILLEGAL_DATA;
     }
     switch (compression) {
-        case kBMPUncompressed: break;
-        case kBMPRLE8: if (bitCount != 8) return B_ILLEGAL_DATA; break;
-        case kBMPRLE4: if (bitCount != 4) return B_ILLEGAL_DATA; break;
+        case kBMPUncompressed:
+            break;
+        case kBMPRLE8:
+            if (bitCount != 8)
+                return B_ILLEGAL_DATA;
+            break;
+        case kBMPRLE4:
+            if (bitCount != 4)
+                return B_ILLEGAL_DATA;
+            break;
         case kBMPBitFields:
-        case kBMPAlphaBitFields: break;
+        case kBMPAlphaBitFields:
+            break;
         case kBMPJPEG:
-        case kBMPPNG: return B_NOT_SUPPORTED;
-        default: return B_ILLEGAL_DATA;
+        case kBMPPNG:
+            return B_NOT_SUPPORTED;
+        default:
+            return B_ILLEGAL_DATA;
     }
     // Rows of run-length data run bottom up only.
     if (IsRLE() && topDown)

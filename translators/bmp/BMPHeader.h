@@ -29,11 +29,11 @@ struct BMPHeader {
     bool topDown = false;
     uint16 bitCount = 0;
     uint32 compression = kBMPUncompressed;
-    uint32 colorCount = 0;        // palette entries to read (bit counts up to 8)
+    uint32 colorCount = 0;  // palette entries to read (bit counts up to 8)
     uint32 paletteOffset = 0;
     uint32 paletteEntrySize = 4;
     uint32 masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha (16 and 32 bits a pixel)
-    uint64 rowBytes = 0;          // of an uncompressed row, padded to 4 bytes
+    uint64 rowBytes = 0;             // of an uncompressed row, padded to 4 bytes
 
     // B_NO_TRANSLATOR for data that is not a BMP file, B_ILLEGAL_DATA or
     // B_NOT_SUPPORTED for one this translator does not read.

@@ -13,7 +13,7 @@ using namespace translators;
 namespace {
 
 const translation_format kBMPFormat = {BMP_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.6f, 0.8f, "image/bmp", "BMP image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f,
+const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,     0.4f, 0.6f,
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (BMP)"};
 const translation_format kFormats[] = {kBMPFormat, kBitsFormat};
 
@@ -21,8 +21,8 @@ const translation_format* format_of(BPositionIO* source)
 {
     uint8 start[18];
     bool bmp = read_exactly_at(source, source->Position(), start, sizeof(start)) == B_OK
-        && looks_like_bmp(start, sizeof(start));
-    return bmp ? &kBMPFormat : NULL;
+               && looks_like_bmp(start, sizeof(start));
+    return bmp ? &kBMPFormat : nullptr;
 }
 
 status_t decode(const TranslationRequest& request)
@@ -51,9 +51,10 @@ const TranslatorDefinition kDefinition = {
     "BMP images",
     "Reads Windows and OS/2 BMP pictures of every depth, run-length compressed ones too, and writes BMP files.",
     100,
-    kFormats,   // input
-    kFormats,   // output
-    BMP_SETTINGS_NAME, bmp_default_settings,
+    kFormats,  // input
+    kFormats,  // output
+    BMP_SETTINGS_NAME,
+    bmp_default_settings,
     format_of,
     decode,
     encode,

@@ -19,10 +19,14 @@ const uint64 kWorkingBytesPerPixel = 8;
 int orientation_of_flip(int flip)
 {
     switch (flip) {
-        case 3: return 3;
-        case 5: return 8;
-        case 6: return 6;
-        default: return 1;
+        case 3:
+            return 3;
+        case 5:
+            return 8;
+        case 6:
+            return 6;
+        default:
+            return 1;
     }
 }
 
@@ -31,26 +35,28 @@ int orientation_of_flip(int flip)
 status_t status_for_libraw(int error)
 {
     switch (error) {
-        case LIBRAW_SUCCESS: return B_OK;
-        case LIBRAW_FILE_UNSUPPORTED: return B_NO_TRANSLATOR;
+        case LIBRAW_SUCCESS:
+            return B_OK;
+        case LIBRAW_FILE_UNSUPPORTED:
+            return B_NO_TRANSLATOR;
         case LIBRAW_UNSUFFICIENT_MEMORY:
         case LIBRAW_TOO_BIG:
-        case LIBRAW_MEMPOOL_OVERFLOW: return B_NO_MEMORY;
-        case LIBRAW_IO_ERROR: return B_ILLEGAL_DATA;   // libraw's word for data that ends early
+        case LIBRAW_MEMPOOL_OVERFLOW:
+            return B_NO_MEMORY;
+        case LIBRAW_IO_ERROR:
+            return B_ILLEGAL_DATA;  // libraw's word for data that ends early
         case LIBRAW_NO_THUMBNAIL:
         case LIBRAW_UNSUPPORTED_THUMBNAIL:
-        case LIBRAW_NOT_IMPLEMENTED: return B_NOT_SUPPORTED;
-        default: return B_ILLEGAL_DATA;
+        case LIBRAW_NOT_IMPLEMENTED:
+            return B_NOT_SUPPORTED;
+        default:
+            return B_ILLEGAL_DATA;
     }
 }
 
 CameraRawDecoder::CameraRawDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
                                    const PictureLimits& limits, const CameraRawReadSettings& settings)
-    : fStream(source),
-      fWriter(destination, ioExtension),
-      fLimits(limits),
-      fSettings(settings),
-      fDataBroken(false)
+    : fStream(source), fWriter(destination, ioExtension), fLimits(limits), fSettings(settings), fDataBroken(false)
 {
 }
 
@@ -84,8 +90,8 @@ status_t CameraRawDecoder::Open()
     libraw_output_params_t& params = fRaw->imgdata.params;
     params.max_raw_memory_mb = (unsigned)std::max<uint64>(1, std::min<uint64>(fLimits.maxBytes >> 20, UINT32_MAX));
     params.output_bps = 8;
-    params.output_color = 1;     // sRGB primaries
-    params.gamm[0] = 1 / 2.4;    // and sRGB's curve
+    params.output_color = 1;   // sRGB primaries
+    params.gamm[0] = 1 / 2.4;  // and sRGB's curve
     params.gamm[1] = 12.92;
     params.use_camera_wb = 1;
     params.user_flip = fSettings.applyOrientation ? -1 : 0;
@@ -112,11 +118,11 @@ status_t CameraRawDecoder::DecodeFull()
     if (error != LIBRAW_SUCCESS)
         return status_for_libraw(error);
     libraw_processed_image_t* image = fRaw->dcraw_make_mem_image(&error);
-    if (image == NULL)
+    if (image == nullptr)
         return status_for_libraw(error);
     status_t status = B_ILLEGAL_DATA;
     if (image->type == LIBRAW_IMAGE_BITMAP && image->bits == 8 && (image->colors == 3 || image->colors == 1)) {
-        OrientedRowWriter writer(&fWriter, 1);   // libraw turned it already
+        OrientedRowWriter writer(&fWriter, 1);  // libraw turned it already
         status = write_rgb_picture(image->data, image->width, image->height, image->colors,
                                    (size_t)image->width * image->colors, &writer, fLimits);
     }
@@ -135,7 +141,7 @@ status_t CameraRawDecoder::DecodePreview()
     if (error != LIBRAW_SUCCESS)
         return status_for_libraw(error);
     const libraw_thumbnail_t& thumbnail = fRaw->imgdata.thumbnail;
-    if (thumbnail.thumb == NULL || thumbnail.tlength == 0)
+    if (thumbnail.thumb == nullptr || thumbnail.tlength == 0)
         return B_NOT_SUPPORTED;
     OrientedRowWriter writer(&fWriter, PreviewOrientation());
     const uint8* data = (const uint8*)thumbnail.thumb;
@@ -145,8 +151,8 @@ status_t CameraRawDecoder::DecodePreview()
         uint64 needed = (uint64)thumbnail.twidth * thumbnail.theight * 3;
         if (thumbnail.twidth == 0 || needed > thumbnail.tlength)
             return B_ILLEGAL_DATA;
-        return write_rgb_picture(data, thumbnail.twidth, thumbnail.theight, 3, (size_t)thumbnail.twidth * 3,
-                                 &writer, fLimits);
+        return write_rgb_picture(data, thumbnail.twidth, thumbnail.theight, 3, (size_t)thumbnail.twidth * 3, &writer,
+                                 fLimits);
     }
     return B_NOT_SUPPORTED;
 }

@@ -61,7 +61,7 @@ private:
     translators::PictureLimits fLimits;
     CameraRawReadSettings fSettings;
     std::unique_ptr<LibRaw> fRaw;
-    bool fDataBroken;     // libraw met the end of the data, or data it could not read
+    bool fDataBroken;  // libraw met the end of the data, or data it could not read
 };
 
 // libraw's status as the kit's.

@@ -21,9 +21,7 @@ namespace {
 const float kQuality = 0.8f;
 const float kCapability = 0.8f;
 
-enum RawKind {
-    kDNG, kCR2, kCR3, kCRW, kNEF, kARW, kRAF, kORF, kRW2, kPEF, kSRW, kX3F, kMRW, kOtherRaw, kRawKindCount
-};
+enum RawKind { kDNG, kCR2, kCR3, kCRW, kNEF, kARW, kRAF, kORF, kRW2, kPEF, kSRW, kX3F, kMRW, kOtherRaw, kRawKindCount };
 
 const translation_format kRawFormats[kRawKindCount] = {
     {'DNG ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-adobe-dng", "DNG camera raw picture"},
@@ -34,8 +32,7 @@ const translation_format kRawFormats[kRawKindCount] = {
     {'ARW ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-sony-arw", "Sony ARW camera raw picture"},
     {'RAF ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-fuji-raf", "Fujifilm RAF camera raw picture"},
     {'ORF ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-olympus-orf", "Olympus ORF camera raw picture"},
-    {'RW2 ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-panasonic-rw2",
-     "Panasonic RW2 camera raw picture"},
+    {'RW2 ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-panasonic-rw2", "Panasonic RW2 camera raw picture"},
     {'PEF ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-pentax-pef", "Pentax PEF camera raw picture"},
     {'SRW ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-samsung-srw", "Samsung SRW camera raw picture"},
     {'X3F ', B_TRANSLATOR_BITMAP, kQuality, kCapability, "image/x-sigma-x3f", "Sigma X3F camera raw picture"},
@@ -49,21 +46,13 @@ struct Signature {
     size_t offset;
     const char* bytes;
     size_t length;
-    RawKind kind;      // kOtherRaw: decided by the camera's maker
+    RawKind kind;  // kOtherRaw: decided by the camera's maker
 };
 
 const Signature kSignatures[] = {
-    {0, "II*\0", 4, kOtherRaw},
-    {0, "MM\0*", 4, kOtherRaw},
-    {0, "IIRO", 4, kORF},
-    {0, "IIRS", 4, kORF},
-    {0, "MMOR", 4, kORF},
-    {0, "IIU\0", 4, kRW2},
-    {0, "FUJIFILM", 8, kRAF},
-    {4, "ftypcrx ", 8, kCR3},
-    {6, "HEAPCCDR", 8, kCRW},
-    {0, "\0MRM", 4, kMRW},
-    {0, "FOVb", 4, kX3F},
+    {0, "II*\0", 4, kOtherRaw}, {0, "MM\0*", 4, kOtherRaw}, {0, "IIRO", 4, kORF},     {0, "IIRS", 4, kORF},
+    {0, "MMOR", 4, kORF},       {0, "IIU\0", 4, kRW2},      {0, "FUJIFILM", 8, kRAF}, {4, "ftypcrx ", 8, kCR3},
+    {6, "HEAPCCDR", 8, kCRW},   {0, "\0MRM", 4, kMRW},      {0, "FOVb", 4, kX3F},
 };
 
 struct MakerKind {
@@ -73,8 +62,8 @@ struct MakerKind {
 
 // The raw files of TIFF structure, told apart by the maker.
 const MakerKind kMakerKinds[] = {
-    {"Canon", kCR2}, {"Nikon", kNEF}, {"Sony", kARW}, {"Olympus", kORF}, {"OM Digital", kORF},
-    {"Panasonic", kRW2}, {"Leica", kRW2}, {"Pentax", kPEF}, {"Ricoh", kPEF}, {"Samsung", kSRW},
+    {"Canon", kCR2},     {"Nikon", kNEF}, {"Sony", kARW},   {"Olympus", kORF}, {"OM Digital", kORF},
+    {"Panasonic", kRW2}, {"Leica", kRW2}, {"Pentax", kPEF}, {"Ricoh", kPEF},   {"Samsung", kSRW},
 };
 
 const Signature* signature_of(BPositionIO* source)
@@ -86,7 +75,7 @@ const Signature* signature_of(BPositionIO* source)
             && memcmp(start + signature.offset, signature.bytes, signature.length) == 0)
             return &signature;
     }
-    return NULL;
+    return nullptr;
 }
 
 RawKind kind_of(const Signature& signature, const CameraRawFile& file)
@@ -108,8 +97,8 @@ const translation_format* format_of(BPositionIO* source)
 {
     const Signature* signature = signature_of(source);
     CameraRawFile file;
-    if (signature == NULL || CameraRawDecoder::Identify(source, &file) != B_OK)
-        return NULL;
+    if (signature == nullptr || CameraRawDecoder::Identify(source, &file) != B_OK)
+        return nullptr;
     return &kRawFormats[kind_of(*signature, file)];
 }
 
@@ -139,10 +128,11 @@ const TranslatorDefinition kDefinition = {
     100,
     kRawFormats,
     kOutputFormats,
-    CAMERA_RAW_SETTINGS_NAME, camera_raw_default_settings,
+    CAMERA_RAW_SETTINGS_NAME,
+    camera_raw_default_settings,
     format_of,
     decode,
-    NULL,   // writes nothing
+    nullptr,  // writes nothing
     kControls,
 };
 

@@ -5,7 +5,7 @@
 #include "Message.h"
 #include "TranslationDefs.h"
 
-#define CAMERA_RAW_SETTING_PREVIEW "embedded_preview"   // bool: the camera's preview, not the raw data
+#define CAMERA_RAW_SETTING_PREVIEW "embedded_preview"  // bool: the camera's preview, not the raw data
 
 #define CAMERA_RAW_SETTINGS_NAME "Camera RAW"
 

@@ -25,9 +25,7 @@ void jpeg_error_exit(j_common_ptr info)
     longjmp(((JPEGErrors*)info->err)->jump, 1);
 }
 
-void jpeg_quiet(j_common_ptr, int)
-{
-}
+void jpeg_quiet(j_common_ptr, int) {}
 
 // Runs libjpeg once the object is set up; a libjpeg error comes back here.
 status_t decode_jpeg(jpeg_decompress_struct* info, JPEGErrors* errors, OrientedRowWriter* writer,
@@ -89,8 +87,7 @@ status_t write_rgb_picture(const uint8* pixels, uint32 width, uint32 height, int
     return status != B_OK ? status : finished;
 }
 
-status_t write_jpeg_picture(const uint8* data, size_t length, OrientedRowWriter* writer,
-                            const PictureLimits& limits)
+status_t write_jpeg_picture(const uint8* data, size_t length, OrientedRowWriter* writer, const PictureLimits& limits)
 {
     if (length > ULONG_MAX)
         return B_ILLEGAL_DATA;

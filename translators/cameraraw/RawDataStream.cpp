@@ -14,9 +14,7 @@ const size_t kLongestNumber = 63;
 
 }  // namespace
 
-RawDataStream::RawDataStream(BPositionIO* source)
-    : fReader(source),
-      fLength(0)
+RawDataStream::RawDataStream(BPositionIO* source) : fReader(source), fLength(0)
 {
     fStatus = fReader.GetLength(&fLength);
 }
@@ -41,10 +39,17 @@ int RawDataStream::seek(INT64 offset, int whence)
 {
     INT64 base;
     switch (whence) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = (INT64)fReader.Offset(); break;
-        case SEEK_END: base = (INT64)fLength; break;
-        default: return -1;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = (INT64)fReader.Offset();
+            break;
+        case SEEK_END:
+            base = (INT64)fLength;
+            break;
+        default:
+            return -1;
     }
     INT64 target;
     if (__builtin_add_overflow(base, offset, &target) || target < 0)
@@ -71,8 +76,8 @@ int RawDataStream::get_char()
 
 char* RawDataStream::gets(char* buffer, int size)
 {
-    if (buffer == NULL || size <= 0)
-        return NULL;
+    if (buffer == nullptr || size <= 0)
+        return nullptr;
     int length = 0;
     while (length < size - 1) {
         int c = get_char();
@@ -83,7 +88,7 @@ char* RawDataStream::gets(char* buffer, int size)
             break;
     }
     buffer[length] = '\0';
-    return length > 0 ? buffer : NULL;
+    return length > 0 ? buffer : nullptr;
 }
 
 // One number in the format libraw asks for ("%d" or "%f"), after white space.
@@ -113,5 +118,5 @@ int RawDataStream::eof()
 
 void* RawDataStream::make_jas_stream()
 {
-    return NULL;  // JPEG 2000 raw data is not read
+    return nullptr;  // JPEG 2000 raw data is not read
 }

@@ -35,9 +35,21 @@ void encode_bitmap_header(const TranslatorBitmap& header, uint8 out[kBitmapHeade
 static bool is_known_color_space(uint32 code)
 {
     switch (code) {
-        case B_RGB32: case B_RGBA32: case B_RGB24: case B_RGB16: case B_RGB15: case B_RGBA15:
-        case B_CMAP8: case B_GRAY8: case B_GRAY1: case B_RGB32_BIG: case B_RGBA32_BIG: case B_RGB24_BIG:
-        case B_RGB16_BIG: case B_RGB15_BIG: case B_RGBA15_BIG:
+        case B_RGB32:
+        case B_RGBA32:
+        case B_RGB24:
+        case B_RGB16:
+        case B_RGB15:
+        case B_RGBA15:
+        case B_CMAP8:
+        case B_GRAY8:
+        case B_GRAY1:
+        case B_RGB32_BIG:
+        case B_RGBA32_BIG:
+        case B_RGB24_BIG:
+        case B_RGB16_BIG:
+        case B_RGB15_BIG:
+        case B_RGBA15_BIG:
             return true;
         default:
             return false;

@@ -19,12 +19,7 @@ status_t identify_bitmap_stream(BPositionIO* source, TranslatorBitmap* header)
 }
 
 BitmapStreamReader::BitmapStreamReader(BPositionIO* source)
-    : fSource(source),
-      fBase(source->Position()),
-      fWidth(0),
-      fHeight(0),
-      fNextRow(0),
-      fUsedRowBytes(0)
+    : fSource(source), fBase(source->Position()), fWidth(0), fHeight(0), fNextRow(0), fUsedRowBytes(0)
 {
     if (fBase < 0)
         fBase = 0;
@@ -90,14 +85,14 @@ status_t BitmapStreamReader::ReadRowBGRA(uint8* bgra)
 
 status_t BitmapStreamReader::ReadPictureBGRA(uint8* bgra, bool* hasAlpha)
 {
-    if (hasAlpha != NULL)
+    if (hasAlpha != nullptr)
         *hasAlpha = false;
     for (fNextRow = 0; fNextRow < fHeight;) {
         uint8* row = bgra + (size_t)fNextRow * fWidth * 4;
         status_t status = ReadRowBGRA(row);
         if (status != B_OK)
             return status;
-        if (hasAlpha != NULL)
+        if (hasAlpha != nullptr)
             *hasAlpha = *hasAlpha || (MayHaveAlpha() && bgra_row_has_alpha(row, fWidth));
     }
     return B_OK;

@@ -33,7 +33,7 @@ public:
     status_t ReadRowBGRA(uint8* bgra);
     // Every row from the first, unpacked to BGRA into 4 x Width() x Height() bytes;
     // with hasAlpha, whether any of them is not opaque.
-    status_t ReadPictureBGRA(uint8* bgra, bool* hasAlpha = NULL);
+    status_t ReadPictureBGRA(uint8* bgra, bool* hasAlpha = nullptr);
     uint32 NextRow() const { return fNextRow; }
     // Makes `row` the next row read (for formats that store rows bottom up).
     void SeekRow(uint32 row) { fNextRow = row; }

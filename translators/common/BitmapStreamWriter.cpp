@@ -15,8 +15,8 @@ namespace translators {
 bool wants_cmap8(const BMessage* ioExtension)
 {
     int32 space;
-    return ioExtension != NULL && ioExtension->FindInt32(B_TRANSLATOR_EXT_BITMAP_COLOR_SPACE, &space) == B_OK
-        && space == B_CMAP8;
+    return ioExtension != nullptr && ioExtension->FindInt32(B_TRANSLATOR_EXT_BITMAP_COLOR_SPACE, &space) == B_OK
+           && space == B_CMAP8;
 }
 
 BitmapStreamWriter::BitmapStreamWriter(BPositionIO* destination, const BMessage* ioExtension)
@@ -30,7 +30,7 @@ BitmapStreamWriter::BitmapStreamWriter(BPositionIO* destination, const BMessage*
 {
     if (fBase < 0)
         fBase = 0;
-    SetPalette(NULL, 0);
+    SetPalette(nullptr, 0);
 }
 
 status_t BitmapStreamWriter::Prepare(uint32 width, uint32 height, bool hasAlpha, const PictureLimits& limits)
@@ -58,7 +58,7 @@ status_t BitmapStreamWriter::Begin()
 void BitmapStreamWriter::SetPalette(const rgb_color* colors, int32 count)
 {
     for (int32 i = 0; i < 256; i++)
-        fPalette[i] = (colors != NULL && i < count) ? colors[i] : make_color(0, 0, 0, 255);
+        fPalette[i] = (colors != nullptr && i < count) ? colors[i] : make_color(0, 0, 0, 255);
     palette_to_cmap8(fPalette, 256, fPaletteIndexes);
 }
 
@@ -92,8 +92,7 @@ void BitmapStreamWriter::DeliverPixels(const uint8* in, uint32 count, RowLayout 
         bgra_to_cmap8(in, count, out);
 }
 
-const uint8* BitmapStreamWriter::ConvertRows(uint32 rowCount, const uint8* rows, size_t stride,
-                                             RowLayout layout)
+const uint8* BitmapStreamWriter::ConvertRows(uint32 rowCount, const uint8* rows, size_t stride, RowLayout layout)
 {
     size_t rowBytes = fHeader.rowBytes;
     size_t inRowBytes = layout == RowLayout::kBGRA ? (size_t)fWidth * 4 : fWidth;

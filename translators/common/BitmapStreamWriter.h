@@ -30,8 +30,8 @@ class BPositionIO;
 namespace translators {
 
 enum class RowLayout {
-    kBGRA,     // 4 bytes a pixel: blue, green, red, alpha
-    kIndexed   // 1 byte a pixel: an index into the palette given to SetPalette
+    kBGRA,    // 4 bytes a pixel: blue, green, red, alpha
+    kIndexed  // 1 byte a pixel: an index into the palette given to SetPalette
 };
 
 // Whether the ioExtension asks for B_CMAP8 pixels.
@@ -75,7 +75,7 @@ private:
 
     BPositionIO* fDestination;
     off_t fBase;
-    off_t fPosition;          // where the destination stands, from fBase
+    off_t fPosition;  // where the destination stands, from fBase
     bool fCMAP8;
     bool fPrepared;
     uint32 fWidth;

@@ -38,15 +38,15 @@ cmsHPROFILE make_srgb_primaries_profile(cmsToneCurve* curve)
 cmsToneCurve* make_srgb_curve()
 {
     const cmsFloat64Number parameters[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
-    return cmsBuildParametricToneCurve(NULL, 4, parameters);
+    return cmsBuildParametricToneCurve(nullptr, 4, parameters);
 }
 
 // Linear light with sRGB's primaries and white: where the tables meet.
 cmsHPROFILE make_linear_srgb_profile()
 {
-    cmsToneCurve* linear = cmsBuildGamma(NULL, 1.0);
-    if (linear == NULL)
-        return NULL;
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    if (linear == nullptr)
+        return nullptr;
     cmsHPROFILE profile = make_srgb_primaries_profile(linear);
     cmsFreeToneCurve(linear);
     return profile;
@@ -57,7 +57,7 @@ struct ProfileCloser {
     cmsHPROFILE profile;
     ~ProfileCloser()
     {
-        if (profile != NULL)
+        if (profile != nullptr)
             cmsCloseProfile(profile);
     }
 };
@@ -69,8 +69,8 @@ bool is_chromaticity(double x, double y)
 
 bool chromaticities_are_sound(const Chromaticities& c)
 {
-    return is_chromaticity(c.whiteX, c.whiteY) && is_chromaticity(c.redX, c.redY)
-        && is_chromaticity(c.greenX, c.greenY) && is_chromaticity(c.blueX, c.blueY);
+    return is_chromaticity(c.whiteX, c.whiteY) && is_chromaticity(c.redX, c.redY) && is_chromaticity(c.greenX, c.greenY)
+           && is_chromaticity(c.blueX, c.blueY);
 }
 
 struct CodePointPrimaries {
@@ -80,16 +80,16 @@ struct CodePointPrimaries {
 
 // ITU-T H.273's colour primaries that pictures are made in.
 const CodePointPrimaries kCodePointPrimaries[] = {
-    {1, {0.3127, 0.3290, 0.640, 0.330, 0.300, 0.600, 0.150, 0.060}},    // BT.709, sRGB
-    {4, {0.3100, 0.3160, 0.670, 0.330, 0.210, 0.710, 0.140, 0.080}},    // BT.470 M
-    {5, {0.3127, 0.3290, 0.640, 0.330, 0.290, 0.600, 0.150, 0.060}},    // BT.470 B, G
-    {6, {0.3127, 0.3290, 0.630, 0.340, 0.310, 0.595, 0.155, 0.070}},    // SMPTE 170M
-    {7, {0.3127, 0.3290, 0.630, 0.340, 0.310, 0.595, 0.155, 0.070}},    // SMPTE 240M
-    {8, {0.3100, 0.3160, 0.681, 0.319, 0.243, 0.692, 0.145, 0.049}},    // generic film
-    {9, {0.3127, 0.3290, 0.708, 0.292, 0.170, 0.797, 0.131, 0.046}},    // BT.2020
-    {11, {0.3140, 0.3510, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060}},   // DCI-P3
-    {12, {0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060}},   // Display P3
-    {22, {0.3127, 0.3290, 0.630, 0.340, 0.295, 0.605, 0.155, 0.077}},   // EBU Tech 3213
+    {1, {0.3127, 0.3290, 0.640, 0.330, 0.300, 0.600, 0.150, 0.060}},   // BT.709, sRGB
+    {4, {0.3100, 0.3160, 0.670, 0.330, 0.210, 0.710, 0.140, 0.080}},   // BT.470 M
+    {5, {0.3127, 0.3290, 0.640, 0.330, 0.290, 0.600, 0.150, 0.060}},   // BT.470 B, G
+    {6, {0.3127, 0.3290, 0.630, 0.340, 0.310, 0.595, 0.155, 0.070}},   // SMPTE 170M
+    {7, {0.3127, 0.3290, 0.630, 0.340, 0.310, 0.595, 0.155, 0.070}},   // SMPTE 240M
+    {8, {0.3100, 0.3160, 0.681, 0.319, 0.243, 0.692, 0.145, 0.049}},   // generic film
+    {9, {0.3127, 0.3290, 0.708, 0.292, 0.170, 0.797, 0.131, 0.046}},   // BT.2020
+    {11, {0.3140, 0.3510, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060}},  // DCI-P3
+    {12, {0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060}},  // Display P3
+    {22, {0.3127, 0.3290, 0.630, 0.340, 0.295, 0.605, 0.155, 0.077}},  // EBU Tech 3213
 };
 
 enum class Transfer {
@@ -97,13 +97,21 @@ enum class Transfer {
     kGamma22,
     kGamma28,
     kLinear,
-    kNone     // not converted
+    kNone  // not converted
 };
 
 Transfer transfer_for(uint16 code)
 {
     switch (code) {
-        case 1: case 2: case 6: case 7: case 11: case 12: case 13: case 14: case 15:
+        case 1:
+        case 2:
+        case 6:
+        case 7:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
             return Transfer::kSRGB;
         case 4:
             return Transfer::kGamma22;
@@ -119,11 +127,16 @@ Transfer transfer_for(uint16 code)
 cmsToneCurve* make_curve(Transfer transfer)
 {
     switch (transfer) {
-        case Transfer::kSRGB: return make_srgb_curve();
-        case Transfer::kGamma22: return cmsBuildGamma(NULL, 2.2);
-        case Transfer::kGamma28: return cmsBuildGamma(NULL, 2.8);
-        case Transfer::kLinear: return cmsBuildGamma(NULL, 1.0);
-        default: return NULL;
+        case Transfer::kSRGB:
+            return make_srgb_curve();
+        case Transfer::kGamma22:
+            return cmsBuildGamma(nullptr, 2.2);
+        case Transfer::kGamma28:
+            return cmsBuildGamma(nullptr, 2.8);
+        case Transfer::kLinear:
+            return cmsBuildGamma(nullptr, 1.0);
+        default:
+            return nullptr;
     }
 }
 
@@ -201,11 +214,11 @@ std::vector<uint8> make_output_table()
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     ProfileCloser linearCloser = {linear};
     ProfileCloser srgbCloser = {srgb};
-    if (linear == NULL || srgb == NULL)
+    if (linear == nullptr || srgb == nullptr)
         return {};
-    cmsHTRANSFORM toSRGB = cmsCreateTransform(linear, TYPE_RGB_FLT, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL,
-                                              cmsFLAGS_NOCACHE);
-    if (toSRGB == NULL)
+    cmsHTRANSFORM toSRGB =
+        cmsCreateTransform(linear, TYPE_RGB_FLT, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    if (toSRGB == nullptr)
         return {};
     std::vector<float> steps((size_t)(kOutputSteps + 1) * 3);
     for (int32 i = 0; i <= kOutputSteps; i++)
@@ -235,47 +248,42 @@ int parts_for(uint32 width, uint32 rowCount, uint64 pixelsPerPart)
 
 }  // namespace
 
-ColorProfile::ColorProfile()
-    : fTransform(NULL),
-      fPixels(ProfilePixels::kBGRA),
-      fInputChannels(3),
-      fUseTables(false)
+ColorProfile::ColorProfile() : fTransform(nullptr), fPixels(ProfilePixels::kBGRA), fInputChannels(3), fUseTables(false)
 {
 }
 
 ColorProfile::~ColorProfile()
 {
-    if (fTransform != NULL)
+    if (fTransform != nullptr)
         cmsDeleteTransform((cmsHTRANSFORM)fTransform);
 }
 
 std::unique_ptr<ColorProfile> ColorProfile::FromICC(const void* data, size_t size, ProfilePixels pixels)
 {
-    if (data == NULL || size < 128 || size > 0xFFFFFFFFu)
-        return NULL;
+    if (data == nullptr || size < 128 || size > 0xFFFFFFFFu)
+        return nullptr;
     cmsHPROFILE profile = cmsOpenProfileFromMem(data, (cmsUInt32Number)size);
-    if (profile == NULL)
-        return NULL;
+    if (profile == nullptr)
+        return nullptr;
     ProfileCloser closer = {profile};
     return FromProfile(profile, pixels);
 }
 
-std::unique_ptr<ColorProfile> ColorProfile::FromChromaticities(const Chromaticities* chromaticities,
-                                                               double fileGamma)
+std::unique_ptr<ColorProfile> ColorProfile::FromChromaticities(const Chromaticities* chromaticities, double fileGamma)
 {
     static const Chromaticities kSRGB = kCodePointPrimaries[0].chromaticities;
-    const Chromaticities& c = chromaticities != NULL ? *chromaticities : kSRGB;
+    const Chromaticities& c = chromaticities != nullptr ? *chromaticities : kSRGB;
     if (!chromaticities_are_sound(c) || fileGamma < 0 || fileGamma > 10 || (fileGamma > 0 && fileGamma < 0.01))
-        return NULL;
-    if (chromaticities == NULL && fileGamma == 0)
-        return NULL;
-    cmsToneCurve* curve = fileGamma > 0 ? cmsBuildGamma(NULL, 1.0 / fileGamma) : make_srgb_curve();
-    if (curve == NULL)
-        return NULL;
+        return nullptr;
+    if (chromaticities == nullptr && fileGamma == 0)
+        return nullptr;
+    cmsToneCurve* curve = fileGamma > 0 ? cmsBuildGamma(nullptr, 1.0 / fileGamma) : make_srgb_curve();
+    if (curve == nullptr)
+        return nullptr;
     cmsHPROFILE profile = make_rgb_profile(c, curve);
     cmsFreeToneCurve(curve);
-    if (profile == NULL)
-        return NULL;
+    if (profile == nullptr)
+        return nullptr;
     ProfileCloser closer = {profile};
     return FromProfile(profile, ProfilePixels::kBGRA);
 }
@@ -284,23 +292,23 @@ std::unique_ptr<ColorProfile> ColorProfile::FromCodePoints(uint16 primaries, uin
 {
     Transfer curveKind = transfer_for(transfer);
     if (curveKind == Transfer::kNone)
-        return NULL;
+        return nullptr;
     if (primaries == 2)
         primaries = 1;  // unspecified: as BT.709
-    const CodePointPrimaries* found = NULL;
+    const CodePointPrimaries* found = nullptr;
     for (const CodePointPrimaries& entry : kCodePointPrimaries) {
         if (entry.code == primaries)
             found = &entry;
     }
-    if (found == NULL || (primaries == 1 && curveKind == Transfer::kSRGB))
-        return NULL;
+    if (found == nullptr || (primaries == 1 && curveKind == Transfer::kSRGB))
+        return nullptr;
     cmsToneCurve* curve = make_curve(curveKind);
-    if (curve == NULL)
-        return NULL;
+    if (curve == nullptr)
+        return nullptr;
     cmsHPROFILE profile = make_rgb_profile(found->chromaticities, curve);
     cmsFreeToneCurve(curve);
-    if (profile == NULL)
-        return NULL;
+    if (profile == nullptr)
+        return nullptr;
     ProfileCloser closer = {profile};
     return FromProfile(profile, ProfilePixels::kBGRA);
 }
@@ -309,13 +317,13 @@ std::unique_ptr<ColorProfile> ColorProfile::FromProfile(void* profile, ProfilePi
 {
     std::unique_ptr<ColorProfile> converter(new ColorProfile);
     if (!converter->MakeTransform(profile, pixels))
-        return NULL;
+        return nullptr;
     if (pixels == ProfilePixels::kBGRA) {
         if (cmsIsMatrixShaper((cmsHPROFILE)profile) && converter->MakeTables(profile))
             converter->fUseTables = converter->LargestDifference(false) <= 1;
         // An sRGB profile, or one that is sRGB to the level: nothing to convert.
         if (converter->LargestDifference(true) <= 1)
-            return NULL;
+            return nullptr;
     }
     return converter;
 }
@@ -347,12 +355,12 @@ bool ColorProfile::MakeTransform(void* profile, ProfilePixels pixels)
     }
 
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    if (srgb == NULL)
+    if (srgb == nullptr)
         return false;
     ProfileCloser closer = {srgb};
     fTransform = cmsCreateTransform((cmsHPROFILE)profile, inputFormat, srgb, TYPE_BGRA_8, INTENT_PERCEPTUAL, flags);
     fPixels = pixels;
-    return fTransform != NULL;
+    return fTransform != nullptr;
 }
 
 // The tables of a profile of curves and a matrix. Such a profile takes each
@@ -364,16 +372,16 @@ bool ColorProfile::MakeTables(void* profile)
     const std::vector<uint8>& outputTable = output_table();
     cmsHPROFILE linear = make_linear_srgb_profile();
     ProfileCloser linearCloser = {linear};
-    if (linear == NULL || outputTable.empty())
+    if (linear == nullptr || outputTable.empty())
         return false;
 
     bool gray = fInputChannels == 1;
     // Optimising a transform into floats finds nothing that changes its results,
     // and looking costs more than the tables: it is made without.
-    cmsHTRANSFORM toLinear = cmsCreateTransform((cmsHPROFILE)profile, gray ? TYPE_GRAY_8 : TYPE_RGB_8, linear,
-                                                TYPE_RGB_FLT, INTENT_PERCEPTUAL,
-                                                cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
-    if (toLinear == NULL)
+    cmsHTRANSFORM toLinear =
+        cmsCreateTransform((cmsHPROFILE)profile, gray ? TYPE_GRAY_8 : TYPE_RGB_8, linear, TYPE_RGB_FLT,
+                           INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    if (toLinear == nullptr)
         return false;
     // One value of one channel at a time, the others black; RGB order for Little CMS.
     int channels = gray ? 1 : 3;
@@ -517,7 +525,7 @@ ConversionWorkers::Ticket ColorProfile::StartConvertingRows(uint8* rows, uint32 
                                                             size_t stride) const
 {
     if (width == 0 || rowCount == 0)
-        return NULL;
+        return nullptr;
     if (stride == 0)
         stride = (size_t)width * 4;
     int parts = std::max(1, parts_for(width, rowCount, kPixelsPerStartedPart));

@@ -3,7 +3,7 @@
 // A decoder makes one from what its file says about its colours (an embedded ICC
 // profile, PNG's chromaticities and gamma, or the colour code points that AV1 and
 // HEVC pictures carry) and converts each batch of rows in place, just before it
-// writes them, so the picture still streams. The factories give NULL when there is
+// writes them, so the picture still streams. The factories give nullptr when there is
 // nothing to do: the colours are sRGB already (within a level), or the description
 // is broken, or it is of a colour space the decoder's pixels are not in; the decoder
 // then delivers the pixels as they are.
@@ -40,11 +40,7 @@ constexpr size_t kMaxProfileBytes = 16u << 20;
 // How the pixels handed to ConvertRows are laid out. BGRA rows keep their alpha;
 // CMYK rows (4 bytes, C M Y K) become BGRA with alpha 255. Adobe's CMYK JPEG files
 // store the inks inverted (255 is no ink).
-enum class ProfilePixels {
-    kBGRA,
-    kCMYK,
-    kInvertedCMYK
-};
+enum class ProfilePixels { kBGRA, kCMYK, kInvertedCMYK };
 
 // CIE xy chromaticities of a white point and three primaries.
 struct Chromaticities {
@@ -62,10 +58,9 @@ public:
     // the CMYK layouts.
     static std::unique_ptr<ColorProfile> FromICC(const void* data, size_t size,
                                                  ProfilePixels pixels = ProfilePixels::kBGRA);
-    // PNG's cHRM (NULL without one: sRGB's primaries) and gAMA (the file gamma, as
+    // PNG's cHRM (nullptr without one: sRGB's primaries) and gAMA (the file gamma, as
     // 0.45455 for a 2.2 exponent; 0 without one: sRGB's curve).
-    static std::unique_ptr<ColorProfile> FromChromaticities(const Chromaticities* chromaticities,
-                                                           double fileGamma);
+    static std::unique_ptr<ColorProfile> FromChromaticities(const Chromaticities* chromaticities, double fileGamma);
     // The colour primaries and transfer characteristics code points of ITU-T H.273.
     // Transfers of the BT.709 family are shown as sRGB, as video is; high dynamic
     // range transfers (PQ, HLG) are not converted.
@@ -94,9 +89,9 @@ private:
     void ConvertWithTables(uint8* pixels, uint32 width) const;
     void ConvertWithTransform(uint8* pixels, uint32 width) const;
 
-    void* fTransform;             // Little CMS's cmsHTRANSFORM
+    void* fTransform;  // Little CMS's cmsHTRANSFORM
     ProfilePixels fPixels;
-    int fInputChannels;           // 1 for grey profiles, else 3
+    int fInputChannels;  // 1 for grey profiles, else 3
     bool fUseTables;
     // Linear light (1.0 is 1 << 16) that each 8-bit value of each input channel adds
     // to blue, green and red (and a fourth, unused), channel by channel.

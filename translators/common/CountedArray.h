@@ -14,14 +14,14 @@ template <typename T>
 class CountedArray {
 public:
     // No elements.
-    constexpr CountedArray() : fItems(NULL), fCount(0) {}
+    constexpr CountedArray() : fItems(nullptr), fCount(0) {}
 
     template <size_t N>
     constexpr CountedArray(const T (&items)[N]) : fItems(items), fCount(int32(N))
     {
     }
 
-    constexpr const T* Items() const { return fItems; }  // NULL when there are none
+    constexpr const T* Items() const { return fItems; }  // nullptr when there are none
     constexpr int32 Count() const { return fCount; }
     constexpr bool IsEmpty() const { return fCount == 0; }
     constexpr const T& operator[](int32 index) const { return fItems[index]; }

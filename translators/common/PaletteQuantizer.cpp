@@ -50,8 +50,8 @@ status_t quantize_picture(const uint8* bgra, uint32 width, uint32 height, bool d
         liq_image_create_custom(attr.get(), fill_row, &picture, (int)width, (int)height, 0));
     if (!image)
         return B_NO_MEMORY;
-    liq_result* quantized = NULL;
-    if (liq_image_quantize(image.get(), attr.get(), &quantized) != LIQ_OK || quantized == NULL)
+    liq_result* quantized = nullptr;
+    if (liq_image_quantize(image.get(), attr.get(), &quantized) != LIQ_OK || quantized == nullptr)
         return B_ERROR;
     std::unique_ptr<liq_result, ResultDeleter> result(quantized);
     liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f);
@@ -60,8 +60,7 @@ status_t quantize_picture(const uint8* bgra, uint32 width, uint32 height, bool d
     const liq_palette* colors = liq_get_palette(result.get());
     *colorCount = (int)(colors->count < 256 ? colors->count : 256);
     for (int i = 0; i < *colorCount; i++)
-        palette[i] = make_color(colors->entries[i].r, colors->entries[i].g, colors->entries[i].b,
-                                colors->entries[i].a);
+        palette[i] = make_color(colors->entries[i].r, colors->entries[i].g, colors->entries[i].b, colors->entries[i].a);
     return B_OK;
 }
 

@@ -7,7 +7,7 @@ namespace translators {
 void PictureLimits::Override(const BMessage* ioExtension)
 {
     int64 value;
-    if (ioExtension != NULL && ioExtension->FindInt64(kMaxPictureBytesField, &value) == B_OK && value > 0)
+    if (ioExtension != nullptr && ioExtension->FindInt64(kMaxPictureBytesField, &value) == B_OK && value > 0)
         maxBytes = (uint64)value;
 }
 

@@ -37,7 +37,7 @@ bool flips(int orientation)
 
 int exif_block_orientation(const uint8* data, size_t length)
 {
-    if (data == NULL)
+    if (data == nullptr)
         return 1;
     if (length >= 6 && memcmp(data, "Exif\0\0", 6) == 0) {
         data += 6;
@@ -69,18 +69,41 @@ int exif_block_orientation(const uint8* data, size_t length)
     return 1;
 }
 
-void upright_position(int orientation, uint32 width, uint32 height, uint32 x, uint32 y, uint32* outX,
-                      uint32* outY)
+void upright_position(int orientation, uint32 width, uint32 height, uint32 x, uint32 y, uint32* outX, uint32* outY)
 {
     switch (orientation) {
-        case 2: *outX = width - 1 - x; *outY = y; break;
-        case 3: *outX = width - 1 - x; *outY = height - 1 - y; break;
-        case 4: *outX = x; *outY = height - 1 - y; break;
-        case 5: *outX = y; *outY = x; break;
-        case 6: *outX = height - 1 - y; *outY = x; break;
-        case 7: *outX = height - 1 - y; *outY = width - 1 - x; break;
-        case 8: *outX = y; *outY = width - 1 - x; break;
-        default: *outX = x; *outY = y; break;
+        case 2:
+            *outX = width - 1 - x;
+            *outY = y;
+            break;
+        case 3:
+            *outX = width - 1 - x;
+            *outY = height - 1 - y;
+            break;
+        case 4:
+            *outX = x;
+            *outY = height - 1 - y;
+            break;
+        case 5:
+            *outX = y;
+            *outY = x;
+            break;
+        case 6:
+            *outX = height - 1 - y;
+            *outY = x;
+            break;
+        case 7:
+            *outX = height - 1 - y;
+            *outY = width - 1 - x;
+            break;
+        case 8:
+            *outX = y;
+            *outY = width - 1 - x;
+            break;
+        default:
+            *outX = x;
+            *outY = y;
+            break;
     }
 }
 
@@ -136,8 +159,8 @@ void OrientedRowWriter::SetOrientation(int orientation)
 status_t OrientedRowWriter::Prepare(uint32 width, uint32 height, bool hasAlpha, const PictureLimits& limits)
 {
     bool turns = orientation_turns_quarter(fOrientation);
-    status_t status = turns ? fWriter->Prepare(height, width, hasAlpha, limits)
-                            : fWriter->Prepare(width, height, hasAlpha, limits);
+    status_t status =
+        turns ? fWriter->Prepare(height, width, hasAlpha, limits) : fWriter->Prepare(width, height, hasAlpha, limits);
     if (status != B_OK)
         return status;
     fWidth = width;
@@ -217,8 +240,8 @@ status_t OrientedRowWriter::Finish()
     uint32 height = fWriter->Height();
     for (uint32 y = 0; y < height; y += kBandRows) {
         uint32 count = std::min(kBandRows, height - y);
-        status_t status = fWriter->WriteRows(y, count, fPicture.data() + (size_t)y * width * 4, (size_t)width * 4,
-                                             RowLayout::kBGRA);
+        status_t status =
+            fWriter->WriteRows(y, count, fPicture.data() + (size_t)y * width * 4, (size_t)width * 4, RowLayout::kBGRA);
         if (status != B_OK)
             return status;
     }

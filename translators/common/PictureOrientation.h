@@ -35,8 +35,7 @@ inline bool orientation_turns_quarter(int orientation)
 }
 
 // Where pixel (x, y) of a width x height stored picture is shown.
-void upright_position(int orientation, uint32 width, uint32 height, uint32 x, uint32 y, uint32* outX,
-                      uint32* outY);
+void upright_position(int orientation, uint32 width, uint32 height, uint32 x, uint32 y, uint32* outX, uint32* outY);
 
 // The orientation of HEIF's rotation (quarter turns anticlockwise, applied first)
 // and mirroring (-1 none, 0 top and bottom exchanged, 1 left and right exchanged).
@@ -67,10 +66,10 @@ private:
     BitmapStreamWriter* fWriter;
     int fOrientation;
     bool fBegun;
-    uint32 fWidth;           // of the stored picture
+    uint32 fWidth;  // of the stored picture
     uint32 fHeight;
     std::vector<uint8> fScratch;
-    std::vector<uint8> fPicture;   // the upright picture of a quarter turn
+    std::vector<uint8> fPicture;  // the upright picture of a quarter turn
 };
 
 }  // namespace translators

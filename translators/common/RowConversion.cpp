@@ -29,8 +29,14 @@ bool palette_has_alpha()
     return false;
 }
 
-static inline uint8 expand5(uint32 v) { return (uint8)((v << 3) | (v >> 2)); }
-static inline uint8 expand6(uint32 v) { return (uint8)((v << 2) | (v >> 4)); }
+static inline uint8 expand5(uint32 v)
+{
+    return (uint8)((v << 3) | (v >> 2));
+}
+static inline uint8 expand6(uint32 v)
+{
+    return (uint8)((v << 2) | (v >> 4));
+}
 
 static inline void put(uint8* out, uint8 r, uint8 g, uint8 b, uint8 a)
 {

@@ -28,10 +28,10 @@ void add_profile_and_limit_defaults(BMessage& settings);
 void add_read_defaults(BMessage& settings);
 
 // Constant, so that the translators' control tables are made before any code runs.
-inline constexpr SettingControl kApplyOrientationControl = {SettingControl::kCheckBox, kApplyOrientationField,
-                                                            kApplyOrientationLabel, 0, 0, {}};
-inline constexpr SettingControl kConvertProfilesControl = {SettingControl::kCheckBox, kConvertProfilesField,
-                                                           kConvertProfilesLabel, 0, 0, {}};
+inline constexpr SettingControl kApplyOrientationControl = {
+    SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}};
+inline constexpr SettingControl kConvertProfilesControl = {
+    SettingControl::kCheckBox, kConvertProfilesField, kConvertProfilesLabel, 0, 0, {}};
 
 constexpr SettingControl quality_control(const char* field, int32 lowest = 0)
 {

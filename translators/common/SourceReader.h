@@ -37,10 +37,10 @@ private:
 
     BPositionIO* fSource;
     off_t fBase;
-    uint64 fOffset;                   // of the next byte handed out
+    uint64 fOffset;  // of the next byte handed out
     std::unique_ptr<uint8[]> fBuffer;
     size_t fBufferSize;
-    uint64 fBufferStart;              // offset of fBuffer[0]
+    uint64 fBufferStart;  // offset of fBuffer[0]
     size_t fBufferLength;
     status_t fLastError;
 };

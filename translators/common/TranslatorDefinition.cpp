@@ -10,25 +10,25 @@ status_t TranslatorDefinition::Identify(BPositionIO* source, BMessage* ioExtensi
                                         uint32 outType) const
 {
     return guarded([&]() -> status_t {
-        if (encode != NULL && IdentifyBitmapInput(source, ioExtension, info, outType) == B_OK)
+        if (encode != nullptr && IdentifyBitmapInput(source, ioExtension, info, outType) == B_OK)
             return B_OK;
-        const translation_format* format = decodes_to(outType) ? recognise(source) : NULL;
-        if (format == NULL)
+        const translation_format* format = decodes_to(outType) ? recognise(source) : nullptr;
+        if (format == nullptr)
             return B_NO_TRANSLATOR;
         fill_info(info, *format);
         return B_OK;
     });
 }
 
-status_t TranslatorDefinition::Translate(BPositionIO* source, uint32 inputType, BMessage* ioExtension,
-                                         uint32 outType, BPositionIO* destination) const
+status_t TranslatorDefinition::Translate(BPositionIO* source, uint32 inputType, BMessage* ioExtension, uint32 outType,
+                                         BPositionIO* destination) const
 {
     return guarded([&]() -> status_t {
         if (Reads(inputType) && decodes_to(outType)) {
             TranslatorSettings settings = LoadSettings(ioExtension);
             return decode({source, destination, ioExtension, settings, B_TRANSLATOR_BITMAP});
         }
-        if (encode != NULL && inputType == B_TRANSLATOR_BITMAP && (outType == 0 || Writes(outType))) {
+        if (encode != nullptr && inputType == B_TRANSLATOR_BITMAP && (outType == 0 || Writes(outType))) {
             TranslatorSettings settings = LoadSettings(ioExtension);
             return encode({source, destination, ioExtension, settings, outType != 0 ? outType : FirstWrittenType()});
         }
@@ -43,7 +43,7 @@ status_t TranslatorDefinition::MakeSettingsView(BView** outView, BRect* outExten
 
 status_t TranslatorDefinition::GetSettings(BMessage* ioExtension) const
 {
-    return guarded([&]() -> status_t { return LoadSettings(NULL).CopyTo(ioExtension); });
+    return guarded([&]() -> status_t { return LoadSettings(nullptr).CopyTo(ioExtension); });
 }
 
 TranslatorSettings TranslatorDefinition::LoadSettings(const BMessage* ioExtension) const
@@ -54,8 +54,8 @@ TranslatorSettings TranslatorDefinition::LoadSettings(const BMessage* ioExtensio
     return settings;
 }
 
-status_t TranslatorDefinition::IdentifyBitmapInput(BPositionIO* source, BMessage* ioExtension,
-                                                   translator_info* info, uint32 outType) const
+status_t TranslatorDefinition::IdentifyBitmapInput(BPositionIO* source, BMessage* ioExtension, translator_info* info,
+                                                   uint32 outType) const
 {
     if (outType != 0 && !Writes(outType))
         return B_NO_TRANSLATOR;
@@ -64,8 +64,9 @@ status_t TranslatorDefinition::IdentifyBitmapInput(BPositionIO* source, BMessage
         return B_NO_TRANSLATOR;
     uint32 width = 0;
     uint32 height = 0;
-    if (fits != NULL && (check_bitmap_header(header, &width, &height) != B_OK
-                         || fits(width, height, LoadSettings(ioExtension)) != B_OK))
+    if (fits != nullptr
+        && (check_bitmap_header(header, &width, &height) != B_OK
+            || fits(width, height, LoadSettings(ioExtension)) != B_OK))
         return B_NO_TRANSLATOR;
     for (const translation_format& format : inputFormats) {
         if (format.type == B_TRANSLATOR_BITMAP) {
@@ -78,7 +79,7 @@ status_t TranslatorDefinition::IdentifyBitmapInput(BPositionIO* source, BMessage
 
 bool TranslatorDefinition::Reads(uint32 type) const
 {
-    if (encode != NULL && type == B_TRANSLATOR_BITMAP)
+    if (encode != nullptr && type == B_TRANSLATOR_BITMAP)
         return false;
     for (const translation_format& format : inputFormats) {
         if (format.type == type)
@@ -89,7 +90,7 @@ bool TranslatorDefinition::Reads(uint32 type) const
 
 bool TranslatorDefinition::Writes(uint32 type) const
 {
-    if (encode == NULL || type == B_TRANSLATOR_BITMAP)
+    if (encode == nullptr || type == B_TRANSLATOR_BITMAP)
         return false;
     for (const translation_format& format : outputFormats) {
         if (format.type == type)

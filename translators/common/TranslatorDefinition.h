@@ -47,26 +47,26 @@ struct TranslationRequest {
     BPositionIO* destination;
     BMessage* ioExtension;
     const TranslatorSettings& settings;
-    uint32 outType;   // the type to make, never 0: the bitmap stream or a written type
+    uint32 outType;  // the type to make, never 0: the bitmap stream or a written type
 };
 
 struct TranslatorDefinition {
-    const char* name;        // short and unique among translators: "PNG images"
-    const char* info;        // one line for people
-    int32 version;           // 123 reads as 1.2.3
+    const char* name;  // short and unique among translators: "PNG images"
+    const char* info;  // one line for people
+    int32 version;     // 123 reads as 1.2.3
     CountedArray<translation_format> inputFormats;
     CountedArray<translation_format> outputFormats;
-    const char* settingsName;    // names the settings file
+    const char* settingsName;  // names the settings file
     BMessage (*defaultSettings)();
-    // The read format of the data at source's position, or NULL when it is not for
+    // The read format of the data at source's position, or nullptr when it is not for
     // this translator. Reads without moving the position.
     const translation_format* (*recognise)(BPositionIO* source);
     status_t (*decode)(const TranslationRequest& request);
-    status_t (*encode)(const TranslationRequest& request);   // NULL: the translator only reads
+    status_t (*encode)(const TranslationRequest& request);  // nullptr: the translator only reads
     CountedArray<SettingControl> controls;                  // none: no settings view
     // B_OK when the writer, with these settings, can write a width x height picture:
-    // within what its format holds and what it may allocate. NULL: every picture.
-    status_t (*fits)(uint32 width, uint32 height, const TranslatorSettings& settings) = NULL;
+    // within what its format holds and what it may allocate. nullptr: every picture.
+    status_t (*fits)(uint32 width, uint32 height, const TranslatorSettings& settings) = nullptr;
 
     status_t Identify(BPositionIO* source, BMessage* ioExtension, translator_info* info, uint32 outType) const;
     status_t Translate(BPositionIO* source, uint32 inputType, BMessage* ioExtension, uint32 outType,
@@ -93,11 +93,13 @@ public:
             kDefinition.name,
             kDefinition.info,
             kDefinition.version,
-            kDefinition.inputFormats.Items(), kDefinition.inputFormats.Count(),
-            kDefinition.outputFormats.Items(), kDefinition.outputFormats.Count(),
+            kDefinition.inputFormats.Items(),
+            kDefinition.inputFormats.Count(),
+            kDefinition.outputFormats.Items(),
+            kDefinition.outputFormats.Count(),
             Identify,
             Translate,
-            !kDefinition.controls.IsEmpty() ? MakeConfigView : NULL,
+            !kDefinition.controls.IsEmpty() ? MakeConfigView : nullptr,
             GetConfigMessage,
         };
         return &descriptor;
@@ -110,8 +112,8 @@ private:
         return kDefinition.Identify(source, ioExtension, info, outType);
     }
 
-    static status_t Translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension,
-                              uint32 outType, BPositionIO* destination)
+    static status_t Translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension, uint32 outType,
+                              BPositionIO* destination)
     {
         return kDefinition.Translate(source, info->type, ioExtension, outType, destination);
     }
@@ -121,10 +123,7 @@ private:
         return kDefinition.MakeSettingsView(outView, outExtent);
     }
 
-    static status_t GetConfigMessage(BMessage* ioExtension)
-    {
-        return kDefinition.GetSettings(ioExtension);
-    }
+    static status_t GetConfigMessage(BMessage* ioExtension) { return kDefinition.GetSettings(ioExtension); }
 };
 
 }  // namespace translators

@@ -24,9 +24,9 @@ bool decodes_to(uint32 outType)
 const char* comment_from(const BMessage* ioExtension)
 {
     const char* comment;
-    if (ioExtension == NULL || ioExtension->FindString(B_TRANSLATOR_EXT_COMMENT, &comment) != B_OK)
-        return NULL;
-    return comment[0] != '\0' ? comment : NULL;
+    if (ioExtension == nullptr || ioExtension->FindString(B_TRANSLATOR_EXT_COMMENT, &comment) != B_OK)
+        return nullptr;
+    return comment[0] != '\0' ? comment : nullptr;
 }
 
 }  // namespace translators

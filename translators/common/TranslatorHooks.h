@@ -16,7 +16,7 @@ void fill_info(translator_info* info, const translation_format& format);
 // Whether outType is 0 or the bitmap stream, the only things a decoder gives.
 bool decodes_to(uint32 outType);
 
-// The comment the ioExtension asks to store, or NULL.
+// The comment the ioExtension asks to store, or nullptr.
 const char* comment_from(const BMessage* ioExtension);
 
 // Runs a hook's body so that nothing thrown (allocation failures of the standard

@@ -15,11 +15,7 @@ namespace translators {
 // A settings file is a few hundred bytes; anything much bigger is not ours.
 static const off_t kMaxSettingsFileSize = 64 * 1024;
 
-TranslatorSettings::TranslatorSettings(const char* name, const BMessage& defaults)
-    : fName(name),
-      fValues(defaults)
-{
-}
+TranslatorSettings::TranslatorSettings(const char* name, const BMessage& defaults) : fName(name), fValues(defaults) {}
 
 std::string TranslatorSettings::PathFor(const char* name)
 {
@@ -108,7 +104,7 @@ void TranslatorSettings::Take(const BMessage& from)
 
 void TranslatorSettings::Override(const BMessage* ioExtension)
 {
-    if (ioExtension != NULL)
+    if (ioExtension != nullptr)
         Take(*ioExtension);
 }
 

@@ -61,8 +61,8 @@ TranslatorSettingsView::TranslatorSettingsView(const char* settingsName, const B
         top = AddControl(control, top) + kSpacing;
     // As wide as the widest control wants, sliders and menus across all of it.
     float width = max_c(kMinimumWidth, fWidestControl + 1 + 2 * kMargin);
-    for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling()) {
-        if (dynamic_cast<BCheckBox*>(child) == NULL)
+    for (BView* child = ChildAt(0); child != nullptr; child = child->NextSibling()) {
+        if (dynamic_cast<BCheckBox*>(child) == nullptr)
             child->ResizeTo(width - 1 - 2 * kMargin, child->Bounds().Height());
     }
     ResizeTo(width - 1, top - kSpacing + kMargin);
@@ -136,7 +136,7 @@ const SettingControl* TranslatorSettingsView::ControlNamed(const char* name) con
         if (strcmp(control.name, name) == 0)
             return &control;
     }
-    return NULL;
+    return nullptr;
 }
 
 void TranslatorSettingsView::MessageReceived(BMessage* message)
@@ -149,7 +149,7 @@ void TranslatorSettingsView::MessageReceived(BMessage* message)
     if (message->FindString("setting", &name) != B_OK)
         return;
     const SettingControl* control = ControlNamed(name);
-    if (control == NULL)
+    if (control == nullptr)
         return;
     int32 value;
     if (message->FindInt32("value", &value) != B_OK && message->FindInt32("be:value", &value) != B_OK)
@@ -167,7 +167,7 @@ status_t make_settings_view(const char* settingsName, const BMessage& defaults, 
     return guarded([&]() -> status_t {
         TranslatorSettingsView* view = new TranslatorSettingsView(settingsName, defaults, controls, count);
         *outView = view;
-        if (outExtent != NULL)
+        if (outExtent != nullptr)
             *outExtent = view->Bounds();
         return B_OK;
     });

@@ -27,11 +27,11 @@ struct SettingControl {
     enum Kind { kCheckBox, kSlider, kMenu };
 
     Kind kind;
-    const char* name;       // the setting's field
+    const char* name;  // the setting's field
     const char* label;
-    int32 minimum;          // sliders
+    int32 minimum;  // sliders
     int32 maximum;
-    CountedArray<SettingChoice> choices;   // menus
+    CountedArray<SettingChoice> choices;  // menus
 };
 
 class TranslatorSettingsView : public BView {

@@ -25,7 +25,7 @@ GIFDecoder::GIFDecoder(BPositionIO* source, BPositionIO* destination, const BMes
     : fReader(source),
       fWriter(destination, ioExtension),
       fLimits(limits),
-      fGif(NULL),
+      fGif(nullptr),
       fTransparentIndex(-1),
       fFrameLeft(0),
       fFrameTop(0),
@@ -36,7 +36,7 @@ GIFDecoder::GIFDecoder(BPositionIO* source, BPositionIO* destination, const BMes
 
 GIFDecoder::~GIFDecoder()
 {
-    if (fGif != NULL) {
+    if (fGif != nullptr) {
         int error;
         DGifCloseFile(fGif, &error);
     }
@@ -72,12 +72,12 @@ status_t GIFDecoder::FindFirstFrame()
         if (type != EXTENSION_RECORD_TYPE)
             continue;
         int code;
-        GifByteType* block = NULL;
+        GifByteType* block = nullptr;
         if (DGifGetExtension(fGif, &code, &block) == GIF_ERROR)
             return B_ILLEGAL_DATA;
-        if (code == GRAPHICS_EXT_FUNC_CODE && block != NULL)
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr)
             ReadGraphicsControl(block);
-        while (block != NULL) {
+        while (block != nullptr) {
             if (DGifGetExtensionNext(fGif, &block) == GIF_ERROR)
                 return B_ILLEGAL_DATA;
         }
@@ -86,8 +86,8 @@ status_t GIFDecoder::FindFirstFrame()
 
 void GIFDecoder::SetUpPalette()
 {
-    const ColorMapObject* map = fGif->Image.ColorMap != NULL ? fGif->Image.ColorMap : fGif->SColorMap;
-    int count = map != NULL && map->Colors != NULL ? min_c(map->ColorCount, 256) : 0;
+    const ColorMapObject* map = fGif->Image.ColorMap != nullptr ? fGif->Image.ColorMap : fGif->SColorMap;
+    int count = map != nullptr && map->Colors != nullptr ? min_c(map->ColorCount, 256) : 0;
     for (int i = 0; i < 256; i++) {
         if (i < count)
             fPalette[i] = make_color(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue, 255);
@@ -169,7 +169,7 @@ status_t GIFDecoder::Decode()
 {
     int error = 0;
     fGif = DGifOpen(this, ReadData, &error);
-    if (fGif == NULL)
+    if (fGif == nullptr)
         return error == D_GIF_ERR_NOT_GIF_FILE ? (status_t)B_NO_TRANSLATOR : (status_t)B_ILLEGAL_DATA;
     status_t status = FindFirstFrame();
     if (status != B_OK)
@@ -177,7 +177,7 @@ status_t GIFDecoder::Decode()
     const GifImageDesc& frame = fGif->Image;
     if (frame.Left < 0 || frame.Top < 0 || frame.Width < 0 || frame.Height < 0)
         return B_ILLEGAL_DATA;
-    if (frame.ColorMap == NULL && fGif->SColorMap == NULL)
+    if (frame.ColorMap == nullptr && fGif->SColorMap == nullptr)
         return B_ILLEGAL_DATA;
     fFrameLeft = (uint32)frame.Left;
     fFrameTop = (uint32)frame.Top;

@@ -44,12 +44,12 @@ private:
     GifFileType* fGif;
     int fTransparentIndex;
     rgb_color fPalette[256];
-    uint32 fPixels[256];         // the palette as BGRA pixels, one store a pixel
+    uint32 fPixels[256];  // the palette as BGRA pixels, one store a pixel
     uint32 fFrameLeft;
     uint32 fFrameTop;
     uint32 fFrameWidth;
     uint32 fFrameHeight;
-    std::vector<uint8> fLine;    // frame indexes
-    std::vector<uint8> fRow;     // one canvas row, BGRA
-    std::vector<uint8> fBand;    // a canvas row repeated
+    std::vector<uint8> fLine;  // frame indexes
+    std::vector<uint8> fRow;   // one canvas row, BGRA
+    std::vector<uint8> fBand;  // a canvas row repeated
 };

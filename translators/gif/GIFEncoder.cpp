@@ -148,12 +148,12 @@ status_t GIFEncoder::WriteFile()
         colors[i].Blue = fPalette[i].blue;
     }
     ColorMapObject* map = GifMakeMapObject(mapSize, colors);
-    if (map == NULL)
+    if (map == nullptr)
         return B_NO_MEMORY;
 
     int error = 0;
     GifFileType* gif = EGifOpen(this, WriteData, &error);
-    if (gif == NULL) {
+    if (gif == nullptr) {
         GifFreeMapObject(map);
         return B_NO_MEMORY;
     }
@@ -161,15 +161,16 @@ status_t GIFEncoder::WriteFile()
     status_t status = B_OK;
     if (EGifPutScreenDesc(gif, (int)fReader.Width(), (int)fReader.Height(), 8, 0, map) == GIF_ERROR)
         status = B_ERROR;
-    if (status == B_OK && fSettings.comment != NULL && EGifPutComment(gif, fSettings.comment) == GIF_ERROR)
+    if (status == B_OK && fSettings.comment != nullptr && EGifPutComment(gif, fSettings.comment) == GIF_ERROR)
         status = B_ERROR;
     if (status == B_OK && fTransparentIndex >= 0) {
         const GifByteType control[4] = {0x01, 0, 0, (GifByteType)fTransparentIndex};
         if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof(control), control) == GIF_ERROR)
             status = B_ERROR;
     }
-    if (status == B_OK && EGifPutImageDesc(gif, 0, 0, (int)fReader.Width(), (int)fReader.Height(),
-                                           fSettings.interlace, NULL) == GIF_ERROR)
+    if (status == B_OK
+        && EGifPutImageDesc(gif, 0, 0, (int)fReader.Width(), (int)fReader.Height(), fSettings.interlace, nullptr)
+               == GIF_ERROR)
         status = B_ERROR;
     if (status == B_OK)
         status = WriteLines(gif);

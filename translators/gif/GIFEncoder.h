@@ -17,11 +17,11 @@
 class BPositionIO;
 
 struct GIFEncoderSettings {
-    int palette = 0;             // a GIFPalette
+    int palette = 0;  // a GIFPalette
     bool dither = true;
     bool interlace = false;
     bool transparency = true;
-    const char* comment = NULL;
+    const char* comment = nullptr;
 };
 
 class GIFEncoder {
@@ -46,7 +46,7 @@ private:
     GIFEncoderSettings fSettings;
     translators::PictureLimits fLimits;
     status_t fWriteStatus;
-    std::vector<uint8> fIndexes;      // the picture, one palette index a pixel
+    std::vector<uint8> fIndexes;  // the picture, one palette index a pixel
     rgb_color fPalette[256];
     int fColorCount;
     int fTransparentIndex;

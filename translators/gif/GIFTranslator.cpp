@@ -15,7 +15,7 @@ using namespace translators;
 namespace {
 
 const translation_format kGIFFormat = {GIF_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.8f, "image/gif", "GIF image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.3f, 0.5f,
+const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,     0.3f, 0.5f,
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (GIF)"};
 const translation_format kFormats[] = {kGIFFormat, kBitsFormat};
 
@@ -23,9 +23,9 @@ const translation_format* format_of(BPositionIO* source)
 {
     char start[6];
     if (read_exactly_at(source, source->Position(), start, sizeof(start)) != B_OK)
-        return NULL;
+        return nullptr;
     bool gif = memcmp(start, "GIF87a", 6) == 0 || memcmp(start, "GIF89a", 6) == 0;
-    return gif ? &kGIFFormat : NULL;
+    return gif ? &kGIFFormat : nullptr;
 }
 
 status_t decode(const TranslationRequest& request)
@@ -62,9 +62,10 @@ const TranslatorDefinition kDefinition = {
     "GIF images",
     "Reads the first picture of GIF files and writes GIF files (giflib, libimagequant).",
     100,
-    kFormats,   // input
-    kFormats,   // output
-    GIF_SETTINGS_NAME, gif_default_settings,
+    kFormats,  // input
+    kFormats,  // output
+    GIF_SETTINGS_NAME,
+    gif_default_settings,
     format_of,
     decode,
     encode,

@@ -14,8 +14,8 @@
 #define GIF_SETTINGS_NAME "GIF"
 
 enum GIFPalette {
-    kOptimalPalette = 0,   // made for the picture by libimagequant
-    kSystemPalette = 1     // the system's 256 colours
+    kOptimalPalette = 0,  // made for the picture by libimagequant
+    kSystemPalette = 1    // the system's 256 colours
 };
 
 BMessage gif_default_settings();

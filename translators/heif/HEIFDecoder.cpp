@@ -20,11 +20,15 @@ const uint64 kDecodingBytesPerPixel = 3 + 4;
 status_t status_for(const heif_error& error)
 {
     switch (error.code) {
-        case heif_error_Ok: return B_OK;
-        case heif_error_Memory_allocation_error: return B_NO_MEMORY;
+        case heif_error_Ok:
+            return B_OK;
+        case heif_error_Memory_allocation_error:
+            return B_NO_MEMORY;
         case heif_error_Unsupported_feature:
-        case heif_error_Unsupported_filetype: return B_NOT_SUPPORTED;
-        default: return B_ILLEGAL_DATA;
+        case heif_error_Unsupported_filetype:
+            return B_NOT_SUPPORTED;
+        default:
+            return B_ILLEGAL_DATA;
     }
 }
 
@@ -37,17 +41,17 @@ HEIFDecoder::HEIFDecoder(BPositionIO* source, BPositionIO* destination, const BM
       fLimits(limits),
       fSettings(settings),
       fLength(0),
-      fContext(NULL),
-      fHandle(NULL),
+      fContext(nullptr),
+      fHandle(nullptr),
       fHasAlpha(false)
 {
 }
 
 HEIFDecoder::~HEIFDecoder()
 {
-    if (fHandle != NULL)
+    if (fHandle != nullptr)
         heif_image_handle_release(fHandle);
-    if (fContext != NULL)
+    if (fContext != nullptr)
         heif_context_free(fContext);
 }
 
@@ -82,7 +86,7 @@ status_t HEIFDecoder::Open()
     if (status != B_OK)
         return status;
     fContext = heif_context_alloc();
-    if (fContext == NULL)
+    if (fContext == nullptr)
         return B_NO_MEMORY;
     // libheif decodes each tile of a grid on a thread of its own, up to this many at a
     // time; with one processor (or an unknown number) the calling thread decodes them.
@@ -90,7 +94,7 @@ status_t HEIFDecoder::Open()
     heif_context_set_max_decoding_threads(fContext, processors > 1 ? (int)processors : 0);
 
     static const heif_reader reader = {1, GetPosition, Read, Seek, WaitForFileSize};
-    status = status_for(heif_context_read_from_reader(fContext, &reader, this, NULL));
+    status = status_for(heif_context_read_from_reader(fContext, &reader, this, nullptr));
     if (status != B_OK)
         return status;
     return status_for(heif_context_get_primary_image_handle(fContext, &fHandle));
@@ -110,8 +114,8 @@ void HEIFDecoder::MakeColorProfile()
             fProfile = ColorProfile::FromICC(icc.data(), icc.size());
         return;
     }
-    heif_color_profile_nclx* nclx = NULL;
-    if (heif_image_handle_get_nclx_color_profile(fHandle, &nclx).code != heif_error_Ok || nclx == NULL)
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(fHandle, &nclx).code != heif_error_Ok || nclx == nullptr)
         return;
     fProfile = ColorProfile::FromCodePoints((uint16)nclx->color_primaries, (uint16)nclx->transfer_characteristics);
     heif_nclx_color_profile_free(nclx);
@@ -124,7 +128,7 @@ status_t HEIFDecoder::WriteRows(const heif_image* image)
     int width = heif_image_get_width(image, heif_channel_interleaved);
     int height = heif_image_get_height(image, heif_channel_interleaved);
     int channels = fHasAlpha ? 4 : 3;
-    if (plane == NULL || width <= 0 || height <= 0
+    if (plane == nullptr || width <= 0 || height <= 0
         || heif_image_get_bits_per_pixel(image, heif_channel_interleaved) != channels * 8)
         return B_ILLEGAL_DATA;
     // The sides of the picture decoded: libheif's own files can give the turned
@@ -155,7 +159,7 @@ status_t HEIFDecoder::WriteRows(const heif_image* image)
                 }
             }
         });
-        if (fProfile != NULL)
+        if (fProfile != nullptr)
             fProfile->ConvertRows(band.data(), (uint32)width, rows, (size_t)width * 4);
         status = fWriter.WriteRows(top, rows, band.data(), (size_t)width * 4, RowLayout::kBGRA);
         if (status != B_OK)
@@ -190,18 +194,18 @@ status_t HEIFDecoder::Decode()
     MakeColorProfile();
 
     heif_decoding_options* options = heif_decoding_options_alloc();
-    if (options == NULL)
+    if (options == nullptr)
         return B_NO_MEMORY;
     options->ignore_transformations = fSettings.applyOrientation ? 0 : 1;
     options->convert_hdr_to_8bit = 1;
-    heif_image* image = NULL;
-    status = status_for(heif_decode_image(fHandle, &image, heif_colorspace_RGB,
-                                          fHasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                          options));
+    heif_image* image = nullptr;
+    status =
+        status_for(heif_decode_image(fHandle, &image, heif_colorspace_RGB,
+                                     fHasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options));
     heif_decoding_options_free(options);
     if (status == B_OK)
         status = WriteRows(image);
-    if (image != NULL)
+    if (image != nullptr)
         heif_image_release(image);
     return status;
 }

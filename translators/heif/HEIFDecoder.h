@@ -3,11 +3,10 @@
 //
 // libheif reads the file through reader hooks over the source stream and decodes
 // the picture whole (grids of tiles included), the sizes of all it would decode
-// held against the limits first (HEIFInspector); the header and then its RGB rows, as BGRA a band at a time, go out once it
-// is decoded. libheif applies the file's rotation, mirroring and crop unless the
-// orientation setting is off (an EXIF orientation in a HEIF file describes the same
-// turn and is not applied again). The colours are converted to sRGB from the
-// file's ICC profile or colour code points when the settings ask.
+// held against the limits first (HEIFInspector); the header and then its RGB rows, as BGRA a band at a time, go out
+// once it is decoded. libheif applies the file's rotation, mirroring and crop unless the orientation setting is off (an
+// EXIF orientation in a HEIF file describes the same turn and is not applied again). The colours are converted to sRGB
+// from the file's ICC profile or colour code points when the settings ask.
 #pragma once
 
 #include <libheif/heif.h>

@@ -11,22 +11,22 @@ namespace {
 
 // Frees libheif's objects when the encoding ends, however it ends.
 struct HEIFObjects {
-    heif_context* context = NULL;
-    heif_image* image = NULL;
-    heif_encoder* encoder = NULL;
-    heif_color_profile_nclx* nclx = NULL;
-    heif_encoding_options* options = NULL;
+    heif_context* context = nullptr;
+    heif_image* image = nullptr;
+    heif_encoder* encoder = nullptr;
+    heif_color_profile_nclx* nclx = nullptr;
+    heif_encoding_options* options = nullptr;
     ~HEIFObjects()
     {
-        if (options != NULL)
+        if (options != nullptr)
             heif_encoding_options_free(options);
-        if (nclx != NULL)
+        if (nclx != nullptr)
             heif_nclx_color_profile_free(nclx);
-        if (encoder != NULL)
+        if (encoder != nullptr)
             heif_encoder_release(encoder);
-        if (image != NULL)
+        if (image != nullptr)
             heif_image_release(image);
-        if (context != NULL)
+        if (context != nullptr)
             heif_context_free(context);
     }
 };
@@ -42,11 +42,7 @@ status_t status_for(const heif_error& error)
 
 HEIFEncoder::HEIFEncoder(BPositionIO* source, BPositionIO* destination, const HEIFEncoderSettings& settings,
                          const PictureLimits& limits)
-    : fReader(source),
-      fDestination(destination),
-      fSettings(settings),
-      fLimits(limits),
-      fWriteStatus(B_OK)
+    : fReader(source), fDestination(destination), fSettings(settings), fLimits(limits), fWriteStatus(B_OK)
 {
 }
 
@@ -65,13 +61,13 @@ heif_error HEIFEncoder::Write(heif_context*, const void* data, size_t size, void
 status_t HEIFEncoder::ReadPicture(heif_image* image, bool hasAlpha)
 {
     uint32 width = fReader.Width();
-    status_t status = status_for(heif_image_add_plane(image, heif_channel_interleaved, (int)width,
-                                                      (int)fReader.Height(), 8));
+    status_t status =
+        status_for(heif_image_add_plane(image, heif_channel_interleaved, (int)width, (int)fReader.Height(), 8));
     if (status != B_OK)
         return status;
     int stride = 0;
     uint8* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    if (plane == NULL)
+    if (plane == nullptr)
         return B_NO_MEMORY;
     std::vector<uint8> row((size_t)width * 4);
     fReader.SeekRow(0);
@@ -87,8 +83,7 @@ status_t HEIFEncoder::ReadPicture(heif_image* image, bool hasAlpha)
 status_t HEIFEncoder::Compress(heif_context* context, heif_image* image)
 {
     HEIFObjects objects;
-    status_t status = status_for(heif_context_get_encoder_for_format(context, heif_compression_HEVC,
-                                                                     &objects.encoder));
+    status_t status = status_for(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &objects.encoder));
     if (status != B_OK)
         return B_NOT_SUPPORTED;
     if (fSettings.lossless) {
@@ -103,18 +98,18 @@ status_t HEIFEncoder::Compress(heif_context* context, heif_image* image)
 
     objects.nclx = heif_nclx_color_profile_alloc();
     objects.options = heif_encoding_options_alloc();
-    if (objects.nclx == NULL || objects.options == NULL)
+    if (objects.nclx == nullptr || objects.options == nullptr)
         return B_NO_MEMORY;
     objects.nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
     objects.nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
-    objects.nclx->matrix_coefficients = fSettings.lossless ? heif_matrix_coefficients_RGB_GBR
-                                                           : heif_matrix_coefficients_ITU_R_BT_601_6;
+    objects.nclx->matrix_coefficients =
+        fSettings.lossless ? heif_matrix_coefficients_RGB_GBR : heif_matrix_coefficients_ITU_R_BT_601_6;
     objects.nclx->full_range_flag = 1;
     objects.options->output_nclx_profile = objects.nclx;
     status = status_for(heif_image_set_nclx_color_profile(image, objects.nclx));
     if (status != B_OK)
         return status;
-    status = status_for(heif_context_encode_image(context, image, objects.encoder, objects.options, NULL));
+    status = status_for(heif_context_encode_image(context, image, objects.encoder, objects.options, nullptr));
     if (status != B_OK)
         return status;
     heif_writer writer = {1, Write};
@@ -145,7 +140,7 @@ status_t HEIFEncoder::Encode()
 
     HEIFObjects objects;
     objects.context = heif_context_alloc();
-    if (objects.context == NULL)
+    if (objects.context == nullptr)
         return B_NO_MEMORY;
     status = status_for(heif_image_create((int)width, (int)height, heif_colorspace_RGB,
                                           hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,

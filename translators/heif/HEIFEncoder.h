@@ -12,7 +12,7 @@
 class BPositionIO;
 
 struct HEIFEncoderSettings {
-    int quality = 80;      // 0..100
+    int quality = 80;  // 0..100
     bool lossless = false;
 };
 

@@ -95,10 +95,10 @@ bool sequence_picture_size(const uint8* unit, size_t length, uint64* width, uint
     if (length < 3)
         return false;
     BitReader bits(unit + 2, length - 2);
-    bits.Skip(4);                          // video parameter set id
-    uint32 subLayers = bits.Bits(3);       // minus one
+    bits.Skip(4);                     // video parameter set id
+    uint32 subLayers = bits.Bits(3);  // minus one
     bits.Skip(1);
-    bits.Skip(88 + 8);                     // general profile, tier and level
+    bits.Skip(88 + 8);  // general profile, tier and level
     bool profilePresent[8] = {false};
     bool levelPresent[8] = {false};
     for (uint32 i = 0; i < subLayers; i++) {
@@ -109,8 +109,8 @@ bool sequence_picture_size(const uint8* unit, size_t length, uint64* width, uint
         bits.Skip(2 * (8 - (int)subLayers));
     for (uint32 i = 0; i < subLayers; i++)
         bits.Skip((profilePresent[i] ? 88 : 0) + (levelPresent[i] ? 8 : 0));
-    bits.Unsigned();                       // sequence parameter set id
-    if (bits.Unsigned() == 3)              // chroma format
+    bits.Unsigned();           // sequence parameter set id
+    if (bits.Unsigned() == 3)  // chroma format
         bits.Skip(1);
     *width = bits.Unsigned();
     *height = bits.Unsigned();
@@ -120,17 +120,12 @@ bool sequence_picture_size(const uint8* unit, size_t length, uint64* width, uint
 }  // namespace
 
 HEIFInspector::HEIFInspector(BPositionIO* source, const PictureLimits& limits)
-    : fReader(source),
-      fLimits(limits),
-      fLength(0),
-      fPrimary(0),
-      fIdat{0, 0}
+    : fReader(source), fLimits(limits), fLength(0), fPrimary(0), fIdat{0, 0}
 {
 }
 
 // A box at offset that ends by end: its type, where its content starts and ends.
-static bool read_box(SourceReader& reader, uint64 offset, uint64 end, uint32* type, uint64* content,
-                     uint64* boxEnd)
+static bool read_box(SourceReader& reader, uint64 offset, uint64 end, uint32* type, uint64* content, uint64* boxEnd)
 {
     uint8 header[16];
     if (end < offset || end - offset < 8 || reader.ReadAt(offset, header, 8) != 8)
@@ -215,7 +210,8 @@ bool HEIFInspector::ReadItemInfo(uint64 offset, uint64 end)
             return false;
         // Version 2: item id (16 bits), protection, type; version 3: a 32-bit id.
         uint8 entry[14];
-        ssize_t got = type == fourcc("infe") ? fReader.ReadAt(content, entry, std::min<uint64>(14, boxEnd - content)) : 0;
+        ssize_t got =
+            type == fourcc("infe") ? fReader.ReadAt(content, entry, std::min<uint64>(14, boxEnd - content)) : 0;
         if (got >= 12 && entry[0] == 2)
             fItems[(uint32)big_endian(entry + 4, 2)].type = (uint32)big_endian(entry + 8, 4);
         else if (got >= 14 && entry[0] == 3)
@@ -509,8 +505,8 @@ bool HEIFInspector::IsPicture(uint32 id) const
                                            fourcc("iovl")};
     auto found = fItems.find(id);
     return found != fItems.end()
-        && std::find(std::begin(kPictureTypes), std::end(kPictureTypes), found->second.type)
-               != std::end(kPictureTypes);
+           && std::find(std::begin(kPictureTypes), std::end(kPictureTypes), found->second.type)
+                  != std::end(kPictureTypes);
 }
 
 // The pictures a derived one is made of must be pictures of the file: libheif 1.15

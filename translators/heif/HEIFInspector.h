@@ -34,15 +34,15 @@ private:
     };
     struct Item {
         uint32 type = 0;
-        int constructionMethod = 0;     // 0 in the file, 1 in the idat box
+        int constructionMethod = 0;  // 0 in the file, 1 in the idat box
         uint64 baseOffset = 0;
         std::vector<Extent> extents;
-        std::vector<uint32> properties; // indexes into fProperties, from 1
-        std::vector<uint32> tiles;      // dimg references of a derived picture
+        std::vector<uint32> properties;  // indexes into fProperties, from 1
+        std::vector<uint32> tiles;       // dimg references of a derived picture
     };
     struct Property {
         uint32 type;
-        uint64 offset;                  // of the box's content
+        uint64 offset;  // of the box's content
         uint64 size;
     };
 
@@ -70,5 +70,5 @@ private:
     Extent fIdat;
     std::map<uint32, Item> fItems;
     std::vector<Property> fProperties;
-    std::vector<uint32> fAlphaOf;       // pairs: alpha item, its master
+    std::vector<uint32> fAlphaOf;  // pairs: alpha item, its master
 };

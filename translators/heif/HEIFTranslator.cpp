@@ -20,11 +20,9 @@ using namespace translators;
 
 namespace {
 
-const translation_format kHEICFormat = {HEIC_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/heic",
-                                        "HEIC image"};
-const translation_format kHEIFFormat = {HEIF_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.6f, "image/heif",
-                                        "HEIF image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f,
+const translation_format kHEICFormat = {HEIC_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/heic", "HEIC image"};
+const translation_format kHEIFFormat = {HEIF_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.6f, "image/heif", "HEIF image"};
+const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,      0.4f, 0.6f,
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (HEIF)"};
 const translation_format kInputFormats[] = {kHEICFormat, kHEIFFormat, kBitsFormat};
 const translation_format kOutputFormats[] = {kHEICFormat, kBitsFormat};
@@ -39,15 +37,15 @@ const translation_format* format_of(BPositionIO* source)
     uint8 start[kFileTypeBytes];
     ssize_t got = source->ReadAt(source->Position(), start, sizeof(start));
     if (got < 12 || heif_check_filetype(start, (int)got) != heif_filetype_yes_supported)
-        return NULL;
+        return nullptr;
     if (heif_has_compatible_brand(start, (int)got, "avif") || heif_has_compatible_brand(start, (int)got, "avis"))
-        return NULL;
+        return nullptr;
     const char* mime = heif_get_file_mime_type(start, (int)got);
     if (strcmp(mime, "image/heic") == 0)
         return &kHEICFormat;
     if (strcmp(mime, "image/heif") == 0)
         return &kHEIFFormat;
-    return NULL;
+    return nullptr;
 }
 
 status_t decode(const TranslationRequest& request)
@@ -82,9 +80,10 @@ const TranslatorDefinition kDefinition = {
     "HEIF images",
     "Reads HEIF and HEIC pictures and writes HEIC, lossy and lossless (libheif).",
     100,
-    kInputFormats,    // HEIC, HEIF
-    kOutputFormats,   // HEIC
-    HEIF_SETTINGS_NAME, heif_default_settings,
+    kInputFormats,   // HEIC, HEIF
+    kOutputFormats,  // HEIC
+    HEIF_SETTINGS_NAME,
+    heif_default_settings,
     format_of,
     decode,
     encode,

@@ -59,9 +59,7 @@ JPEGDecoder::~JPEGDecoder()
         jpeg_destroy_decompress(&fInfo);
 }
 
-void JPEGDecoder::InitSource(j_decompress_ptr)
-{
-}
+void JPEGDecoder::InitSource(j_decompress_ptr) {}
 
 boolean JPEGDecoder::FillInputBuffer(j_decompress_ptr cinfo)
 {
@@ -95,9 +93,7 @@ void JPEGDecoder::SkipInputData(j_decompress_ptr cinfo, long count)
     source->decoder->fReader.Skip(rest);
 }
 
-void JPEGDecoder::TermSource(j_decompress_ptr)
-{
-}
+void JPEGDecoder::TermSource(j_decompress_ptr) {}
 
 void JPEGDecoder::ErrorExit(j_common_ptr cinfo)
 {
@@ -132,7 +128,7 @@ status_t JPEGDecoder::FailureStatus() const
 
 int JPEGDecoder::ReadOrientation() const
 {
-    for (jpeg_saved_marker_ptr marker = fInfo.marker_list; marker != NULL; marker = marker->next) {
+    for (jpeg_saved_marker_ptr marker = fInfo.marker_list; marker != nullptr; marker = marker->next) {
         if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= sizeof(kExifName)
             && memcmp(marker->data, kExifName, sizeof(kExifName)) == 0) {
             int orientation = exif_block_orientation(marker->data, marker->data_length);
@@ -181,7 +177,7 @@ void JPEGDecoder::SetOutputSpace()
 
 void JPEGDecoder::ReadColorProfile()
 {
-    JOCTET* icc = NULL;
+    JOCTET* icc = nullptr;
     unsigned int length = 0;
     if (setjmp(fError.jump))
         return;
@@ -208,11 +204,11 @@ void JPEGDecoder::ReadColorProfile()
 
 void JPEGDecoder::AwaitProfile()
 {
-    if (fMakingProfile == NULL)
+    if (fMakingProfile == nullptr)
         return;
     ConversionWorkers::Shared().Finish(fMakingProfile);
-    fMakingProfile = NULL;
-    if (fProfileFailure != NULL)
+    fMakingProfile = nullptr;
+    if (fProfileFailure != nullptr)
         std::rethrow_exception(fProfileFailure);
 }
 
@@ -220,7 +216,7 @@ void JPEGDecoder::MakeBatches()
 {
     size_t rowBytes = (size_t)fInfo.image_width * 4;
     // The other batches only take turns when there is a conversion to wait for.
-    fBatches.resize(fMakingProfile != NULL ? 1 + kConvertingBatches : 1);
+    fBatches.resize(fMakingProfile != nullptr ? 1 + kConvertingBatches : 1);
     for (Batch& batch : fBatches) {
         batch.pixels.assign(kScanlineRows * rowBytes, 0);
         batch.rows.resize(kScanlineRows);
@@ -232,7 +228,7 @@ void JPEGDecoder::MakeBatches()
 // CMYK rows without a profile that takes the inks.
 void JPEGDecoder::ConvertInks(Batch& batch)
 {
-    if (fInfo.out_color_space != JCS_CMYK || (fProfile != NULL && fProfile->Pixels() != ProfilePixels::kBGRA))
+    if (fInfo.out_color_space != JCS_CMYK || (fProfile != nullptr && fProfile->Pixels() != ProfilePixels::kBGRA))
         return;
     // Adobe's files store the inks inverted: 255 is no ink.
     bool inverted = fInfo.saw_Adobe_marker;
@@ -252,8 +248,8 @@ void JPEGDecoder::ConvertInks(Batch& batch)
 status_t JPEGDecoder::WriteBatch(const Batch& batch)
 {
     if (fWriteStatus == B_OK) {
-        fWriteStatus = fOriented.WriteRows(batch.firstRow, batch.count, batch.pixels.data(),
-                                           (size_t)fInfo.output_width * 4);
+        fWriteStatus =
+            fOriented.WriteRows(batch.firstRow, batch.count, batch.pixels.data(), (size_t)fInfo.output_width * 4);
     }
     return fWriteStatus;
 }
@@ -268,20 +264,20 @@ status_t JPEGDecoder::DeliverBatch(uint32 firstRow, uint32 count)
     batch.firstRow = firstRow;
     batch.count = count;
     ConvertInks(batch);
-    if (fProfile == NULL)
+    if (fProfile == nullptr)
         return WriteBatch(batch);
-    batch.conversion = fProfile->StartConvertingRows(batch.pixels.data(), fInfo.output_width, count,
-                                                     (size_t)fInfo.output_width * 4);
+    batch.conversion =
+        fProfile->StartConvertingRows(batch.pixels.data(), fInfo.output_width, count, (size_t)fInfo.output_width * 4);
     fDecoding = (fDecoding + 1) % fBatches.size();
     return FlushBatch(fBatches[fDecoding]);
 }
 
 status_t JPEGDecoder::FlushBatch(Batch& batch)
 {
-    if (batch.conversion == NULL)
+    if (batch.conversion == nullptr)
         return fWriteStatus;
     ConversionWorkers::Shared().Finish(batch.conversion);
-    batch.conversion = NULL;
+    batch.conversion = nullptr;
     return WriteBatch(batch);
 }
 

@@ -103,10 +103,10 @@ private:
     std::vector<uint8> fICC;
     ConversionWorkers::Ticket fMakingProfile;
     std::exception_ptr fProfileFailure;
-    std::unique_ptr<translators::ColorProfile> fProfile;   // to sRGB
+    std::unique_ptr<translators::ColorProfile> fProfile;  // to sRGB
     bool fCreated;
-    bool fEndOfData;      // the data ran out; libjpeg was given an end marker
-    bool fDataShort;      // libjpeg needed data that was not there
+    bool fEndOfData;  // the data ran out; libjpeg was given an end marker
+    bool fDataShort;  // libjpeg needed data that was not there
     bool fTooManyScans;
     bool fProgressive;
     jpeg_decompress_struct fInfo;
@@ -118,5 +118,5 @@ private:
     // oldest first, convert.
     std::vector<Batch> fBatches;
     size_t fDecoding;
-    status_t fWriteStatus;    // of the first write that failed; nothing is written after it
+    status_t fWriteStatus;  // of the first write that failed; nothing is written after it
 };

@@ -75,9 +75,7 @@ void JPEGEncoder::ErrorExit(j_common_ptr cinfo)
     longjmp(((ErrorManager*)cinfo->err)->jump, 1);
 }
 
-void JPEGEncoder::OutputMessage(j_common_ptr)
-{
-}
+void JPEGEncoder::OutputMessage(j_common_ptr) {}
 
 void JPEGEncoder::SetSubsampling()
 {
@@ -85,9 +83,16 @@ void JPEGEncoder::SetSubsampling()
         return;
     int h = 2, v = 2;
     switch (fSettings.subsampling) {
-        case kSubsampling444: h = 1; v = 1; break;
-        case kSubsampling422: h = 2; v = 1; break;
-        default: break;
+        case kSubsampling444:
+            h = 1;
+            v = 1;
+            break;
+        case kSubsampling422:
+            h = 2;
+            v = 1;
+            break;
+        default:
+            break;
     }
     fInfo.comp_info[0].h_samp_factor = h;
     fInfo.comp_info[0].v_samp_factor = v;
@@ -141,7 +146,7 @@ status_t JPEGEncoder::Compress()
     if (fSettings.progressive)
         jpeg_simple_progression(&fInfo);
     jpeg_start_compress(&fInfo, TRUE);
-    if (fSettings.comment != NULL) {
+    if (fSettings.comment != nullptr) {
         size_t length = min_c(strlen(fSettings.comment), kMaxCommentLength);
         jpeg_write_marker(&fInfo, JPEG_COM, (const JOCTET*)fSettings.comment, (unsigned int)length);
     }

@@ -21,8 +21,8 @@ status_t jpeg_picture_fits(uint32 width, uint32 height);
 struct JPEGEncoderSettings {
     int quality = 90;
     bool progressive = false;
-    int subsampling = 2;    // a ChromaSubsampling
-    const char* comment = NULL;
+    int subsampling = 2;  // a ChromaSubsampling
+    const char* comment = nullptr;
 };
 
 class JPEGEncoder {
@@ -57,7 +57,7 @@ private:
     JPEGEncoderSettings fSettings;
     bool fGray;
     bool fCreated;
-    status_t fStatus;     // of the reads and writes, which libjpeg cannot carry
+    status_t fStatus;  // of the reads and writes, which libjpeg cannot carry
     jpeg_compress_struct fInfo;
     ErrorManager fError;
     DestinationManager fOutput;

@@ -16,9 +16,8 @@ using namespace translators;
 
 namespace {
 
-const translation_format kJPEGFormat = {JPEG_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.7f, 0.8f, "image/jpeg",
-                                        "JPEG image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f,
+const translation_format kJPEGFormat = {JPEG_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.7f, 0.8f, "image/jpeg", "JPEG image"};
+const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,      0.4f, 0.6f,
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (JPEG)"};
 const translation_format kFormats[] = {kJPEGFormat, kBitsFormat};
 
@@ -27,8 +26,8 @@ const translation_format* format_of(BPositionIO* source)
 {
     uint8 start[3];
     if (read_exactly_at(source, source->Position(), start, sizeof(start)) != B_OK)
-        return NULL;
-    return start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF ? &kJPEGFormat : NULL;
+        return nullptr;
+    return start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF ? &kJPEGFormat : nullptr;
 }
 
 status_t decode(const TranslationRequest& request)
@@ -47,8 +46,8 @@ status_t encode(const TranslationRequest& request)
     JPEGEncoderSettings encoding;
     encoding.quality = std::clamp(settings.Int32(JPEG_SETTING_QUALITY), 1, 100);
     encoding.progressive = settings.Bool(JPEG_SETTING_PROGRESSIVE);
-    encoding.subsampling = std::clamp(settings.Int32(JPEG_SETTING_SUBSAMPLING), int32(kSubsampling444),
-                                      int32(kSubsampling420));
+    encoding.subsampling =
+        std::clamp(settings.Int32(JPEG_SETTING_SUBSAMPLING), int32(kSubsampling444), int32(kSubsampling420));
     encoding.comment = comment_from(request.ioExtension);
     JPEGEncoder encoder(request.source, request.destination, encoding);
     return encoder.Encode();
@@ -68,8 +67,7 @@ const SettingControl kControls[] = {
     quality_control(JPEG_SETTING_QUALITY, 1),
     {SettingControl::kCheckBox, JPEG_SETTING_PROGRESSIVE, "Progressive", 0, 0, {}},
     {SettingControl::kMenu, JPEG_SETTING_SUBSAMPLING, "Colour subsampling", 0, 0, kSubsamplings},
-    {SettingControl::kCheckBox, JPEG_SETTING_ORIENTATION, "Turn pictures upright as their EXIF data says", 0, 0,
-     {}},
+    {SettingControl::kCheckBox, JPEG_SETTING_ORIENTATION, "Turn pictures upright as their EXIF data says", 0, 0, {}},
     kConvertProfilesControl,
 };
 
@@ -77,9 +75,10 @@ const TranslatorDefinition kDefinition = {
     "JPEG images",
     "Reads and writes JPEG pictures, baseline and progressive (libjpeg-turbo).",
     100,
-    kFormats,   // input
-    kFormats,   // output
-    JPEG_SETTINGS_NAME, jpeg_default_settings,
+    kFormats,  // input
+    kFormats,  // output
+    JPEG_SETTINGS_NAME,
+    jpeg_default_settings,
     format_of,
     decode,
     encode,

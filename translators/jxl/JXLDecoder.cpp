@@ -30,7 +30,7 @@ const uint64 kDecodingBytesPerPixel = 4 + 12;
 
 void destroy_libjxl(JxlDecoder* decoder)
 {
-    if (decoder != NULL)
+    if (decoder != nullptr)
         JxlDecoderDestroy(decoder);
 }
 
@@ -42,11 +42,11 @@ JXLDecoder::JXLDecoder(BPositionIO* source, BPositionIO* destination, const BMes
       fWriter(destination, ioExtension),
       fLimits(limits),
       fSettings(settings),
-      fDecoder(NULL),
+      fDecoder(nullptr),
       fInputLength(0),
       fInputEnded(false),
       fOutputSet(false),
-      fPixels(NULL),
+      fPixels(nullptr),
       fPictureSize(0)
 {
     memset(&fInfo, 0, sizeof(fInfo));
@@ -61,10 +61,10 @@ JXLDecoder::~JXLDecoder()
 
 status_t JXLDecoder::Start()
 {
-    fDecoder = JxlDecoderCreate(NULL);
-    if (fDecoder == NULL)
+    fDecoder = JxlDecoderCreate(nullptr);
+    if (fDecoder == nullptr)
         return B_NO_MEMORY;
-    if (JxlDecoderSetParallelRunner(fDecoder, run_on_conversion_workers, NULL) != JXL_DEC_SUCCESS
+    if (JxlDecoderSetParallelRunner(fDecoder, run_on_conversion_workers, nullptr) != JXL_DEC_SUCCESS
         || JxlDecoderSubscribeEvents(fDecoder, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE)
                != JXL_DEC_SUCCESS)
         return B_ERROR;
@@ -80,8 +80,7 @@ status_t JXLDecoder::Start()
 size_t JXLDecoder::NextPieceSize(size_t kept)
 {
     uint64 length;
-    if (fReader.GetLength(&length) == B_OK && length > fReader.Offset()
-        && length - fReader.Offset() <= kWholeFileBytes)
+    if (fReader.GetLength(&length) == B_OK && length > fReader.Offset() && length - fReader.Offset() <= kWholeFileBytes)
         return (size_t)(length - fReader.Offset());
     return std::max(kChunkSize, kept);
 }
@@ -89,7 +88,7 @@ size_t JXLDecoder::NextPieceSize(size_t kept)
 // Gives libjxl the bytes it has not taken yet followed by the next piece of the file.
 status_t JXLDecoder::FeedInput()
 {
-    size_t kept = fDecoder != NULL && fInputLength > 0 ? JxlDecoderReleaseInput(fDecoder) : 0;
+    size_t kept = fDecoder != nullptr && fInputLength > 0 ? JxlDecoderReleaseInput(fDecoder) : 0;
     kept = std::min(kept, fInputLength);
     if (kept > 0)
         memmove(fInput.data(), fInput.data() + fInputLength - kept, kept);
@@ -103,7 +102,7 @@ status_t JXLDecoder::FeedInput()
         return (status_t)got;
     fInputLength = kept + (size_t)got;
     if (got == 0 && fInputEnded)
-        return B_ILLEGAL_DATA;   // the file ended before the picture did
+        return B_ILLEGAL_DATA;  // the file ended before the picture did
     if (JxlDecoderSetInput(fDecoder, fInput.data(), fInputLength) != JXL_DEC_SUCCESS)
         return B_ERROR;
     if (got == 0) {
@@ -150,11 +149,11 @@ status_t JXLDecoder::TakeColorEncoding()
         return B_OK;
     }
     size_t size = 0;
-    if (JxlDecoderGetICCProfileSize(fDecoder, NULL, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS
+    if (JxlDecoderGetICCProfileSize(fDecoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS
         || size == 0 || size > kMaxProfileBytes)
         return B_OK;
     std::vector<uint8> icc(size);
-    if (JxlDecoderGetColorAsICCProfile(fDecoder, NULL, JXL_COLOR_PROFILE_TARGET_DATA, icc.data(), size)
+    if (JxlDecoderGetColorAsICCProfile(fDecoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, icc.data(), size)
         == JXL_DEC_SUCCESS)
         fProfile = ColorProfile::FromICC(icc.data(), icc.size());
     return B_OK;
@@ -189,7 +188,7 @@ void JXLDecoder::ConvertPicture()
             uint32 v = pixels[i];
             pixels[i] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
         }
-        if (fProfile != NULL)
+        if (fProfile != nullptr)
             fProfile->ConvertRows((uint8*)pixels, width, last - first, rowBytes);
     });
 }
@@ -216,13 +215,13 @@ void JXLDecoder::ReleaseLibjxl()
 {
     try {
         fReleaser = std::thread([decoder = fDecoder] {
-            rename_thread(find_thread(NULL), "JXL release");
+            rename_thread(find_thread(nullptr), "JXL release");
             destroy_libjxl(decoder);
         });
     } catch (const std::system_error&) {
         return;
     }
-    fDecoder = NULL;
+    fDecoder = nullptr;
 }
 
 // What libjxl can render of the part of the file it had, then the failure.

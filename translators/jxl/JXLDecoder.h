@@ -57,14 +57,14 @@ private:
     translators::PictureLimits fLimits;
     translators::PictureReadSettings fSettings;
     JxlDecoder* fDecoder;
-    std::thread fReleaser;   // freeing fDecoder once the frame is decoded
+    std::thread fReleaser;  // freeing fDecoder once the frame is decoded
     JxlBasicInfo fInfo;
-    std::vector<uint8> fInput;     // what libjxl was given: the bytes it kept, then new ones
+    std::vector<uint8> fInput;  // what libjxl was given: the bytes it kept, then new ones
     size_t fInputLength;
     bool fInputEnded;
     bool fOutputSet;
-    std::unique_ptr<BBitmap> fPicture;   // as stored, where libjxl decodes (RGBA), then BGRA
-    uint8* fPixels;                      // fPicture's
+    std::unique_ptr<BBitmap> fPicture;  // as stored, where libjxl decodes (RGBA), then BGRA
+    uint8* fPixels;                     // fPicture's
     size_t fPictureSize;
     std::unique_ptr<translators::ColorProfile> fProfile;
 };

@@ -26,10 +26,10 @@ const int kHighestEffortOfSmallFrames = 7;
 
 // Frees libjxl's objects when the encoding ends, however it ends.
 struct JXLObjects {
-    JxlEncoder* encoder = NULL;
+    JxlEncoder* encoder = nullptr;
     ~JXLObjects()
     {
-        if (encoder != NULL)
+        if (encoder != nullptr)
             JxlEncoderDestroy(encoder);
     }
 };
@@ -97,14 +97,14 @@ status_t JXLEncoder::Encode()
         return status;
 
     JXLObjects objects;
-    objects.encoder = JxlEncoderCreate(NULL);
-    if (objects.encoder == NULL)
+    objects.encoder = JxlEncoderCreate(nullptr);
+    if (objects.encoder == nullptr)
         return B_NO_MEMORY;
     JxlEncoder* encoder = objects.encoder;
-    if (JxlEncoderSetParallelRunner(encoder, run_on_conversion_workers, NULL) != JXL_ENC_SUCCESS)
+    if (JxlEncoderSetParallelRunner(encoder, run_on_conversion_workers, nullptr) != JXL_ENC_SUCCESS)
         return B_ERROR;
-    JxlEncoderFrameSettings* frame = JxlEncoderFrameSettingsCreate(encoder, NULL);
-    if (frame == NULL)
+    JxlEncoderFrameSettings* frame = JxlEncoderFrameSettingsCreate(encoder, nullptr);
+    if (frame == nullptr)
         return B_NO_MEMORY;
     status = SetUp(encoder, frame);
     if (status != B_OK)
@@ -171,8 +171,8 @@ status_t JXLEncoder::SetUp(JxlEncoder* encoder, JxlEncoderFrameSettings* frame)
         || JxlEncoderSetColorEncoding(encoder, &srgb) != JXL_ENC_SUCCESS)
         return B_ERROR;
     JxlEncoderStatus set = fSettings.lossless
-        ? JxlEncoderSetFrameLossless(frame, JXL_TRUE)
-        : JxlEncoderSetFrameDistance(frame, jxl_distance_for_quality(fSettings.quality));
+                               ? JxlEncoderSetFrameLossless(frame, JXL_TRUE)
+                               : JxlEncoderSetFrameDistance(frame, jxl_distance_for_quality(fSettings.quality));
     return set == JXL_ENC_SUCCESS ? B_OK : B_BAD_VALUE;
 }
 
@@ -192,8 +192,8 @@ status_t JXLEncoder::ReadBand(uint32 rows)
     return B_OK;
 }
 
-status_t JXLEncoder::AddTile(JxlEncoder* encoder, JxlEncoderFrameSettings* frame, uint32 left, uint32 top,
-                             uint32 rows, bool last)
+status_t JXLEncoder::AddTile(JxlEncoder* encoder, JxlEncoderFrameSettings* frame, uint32 left, uint32 top, uint32 rows,
+                             bool last)
 {
     uint32 width = fReader.Width();
     uint32 columns = std::min(fTileWidth, width - left);

@@ -21,9 +21,9 @@ struct JxlEncoderStruct;
 struct JxlEncoderFrameSettingsStruct;
 
 struct JXLEncoderSettings {
-    int quality = 90;      // 0..100
+    int quality = 90;  // 0..100
     bool lossless = false;
-    int effort = 7;        // 1..9
+    int effort = 7;  // 1..9
 };
 
 class JXLEncoder {
@@ -46,9 +46,9 @@ private:
     JXLEncoderSettings fSettings;
     translators::PictureLimits fLimits;
     bool fHasAlpha;
-    uint32 fTileWidth;             // the picture's own size when it goes as one frame
+    uint32 fTileWidth;  // the picture's own size when it goes as one frame
     uint32 fTileHeight;
-    std::vector<uint8> fBand;      // rows of RGB or RGBA, a band of tiles high
+    std::vector<uint8> fBand;  // rows of RGB or RGBA, a band of tiles high
     std::vector<uint8> fTile;
     std::vector<uint8> fBgraRow;
 };

@@ -19,9 +19,8 @@ using namespace translators;
 
 namespace {
 
-const translation_format kJXLFormat = {JXL_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/jxl",
-                                       "JPEG XL image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f,
+const translation_format kJXLFormat = {JXL_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/jxl", "JPEG XL image"};
+const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,         0.4f, 0.6f,
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (JPEG XL)"};
 const translation_format kFormats[] = {kJXLFormat, kBitsFormat};
 
@@ -31,9 +30,9 @@ const translation_format* format_of(BPositionIO* source)
     uint8 start[12];
     ssize_t got = source->ReadAt(source->Position(), start, sizeof(start));
     if (got < 2)
-        return NULL;
+        return nullptr;
     JxlSignature signature = JxlSignatureCheck(start, (size_t)got);
-    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER ? &kJXLFormat : NULL;
+    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER ? &kJXLFormat : nullptr;
 }
 
 status_t decode(const TranslationRequest& request)
@@ -66,9 +65,10 @@ const TranslatorDefinition kDefinition = {
     "JPEG XL images",
     "Reads and writes JPEG XL pictures, lossy and lossless (libjxl).",
     100,
-    kFormats,   // input
-    kFormats,   // output
-    JXL_SETTINGS_NAME, jxl_default_settings,
+    kFormats,  // input
+    kFormats,  // output
+    JXL_SETTINGS_NAME,
+    jxl_default_settings,
     format_of,
     decode,
     encode,

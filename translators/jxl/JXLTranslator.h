@@ -6,9 +6,9 @@
 
 #define JXL_IMAGE_TYPE 'JXL '
 
-#define JXL_SETTING_QUALITY "quality"     // int32 0..100, lossy files
-#define JXL_SETTING_LOSSLESS "lossless"   // bool
-#define JXL_SETTING_EFFORT "effort"       // int32 1 (fastest) ..9
+#define JXL_SETTING_QUALITY "quality"    // int32 0..100, lossy files
+#define JXL_SETTING_LOSSLESS "lossless"  // bool
+#define JXL_SETTING_EFFORT "effort"      // int32 1 (fastest) ..9
 
 #define JXL_SETTINGS_NAME "JPEG XL"
 

@@ -1,7 +1,7 @@
 // run_on_conversion_workers: a libjxl parallel runner that shares libjxl's work out
 // among the process's one pool of pixel workers, so that decoding or encoding a
 // JPEG XL picture starts no threads of its own. Give it to
-// JxlDecoderSetParallelRunner or JxlEncoderSetParallelRunner with a NULL opaque.
+// JxlDecoderSetParallelRunner or JxlEncoderSetParallelRunner with a nullptr opaque.
 //
 // Each part of a pool job is one of libjxl's "threads": a part runs on one thread
 // at a time and takes values until none are left, so libjxl's per-thread storage

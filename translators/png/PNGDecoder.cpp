@@ -45,9 +45,9 @@ bool describes_srgb(double fileGamma, const Chromaticities& c)
     const Chromaticities& s = kSRGBChromaticities;
     const double t = kChromaticityTolerance;
     return near(fileGamma / kSRGBFileGamma, 1.0, kGammaTolerance) && near(c.whiteX, s.whiteX, t)
-        && near(c.whiteY, s.whiteY, t) && near(c.redX, s.redX, t) && near(c.redY, s.redY, t)
-        && near(c.greenX, s.greenX, t) && near(c.greenY, s.greenY, t) && near(c.blueX, s.blueX, t)
-        && near(c.blueY, s.blueY, t);
+           && near(c.whiteY, s.whiteY, t) && near(c.redX, s.redX, t) && near(c.redY, s.redY, t)
+           && near(c.greenX, s.greenX, t) && near(c.greenY, s.greenY, t) && near(c.blueX, s.blueX, t)
+           && near(c.blueY, s.blueY, t);
 }
 
 }  // namespace
@@ -57,8 +57,8 @@ PNGDecoder::PNGDecoder(BPositionIO* source, BPositionIO* destination, const BMes
     : fReader(source),
       fWriter(destination, ioExtension),
       fLimits(limits),
-      fPng(NULL),
-      fInfo(NULL),
+      fPng(nullptr),
+      fInfo(nullptr),
       fLayout(RowLayout::kBGRA),
       fPasses(1),
       fRowBytes(0),
@@ -74,8 +74,8 @@ PNGDecoder::PNGDecoder(BPositionIO* source, BPositionIO* destination, const BMes
 
 PNGDecoder::~PNGDecoder()
 {
-    if (fPng != NULL)
-        png_destroy_read_struct(&fPng, fInfo != NULL ? &fInfo : NULL, NULL);
+    if (fPng != nullptr)
+        png_destroy_read_struct(&fPng, fInfo != nullptr ? &fInfo : nullptr, nullptr);
 }
 
 void PNGDecoder::Error(png_structp png, png_const_charp)
@@ -83,9 +83,7 @@ void PNGDecoder::Error(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void PNGDecoder::Warning(png_structp, png_const_charp)
-{
-}
+void PNGDecoder::Warning(png_structp, png_const_charp) {}
 
 // Ends the decoding from inside a callback; Feed returns the status.
 void PNGDecoder::Stop(status_t status)
@@ -102,22 +100,22 @@ void PNGDecoder::SetUpTransforms()
 
     if (colorType == PNG_COLOR_TYPE_PALETTE && fWriter.DeliversCMAP8()) {
         // Keep the indexes; the writer maps the palette to the system's once.
-        png_colorp entries = NULL;
+        png_colorp entries = nullptr;
         int count = 0;
         png_get_PLTE(fPng, fInfo, &entries, &count);
-        png_bytep alphas = NULL;
+        png_bytep alphas = nullptr;
         int alphaCount = 0;
         if (hasTransparency)
-            png_get_tRNS(fPng, fInfo, &alphas, &alphaCount, NULL);
+            png_get_tRNS(fPng, fInfo, &alphas, &alphaCount, nullptr);
         rgb_color palette[256];
         for (int i = 0; i < 256; i++) {
             palette[i] = make_color(0, 0, 0, 255);
-            if (entries != NULL && i < count)
+            if (entries != nullptr && i < count)
                 palette[i] = make_color(entries[i].red, entries[i].green, entries[i].blue, 255);
-            if (alphas != NULL && i < alphaCount)
+            if (alphas != nullptr && i < alphaCount)
                 palette[i].alpha = alphas[i];
         }
-        if (fProfile != NULL)
+        if (fProfile != nullptr)
             fProfile->ConvertColors(palette, 256);
         fWriter.SetPalette(palette, 256);
         if (bitDepth < 8)
@@ -147,9 +145,9 @@ void PNGDecoder::ReadColorProfile()
 {
     if (!fConvertProfiles)
         return;
-    png_charp name = NULL;
+    png_charp name = nullptr;
     int compression = 0;
-    png_bytep profile = NULL;
+    png_bytep profile = nullptr;
     png_uint_32 length = 0;
     if (png_get_iCCP(fPng, fInfo, &name, &compression, &profile, &length) != 0) {
         fProfile = ColorProfile::FromICC(profile, length);
@@ -160,19 +158,20 @@ void PNGDecoder::ReadColorProfile()
     double gamma = 0;
     bool hasGamma = png_get_gAMA(fPng, fInfo, &gamma) != 0;
     Chromaticities c;
-    bool hasChromaticities = png_get_cHRM(fPng, fInfo, &c.whiteX, &c.whiteY, &c.redX, &c.redY, &c.greenX, &c.greenY,
-                                          &c.blueX, &c.blueY) != 0;
+    bool hasChromaticities =
+        png_get_cHRM(fPng, fInfo, &c.whiteX, &c.whiteY, &c.redX, &c.redY, &c.greenX, &c.greenY, &c.blueX, &c.blueY)
+        != 0;
     if (hasGamma && hasChromaticities && describes_srgb(gamma, c))
         return;
     if (hasGamma || hasChromaticities)
-        fProfile = ColorProfile::FromChromaticities(hasChromaticities ? &c : NULL, hasGamma ? gamma : 0);
+        fProfile = ColorProfile::FromChromaticities(hasChromaticities ? &c : nullptr, hasGamma ? gamma : 0);
 }
 
 // Rows of a plain picture as they go out: converted to sRGB in a copy, so that
 // libpng's row keeps the file's colours.
 const uint8* PNGDecoder::ConvertedRows(const uint8* rows, uint32 count)
 {
-    if (fProfile == NULL || fLayout != RowLayout::kBGRA)
+    if (fProfile == nullptr || fLayout != RowLayout::kBGRA)
         return rows;
     fConverted.assign(rows, rows + (size_t)count * fRowBytes);
     fProfile->ConvertRows(fConverted.data(), fWriter.Width(), count, fRowBytes);
@@ -270,8 +269,7 @@ void gather_pixels(const uint8* row, uint32 first, uint32 step, uint32 count, ui
 
 // Each pixel of a pass stands in for `block` pixels from its own column on.
 template <size_t kBytes>
-void spread_pixels(const uint8* pixels, uint32 first, uint32 step, uint32 block, uint32 count, uint32 width,
-                   uint8* row)
+void spread_pixels(const uint8* pixels, uint32 first, uint32 step, uint32 block, uint32 count, uint32 width, uint8* row)
 {
     for (uint32 i = 0; i < count; i++) {
         uint32 x = first + i * step;
@@ -287,7 +285,7 @@ void spread_pixels(const uint8* pixels, uint32 first, uint32 step, uint32 block,
 // has no pixels in, and the passes that do not start at the first column.
 bool PNGDecoder::PassKeepsPixels(const uint8* row, int pass)
 {
-    return row == NULL || kFirstColumn[pass] != 0;
+    return row == nullptr || kFirstColumn[pass] != 0;
 }
 
 // Puts the pixels of one pass's row into the combined row, as delivered, each
@@ -300,7 +298,7 @@ void PNGDecoder::CombinePassRow(const uint8* row, int pass, uint8* combined)
     if (first >= width)
         return;
     uint32 count = (width - first + step - 1) / step;
-    bool convert = fProfile != NULL && fLayout == RowLayout::kBGRA;
+    bool convert = fProfile != nullptr && fLayout == RowLayout::kBGRA;
     if (step == 1 && !convert) {
         fWriter.DeliverPixels(row, width, fLayout, combined);
         return;
@@ -327,7 +325,7 @@ void PNGDecoder::TakeRow(png_bytep row, png_uint_32 rowNumber, int pass)
     if (rowNumber >= fWriter.Height() || pass < 0 || pass >= 7)
         return;
     if (fPasses == 1) {
-        if (row == NULL)
+        if (row == nullptr)
             return;
         status_t status = fWriter.WriteRow(rowNumber, ConvertedRows(row, 1), fLayout);
         if (status != B_OK)
@@ -349,7 +347,7 @@ void PNGDecoder::TakeRow(png_bytep row, png_uint_32 rowNumber, int pass)
         if (status != B_OK)
             Stop(status);
     }
-    if (row != NULL)
+    if (row != nullptr)
         CombinePassRow(row, pass, combined);
     fBandEnd = rowNumber + 1;
     if (fBandEnd - fBandStart >= kPassBandRows || fBandEnd == fWriter.Height()) {
@@ -380,15 +378,15 @@ status_t PNGDecoder::Feed(uint8* data, size_t size)
 status_t PNGDecoder::Decode()
 {
     fPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, Error, Warning);
-    if (fPng == NULL)
+    if (fPng == nullptr)
         return B_NO_MEMORY;
     fInfo = png_create_info_struct(fPng);
-    if (fInfo == NULL)
+    if (fInfo == nullptr)
         return B_NO_MEMORY;
     png_set_user_limits(fPng, kMaxPictureSide, kMaxPictureSide);
     png_set_chunk_malloc_max(fPng, kMaxChunkBytes);
     png_set_chunk_cache_max(fPng, kMaxCachedChunks);
-    png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_NEVER, NULL, 0);
+    png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
     png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, (int)(sizeof(kSkippedChunks) / 5));
     if (fConvertProfiles)
         png_set_keep_unknown_chunks(fPng, PNG_HANDLE_CHUNK_AS_DEFAULT, kColorChunks, (int)(sizeof(kColorChunks) / 5));

@@ -65,19 +65,19 @@ private:
     translators::RowLayout fLayout;
     int fPasses;
     size_t fRowBytes;
-    status_t fStatus;        // why a callback stopped the decoding
+    status_t fStatus;  // why a callback stopped the decoding
     bool fEnded;
     // Interlaced files: the band of delivered rows being combined, or the whole
     // delivered picture when the destination cannot give its rows back.
     std::vector<uint8> fBand;
     std::vector<uint8> fPicture;
-    std::vector<uint8> fPassPixels;      // the pixels of one pass's row, as decoded
-    std::vector<uint8> fPassDelivered;   // the same, as delivered
+    std::vector<uint8> fPassPixels;     // the pixels of one pass's row, as decoded
+    std::vector<uint8> fPassDelivered;  // the same, as delivered
     int fBandPass;
     uint32 fBandStart;
-    uint32 fBandEnd;            // one past the last row of the band; fBandStart when empty
+    uint32 fBandEnd;  // one past the last row of the band; fBandStart when empty
     bool fCombineInDestination;
     bool fConvertProfiles;
-    std::unique_ptr<translators::ColorProfile> fProfile;   // from iCCP, or cHRM and gAMA, to sRGB
+    std::unique_ptr<translators::ColorProfile> fProfile;  // from iCCP, or cHRM and gAMA, to sRGB
     std::vector<uint8> fConverted;
 };

@@ -17,16 +17,16 @@ PNGEncoder::PNGEncoder(BPositionIO* source, BPositionIO* destination, int compre
       fInterlace(interlace),
       fComment(comment),
       fKind(Kind::kRGB),
-      fPng(NULL),
-      fInfo(NULL),
+      fPng(nullptr),
+      fInfo(nullptr),
       fWriteStatus(B_OK)
 {
 }
 
 PNGEncoder::~PNGEncoder()
 {
-    if (fPng != NULL)
-        png_destroy_write_struct(&fPng, fInfo != NULL ? &fInfo : NULL);
+    if (fPng != nullptr)
+        png_destroy_write_struct(&fPng, fInfo != nullptr ? &fInfo : nullptr);
 }
 
 void PNGEncoder::WriteData(png_structp png, png_bytep data, size_t length)
@@ -39,18 +39,14 @@ void PNGEncoder::WriteData(png_structp png, png_bytep data, size_t length)
     }
 }
 
-void PNGEncoder::Flush(png_structp)
-{
-}
+void PNGEncoder::Flush(png_structp) {}
 
 void PNGEncoder::Error(png_structp png, png_const_charp)
 {
     png_longjmp(png, 1);
 }
 
-void PNGEncoder::Warning(png_structp, png_const_charp)
-{
-}
+void PNGEncoder::Warning(png_structp, png_const_charp) {}
 
 static bool is_ascii(const char* text)
 {
@@ -65,11 +61,15 @@ size_t PNGEncoder::PNGRowBytes() const
 {
     uint32 width = fReader.Width();
     switch (fKind) {
-        case Kind::kRGBA: return (size_t)width * 4;
-        case Kind::kRGB: return (size_t)width * 4;  // BGRX, the filler byte is dropped
+        case Kind::kRGBA:
+            return (size_t)width * 4;
+        case Kind::kRGB:
+            return (size_t)width * 4;  // BGRX, the filler byte is dropped
         case Kind::kPalette:
-        case Kind::kGray8: return width;
-        case Kind::kGray1: return (width + 7) / 8;
+        case Kind::kGray8:
+            return width;
+        case Kind::kGray1:
+            return (width + 7) / 8;
     }
     return 0;
 }
@@ -84,11 +84,22 @@ status_t PNGEncoder::WriteInfo()
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
     switch (fKind) {
-        case Kind::kRGBA: colorType = PNG_COLOR_TYPE_RGB_ALPHA; break;
-        case Kind::kRGB: colorType = PNG_COLOR_TYPE_RGB; break;
-        case Kind::kPalette: colorType = PNG_COLOR_TYPE_PALETTE; break;
-        case Kind::kGray8: colorType = PNG_COLOR_TYPE_GRAY; break;
-        case Kind::kGray1: colorType = PNG_COLOR_TYPE_GRAY; bitDepth = 1; break;
+        case Kind::kRGBA:
+            colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+            break;
+        case Kind::kRGB:
+            colorType = PNG_COLOR_TYPE_RGB;
+            break;
+        case Kind::kPalette:
+            colorType = PNG_COLOR_TYPE_PALETTE;
+            break;
+        case Kind::kGray8:
+            colorType = PNG_COLOR_TYPE_GRAY;
+            break;
+        case Kind::kGray1:
+            colorType = PNG_COLOR_TYPE_GRAY;
+            bitDepth = 1;
+            break;
     }
     png_set_IHDR(fPng, fInfo, fReader.Width(), fReader.Height(), bitDepth, colorType,
                  fInterlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -109,13 +120,13 @@ status_t PNGEncoder::WriteInfo()
         }
         png_set_PLTE(fPng, fInfo, entries, 256);
         if (lastTranslucent >= 0)
-            png_set_tRNS(fPng, fInfo, alphas, lastTranslucent + 1, NULL);
+            png_set_tRNS(fPng, fInfo, alphas, lastTranslucent + 1, nullptr);
     }
 
-    if (fComment != NULL) {
+    if (fComment != nullptr) {
         png_text text;
         memset(&text, 0, sizeof(text));
-        text.key = (png_charp)"Comment";
+        text.key = (png_charp) "Comment";
         text.text = (png_charp)fComment;
         text.compression = is_ascii(fComment) ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
         png_set_text(fPng, fInfo, &text, 1);
@@ -179,7 +190,7 @@ status_t PNGEncoder::WriteRows()
             png_write_row(fPng, fRowOut.data());
         }
     }
-    png_write_end(fPng, NULL);
+    png_write_end(fPng, nullptr);
     return B_OK;
 }
 
@@ -189,18 +200,26 @@ status_t PNGEncoder::Encode()
     if (status != B_OK)
         return status;
     switch (fReader.Space()) {
-        case B_CMAP8: fKind = Kind::kPalette; break;
-        case B_GRAY8: fKind = Kind::kGray8; break;
-        case B_GRAY1: fKind = Kind::kGray1; break;
-        default: fKind = fReader.MayHaveAlpha() ? Kind::kRGBA : Kind::kRGB; break;
+        case B_CMAP8:
+            fKind = Kind::kPalette;
+            break;
+        case B_GRAY8:
+            fKind = Kind::kGray8;
+            break;
+        case B_GRAY1:
+            fKind = Kind::kGray1;
+            break;
+        default:
+            fKind = fReader.MayHaveAlpha() ? Kind::kRGBA : Kind::kRGB;
+            break;
     }
     fRow.resize(max_c<size_t>(fReader.RowBytes(), 1));
 
     fPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, Error, Warning);
-    if (fPng == NULL)
+    if (fPng == nullptr)
         return B_NO_MEMORY;
     fInfo = png_create_info_struct(fPng);
-    if (fInfo == NULL)
+    if (fInfo == nullptr)
         return B_NO_MEMORY;
     // Every interlaced pass reads every row: gather the picture first.
     if (fInterlace)

@@ -17,8 +17,8 @@ class BPositionIO;
 
 class PNGEncoder {
 public:
-    PNGEncoder(BPositionIO* source, BPositionIO* destination, int compression, bool interlace,
-               const char* comment, const translators::PictureLimits& limits);
+    PNGEncoder(BPositionIO* source, BPositionIO* destination, int compression, bool interlace, const char* comment,
+               const translators::PictureLimits& limits);
     ~PNGEncoder();
 
     status_t Encode();
@@ -47,7 +47,7 @@ private:
     png_structp fPng;
     png_infop fInfo;
     status_t fWriteStatus;
-    std::vector<uint8> fRow;       // a row as the stream has it
-    std::vector<uint8> fRowOut;    // a row as libpng takes it
-    std::vector<uint8> fPicture;   // all rows, for interlaced files
+    std::vector<uint8> fRow;      // a row as the stream has it
+    std::vector<uint8> fRowOut;   // a row as libpng takes it
+    std::vector<uint8> fPicture;  // all rows, for interlaced files
 };

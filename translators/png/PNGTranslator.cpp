@@ -20,7 +20,7 @@ using namespace translators;
 namespace {
 
 const translation_format kPNGFormat = {PNG_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.8f, "image/png", "PNG image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f,
+const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,     0.4f, 0.6f,
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (PNG)"};
 const translation_format kFormats[] = {kPNGFormat, kBitsFormat};
 
@@ -28,9 +28,9 @@ const translation_format* format_of(BPositionIO* source)
 {
     uint8 start[16];
     if (read_exactly_at(source, source->Position(), start, sizeof(start)) != B_OK)
-        return NULL;
+        return nullptr;
     bool png = png_sig_cmp(start, 0, 8) == 0 && memcmp(start + 12, "IHDR", 4) == 0;
-    return png ? &kPNGFormat : NULL;
+    return png ? &kPNGFormat : nullptr;
 }
 
 status_t decode(const TranslationRequest& request)
@@ -59,9 +59,10 @@ const TranslatorDefinition kDefinition = {
     "PNG images",
     "Reads and writes PNG pictures (libpng " PNG_LIBPNG_VER_STRING ").",
     100,
-    kFormats,   // input
-    kFormats,   // output
-    PNG_SETTINGS_NAME, png_default_settings,
+    kFormats,  // input
+    kFormats,  // output
+    PNG_SETTINGS_NAME,
+    png_default_settings,
     format_of,
     decode,
     encode,

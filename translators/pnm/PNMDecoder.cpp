@@ -7,9 +7,7 @@ using namespace translators;
 
 PNMDecoder::PNMDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
                        const PictureLimits& limits)
-    : fReader(source),
-      fWriter(destination, ioExtension),
-      fLimits(limits)
+    : fReader(source), fWriter(destination, ioExtension), fLimits(limits)
 {
 }
 

@@ -10,10 +10,7 @@
 using namespace translators;
 
 PNMEncoder::PNMEncoder(BPositionIO* source, BPositionIO* destination, bool arbitraryMap, const char* comment)
-    : fReader(source),
-      fDestination(destination),
-      fArbitraryMap(arbitraryMap),
-      fComment(comment)
+    : fReader(source), fDestination(destination), fArbitraryMap(arbitraryMap), fComment(comment)
 {
 }
 
@@ -27,7 +24,7 @@ status_t PNMEncoder::Write(const void* data, size_t size)
 
 static std::string comment_line(const char* comment)
 {
-    if (comment == NULL)
+    if (comment == nullptr)
         return std::string();
     std::string line = "# ";
     for (const char* c = comment; *c != '\0'; c++)
@@ -41,8 +38,7 @@ status_t PNMEncoder::WriteHeader(bool alpha)
     std::string header;
     if (fArbitraryMap) {
         snprintf(sizes, sizeof(sizes), "WIDTH %u\nHEIGHT %u\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n",
-                 (unsigned)fReader.Width(), (unsigned)fReader.Height(), alpha ? 4 : 3,
-                 alpha ? "RGB_ALPHA" : "RGB");
+                 (unsigned)fReader.Width(), (unsigned)fReader.Height(), alpha ? 4 : 3, alpha ? "RGB_ALPHA" : "RGB");
         header = "P7\n" + comment_line(fComment) + sizes;
     } else {
         snprintf(sizes, sizeof(sizes), "%u %u\n255\n", (unsigned)fReader.Width(), (unsigned)fReader.Height());

@@ -10,10 +10,10 @@ class SourceReader;
 }
 
 struct PNMHeader {
-    char kind = 0;        // '1' to '7', as in the magic
+    char kind = 0;  // '1' to '7', as in the magic
     uint32 width = 0;
     uint32 height = 0;
-    uint32 depth = 1;     // samples a pixel
+    uint32 depth = 1;  // samples a pixel
     uint32 maxval = 1;
     bool hasAlpha = false;
 

@@ -12,34 +12,42 @@ using namespace translators;
 
 namespace {
 
-const translation_format kPBMFormat = {PBM_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.6f, 0.8f, "image/x-portable-bitmap",
-                                       "PBM image"};
-const translation_format kPGMFormat = {PGM_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.6f, 0.8f, "image/x-portable-graymap",
-                                       "PGM image"};
-const translation_format kPPMFormat = {PPM_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.6f, 0.8f, "image/x-portable-pixmap",
-                                       "PPM image"};
+const translation_format kPBMFormat = {PBM_IMAGE_TYPE, B_TRANSLATOR_BITMAP,       0.6f,
+                                       0.8f,           "image/x-portable-bitmap", "PBM image"};
+const translation_format kPGMFormat = {PGM_IMAGE_TYPE, B_TRANSLATOR_BITMAP,        0.6f,
+                                       0.8f,           "image/x-portable-graymap", "PGM image"};
+const translation_format kPPMFormat = {PPM_IMAGE_TYPE, B_TRANSLATOR_BITMAP,       0.6f,
+                                       0.8f,           "image/x-portable-pixmap", "PPM image"};
 const translation_format kPAMFormat = {PAM_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.6f, 0.8f, "image/x-portable-arbitrarymap",
                                        "PAM image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f,
+const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,     0.4f, 0.6f,
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (PNM)"};
 const translation_format kInputFormats[] = {kPBMFormat, kPGMFormat, kPPMFormat, kPAMFormat, kBitsFormat};
 const translation_format kOutputFormats[] = {kPPMFormat, kPAMFormat, kBitsFormat};
 
-// The format a file's magic names, or NULL.
+// The format a file's magic names, or nullptr.
 const translation_format* format_of(BPositionIO* source)
 {
     uint8 start[3];
     if (read_exactly_at(source, source->Position(), start, sizeof(start)) != B_OK || start[0] != 'P')
-        return NULL;
+        return nullptr;
     bool space = start[2] == ' ' || start[2] == '\t' || start[2] == '\n' || start[2] == '\r';
     if (!space)
-        return NULL;
+        return nullptr;
     switch (start[1]) {
-        case '1': case '4': return &kPBMFormat;
-        case '2': case '5': return &kPGMFormat;
-        case '3': case '6': return &kPPMFormat;
-        case '7': return &kPAMFormat;
-        default: return NULL;
+        case '1':
+        case '4':
+            return &kPBMFormat;
+        case '2':
+        case '5':
+            return &kPGMFormat;
+        case '3':
+        case '6':
+            return &kPPMFormat;
+        case '7':
+            return &kPAMFormat;
+        default:
+            return nullptr;
     }
 }
 
@@ -60,13 +68,14 @@ const TranslatorDefinition kDefinition = {
     "PNM images",
     "Reads PBM, PGM, PPM and PAM pictures, ASCII and binary; writes PPM and PAM files.",
     100,
-    kInputFormats,    // PBM, PGM, PPM, PAM
-    kOutputFormats,   // PPM (the usual), PAM
-    PNM_SETTINGS_NAME, pnm_default_settings,
+    kInputFormats,   // PBM, PGM, PPM, PAM
+    kOutputFormats,  // PPM (the usual), PAM
+    PNM_SETTINGS_NAME,
+    pnm_default_settings,
     format_of,
     decode,
     encode,
-    {},   // no settings view: the picture limit is the only setting
+    {},  // no settings view: the picture limit is the only setting
 };
 
 }  // namespace

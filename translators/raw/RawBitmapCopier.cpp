@@ -9,10 +9,7 @@ using namespace translators;
 
 RawBitmapCopier::RawBitmapCopier(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,
                                  const PictureLimits& limits)
-    : fReader(source),
-      fWriter(destination, ioExtension),
-      fDestination(destination),
-      fLimits(limits)
+    : fReader(source), fWriter(destination, ioExtension), fDestination(destination), fLimits(limits)
 {
 }
 

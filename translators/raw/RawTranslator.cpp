@@ -27,7 +27,7 @@ BMessage raw_default_settings()
 const translation_format* format_of(BPositionIO* source)
 {
     TranslatorBitmap header;
-    return identify_bitmap_stream(source, &header) == B_OK ? &kBitsFormat : NULL;
+    return identify_bitmap_stream(source, &header) == B_OK ? &kBitsFormat : nullptr;
 }
 
 status_t copy(const TranslationRequest& request)
@@ -39,16 +39,13 @@ status_t copy(const TranslationRequest& request)
 // Reads the bitmap stream it writes, so it has nothing to encode; nor a settings
 // view: the picture limit is the only setting.
 const TranslatorDefinition kDefinition = {
-    "Raw bitmaps",
-    "Reads files that hold a bitmap stream, in any colour space.",
+    "Raw bitmaps", "Reads files that hold a bitmap stream, in any colour space.",
     100,
-    kFormats,   // input
-    kFormats,   // output
-    "Raw", raw_default_settings,
-    format_of,
-    copy,
-    NULL,
-    {},
+    kFormats,  // input
+    kFormats,  // output
+    "Raw",         raw_default_settings,
+    format_of,     copy,
+    nullptr,       {},
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ TIFFDecoder::TIFFDecoder(BPositionIO* source, BPositionIO* destination, const BM
       fOriented(&fWriter, 1),
       fLimits(limits),
       fSettings(settings),
-      fTIFF(NULL),
+      fTIFF(nullptr),
       fWidth(0),
       fHeight(0),
       fBitsPerSample(1),
@@ -32,7 +32,7 @@ TIFFDecoder::TIFFDecoder(BPositionIO* source, BPositionIO* destination, const BM
 
 TIFFDecoder::~TIFFDecoder()
 {
-    if (fTIFF != NULL)
+    if (fTIFF != nullptr)
         TIFFClose(fTIFF);
 }
 
@@ -57,10 +57,10 @@ status_t TIFFDecoder::ReadFields()
     }
 
     uint16 extraCount = 0;
-    uint16* extraTypes = NULL;
+    uint16* extraTypes = nullptr;
     TIFFGetFieldDefaulted(fTIFF, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     int colorSamples = fPhotometric == PHOTOMETRIC_RGB ? 3 : 1;
-    if (extraCount > 0 && extraTypes != NULL && fSamplesPerPixel > colorSamples
+    if (extraCount > 0 && extraTypes != nullptr && fSamplesPerPixel > colorSamples
         && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA)) {
         fAlphaSample = colorSamples;
         fAssociatedAlpha = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
@@ -79,13 +79,13 @@ bool TIFFDecoder::ReadsNatively() const
         case PHOTOMETRIC_MINISWHITE:
             if (fSamplesPerPixel == 1)
                 return fBitsPerSample == 1 || fBitsPerSample == 2 || fBitsPerSample == 4 || fBitsPerSample == 8
-                    || fBitsPerSample == 16;
+                       || fBitsPerSample == 16;
             return fBitsPerSample == 8 || fBitsPerSample == 16;
         case PHOTOMETRIC_RGB:
             return fSamplesPerPixel >= 3 && (fBitsPerSample == 8 || fBitsPerSample == 16);
         case PHOTOMETRIC_PALETTE:
             return fSamplesPerPixel == 1 && fBitsPerSample <= 8
-                && (fBitsPerSample == 1 || fBitsPerSample == 2 || fBitsPerSample == 4 || fBitsPerSample == 8);
+                   && (fBitsPerSample == 1 || fBitsPerSample == 2 || fBitsPerSample == 4 || fBitsPerSample == 8);
         default:
             return false;
     }
@@ -93,10 +93,11 @@ bool TIFFDecoder::ReadsNatively() const
 
 void TIFFDecoder::SetUpPalette()
 {
-    uint16* red = NULL;
-    uint16* green = NULL;
-    uint16* blue = NULL;
-    if (!TIFFGetField(fTIFF, TIFFTAG_COLORMAP, &red, &green, &blue) || red == NULL || green == NULL || blue == NULL)
+    uint16* red = nullptr;
+    uint16* green = nullptr;
+    uint16* blue = nullptr;
+    if (!TIFFGetField(fTIFF, TIFFTAG_COLORMAP, &red, &green, &blue) || red == nullptr || green == nullptr
+        || blue == nullptr)
         return;
     uint32 count = 1u << fBitsPerSample;
     // Some writers store 8-bit values in the 16-bit colour map.
@@ -121,8 +122,10 @@ uint64 TIFFDecoder::RawRowBytes() const
 uint32 TIFFDecoder::Sample(const uint8* raw, uint32 index) const
 {
     switch (fBitsPerSample) {
-        case 8: return raw[index];
-        case 16: return ((const uint16*)raw)[index];
+        case 8:
+            return raw[index];
+        case 16:
+            return ((const uint16*)raw)[index];
         default: {
             uint32 bit = index * fBitsPerSample;
             return (raw[bit / 8] >> (8 - fBitsPerSample - bit % 8)) & ((1u << fBitsPerSample) - 1);
@@ -201,7 +204,7 @@ void TIFFDecoder::ReadColorAndOrientation()
     if (fSettings.applyOrientation && TIFFGetField(fTIFF, TIFFTAG_ORIENTATION, &orientation))
         fOriented.SetOrientation(orientation);
     uint32 size = 0;
-    void* profile = NULL;
+    void* profile = nullptr;
     if (fSettings.convertProfiles && TIFFGetField(fTIFF, TIFFTAG_ICCPROFILE, &size, &profile)
         && size <= kMaxProfileBytes)
         fProfile = ColorProfile::FromICC(profile, size);
@@ -210,7 +213,7 @@ void TIFFDecoder::ReadColorAndOrientation()
 // BGRA rows as stored: to sRGB, then upright.
 status_t TIFFDecoder::WriteRows(uint32 top, uint32 rows, uint8* pixels)
 {
-    if (fProfile != NULL)
+    if (fProfile != nullptr)
         fProfile->ConvertRows(pixels, fWidth, rows, (size_t)fWidth * 4);
     return fOriented.WriteRows(top, rows, pixels, (size_t)fWidth * 4);
 }
@@ -268,8 +271,8 @@ status_t TIFFDecoder::DecodeTiles()
                 return B_ILLEGAL_DATA;
             size_t columns = (size_t)min_c(tileWidth, fWidth - left) * bytesPerPixel;
             for (uint32 r = 0; r < rows; r++)
-                memcpy(band.data() + r * rowBytes + (size_t)left * bytesPerPixel,
-                       tile.data() + r * tileRowBytes, columns);
+                memcpy(band.data() + r * rowBytes + (size_t)left * bytesPerPixel, tile.data() + r * tileRowBytes,
+                       columns);
         }
         for (uint32 r = 0; r < rows; r++)
             ConvertRow(band.data() + r * rowBytes, pixels.data() + (size_t)r * fWidth * 4);
@@ -332,7 +335,7 @@ status_t TIFFDecoder::DecodeRGBA()
 status_t TIFFDecoder::Decode()
 {
     fTIFF = fStream.Open("rm", fLimits.maxBytes);
-    if (fTIFF == NULL)
+    if (fTIFF == nullptr)
         return fStream.StreamStatus() != B_OK ? fStream.StreamStatus() : (status_t)B_ILLEGAL_DATA;
     status_t status = ReadFields();
     if (status != B_OK)

@@ -55,7 +55,7 @@ private:
     translators::OrientedRowWriter fOriented;
     translators::PictureLimits fLimits;
     translators::PictureReadSettings fSettings;
-    std::unique_ptr<translators::ColorProfile> fProfile;   // from the ICC profile tag, to sRGB
+    std::unique_ptr<translators::ColorProfile> fProfile;  // from the ICC profile tag, to sRGB
     TIFF* fTIFF;
     uint32 fWidth;
     uint32 fHeight;
@@ -65,7 +65,7 @@ private:
     uint16 fPlanar;
     uint16 fSampleFormat;
     uint16 fCompression;
-    int fAlphaSample;          // index of the alpha sample, -1 without
+    int fAlphaSample;  // index of the alpha sample, -1 without
     bool fAssociatedAlpha;
     uint8 fPalette[256][3];
 };

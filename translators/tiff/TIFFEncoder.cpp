@@ -10,8 +10,8 @@ using namespace translators;
 
 bool is_offered_tiff_compression(int32 compression)
 {
-    return compression == COMPRESSION_NONE || compression == COMPRESSION_LZW
-        || compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_PACKBITS;
+    return compression == COMPRESSION_NONE || compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE
+           || compression == COMPRESSION_PACKBITS;
 }
 
 TIFFEncoder::TIFFEncoder(BPositionIO* source, BPositionIO* destination, uint16 compression, const char* comment)
@@ -20,13 +20,13 @@ TIFFEncoder::TIFFEncoder(BPositionIO* source, BPositionIO* destination, uint16 c
       fCompression(compression),
       fComment(comment),
       fKind(Kind::kRGB),
-      fTIFF(NULL)
+      fTIFF(nullptr)
 {
 }
 
 TIFFEncoder::~TIFFEncoder()
 {
-    if (fTIFF != NULL)
+    if (fTIFF != nullptr)
         TIFFClose(fTIFF);
 }
 
@@ -78,7 +78,7 @@ void TIFFEncoder::SetFields()
         TIFFSetField(fTIFF, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(fTIFF, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(fTIFF, 0));
     TIFFSetField(fTIFF, TIFFTAG_SOFTWARE, "Vistrel");
-    if (fComment != NULL)
+    if (fComment != nullptr)
         TIFFSetField(fTIFF, TIFFTAG_IMAGEDESCRIPTION, fComment);
 }
 
@@ -128,16 +128,24 @@ status_t TIFFEncoder::Encode()
             return status;
     }
     switch (fReader.Space()) {
-        case B_CMAP8: fKind = transparentIndex ? Kind::kRGBA : Kind::kPalette; break;
-        case B_GRAY8: fKind = Kind::kGray8; break;
-        case B_GRAY1: fKind = Kind::kGray1; break;
-        default: fKind = fReader.MayHaveAlpha() ? Kind::kRGBA : Kind::kRGB; break;
+        case B_CMAP8:
+            fKind = transparentIndex ? Kind::kRGBA : Kind::kPalette;
+            break;
+        case B_GRAY8:
+            fKind = Kind::kGray8;
+            break;
+        case B_GRAY1:
+            fKind = Kind::kGray1;
+            break;
+        default:
+            fKind = fReader.MayHaveAlpha() ? Kind::kRGBA : Kind::kRGB;
+            break;
     }
     fBGRA.resize((size_t)fReader.Width() * 4);
     std::vector<uint8> row((size_t)fReader.Width() * 4);
 
     fTIFF = fStream.Open("w", kLargestPictureBytes);
-    if (fTIFF == NULL)
+    if (fTIFF == nullptr)
         return fStream.StreamStatus() != B_OK ? fStream.StreamStatus() : (status_t)B_ERROR;
     SetFields();
     for (uint32 y = 0; y < fReader.Height(); y++) {
@@ -149,7 +157,7 @@ status_t TIFFEncoder::Encode()
     }
     bool flushed = TIFFFlush(fTIFF) == 1;
     TIFFClose(fTIFF);
-    fTIFF = NULL;
+    fTIFF = nullptr;
     if (fStream.StreamStatus() != B_OK)
         return fStream.StreamStatus();
     return flushed ? (status_t)B_OK : (status_t)B_ERROR;

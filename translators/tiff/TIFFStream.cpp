@@ -4,11 +4,7 @@
 
 #include "DataIO.h"
 
-TIFFStream::TIFFStream(BPositionIO* stream)
-    : fStream(stream),
-      fBase(stream->Position()),
-      fPosition(0),
-      fStatus(B_OK)
+TIFFStream::TIFFStream(BPositionIO* stream) : fStream(stream), fBase(stream->Position()), fPosition(0), fStatus(B_OK)
 {
     if (fBase < 0)
         fBase = 0;
@@ -17,13 +13,13 @@ TIFFStream::TIFFStream(BPositionIO* stream)
 TIFF* TIFFStream::Open(const char* mode, uint64 limit)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (options == NULL)
-        return NULL;
+    if (options == nullptr)
+        return nullptr;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, (tmsize_t)min_c<uint64>(limit, INT64_MAX));
     TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, this);
     TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, this);
-    TIFF* tiff = TIFFClientOpenExt("stream", mode, (thandle_t)this, Read, Write, Seek, Close, Size, Map, Unmap,
-                                   options);
+    TIFF* tiff =
+        TIFFClientOpenExt("stream", mode, (thandle_t)this, Read, Write, Seek, Close, Size, Map, Unmap, options);
     TIFFOpenOptionsFree(options);
     return tiff;
 }
@@ -94,9 +90,7 @@ int TIFFStream::Map(thandle_t, void**, toff_t*)
     return 0;
 }
 
-void TIFFStream::Unmap(thandle_t, void*, toff_t)
-{
-}
+void TIFFStream::Unmap(thandle_t, void*, toff_t) {}
 
 int TIFFStream::Quiet(TIFF*, void*, const char*, const char*, va_list)
 {

@@ -15,7 +15,7 @@ public:
     explicit TIFFStream(BPositionIO* stream);
 
     // mode is libtiff's: "rm" to read, "w" to write. limit caps any single
-    // allocation libtiff makes. NULL when libtiff refuses the data.
+    // allocation libtiff makes. nullptr when libtiff refuses the data.
     TIFF* Open(const char* mode, uint64 limit);
 
     // The first failure of the stream itself, B_OK when it had none.

@@ -17,9 +17,8 @@ using namespace translators;
 
 namespace {
 
-const translation_format kTIFFFormat = {TIFF_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.7f, 0.6f, "image/tiff",
-                                        "TIFF image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f,
+const translation_format kTIFFFormat = {TIFF_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.7f, 0.6f, "image/tiff", "TIFF image"};
+const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,      0.4f, 0.6f,
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (TIFF)"};
 const translation_format kFormats[] = {kTIFFFormat, kBitsFormat};
 
@@ -28,10 +27,10 @@ const translation_format* format_of(BPositionIO* source)
 {
     uint8 start[4];
     if (read_exactly_at(source, source->Position(), start, sizeof(start)) != B_OK)
-        return NULL;
+        return nullptr;
     bool tiff = (memcmp(start, "II", 2) == 0 && (start[2] == 42 || start[2] == 43) && start[3] == 0)
-        || (memcmp(start, "MM", 2) == 0 && start[2] == 0 && (start[3] == 42 || start[3] == 43));
-    return tiff ? &kTIFFFormat : NULL;
+                || (memcmp(start, "MM", 2) == 0 && start[2] == 0 && (start[3] == 42 || start[3] == 43));
+    return tiff ? &kTIFFFormat : nullptr;
 }
 
 status_t decode(const TranslationRequest& request)
@@ -66,9 +65,10 @@ const TranslatorDefinition kDefinition = {
     "TIFF images",
     "Reads the first picture of TIFF files, in strips or tiles, and writes TIFF files (libtiff).",
     100,
-    kFormats,   // input
-    kFormats,   // output
-    TIFF_SETTINGS_NAME, tiff_default_settings,
+    kFormats,  // input
+    kFormats,  // output
+    TIFF_SETTINGS_NAME,
+    tiff_default_settings,
     format_of,
     decode,
     encode,

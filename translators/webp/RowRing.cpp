@@ -6,13 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-RowRing::RowRing()
-    : fFile(-1),
-      fBase(NULL),
-      fSize(0),
-      fWindow(0)
-{
-}
+RowRing::RowRing() : fFile(-1), fBase(nullptr), fSize(0), fWindow(0) {}
 
 RowRing::~RowRing()
 {
@@ -21,11 +15,11 @@ RowRing::~RowRing()
 
 void RowRing::Unmap()
 {
-    if (fBase != NULL)
+    if (fBase != nullptr)
         munmap(fBase, fSize);
     if (fFile >= 0)
         close(fFile);
-    fBase = NULL;
+    fBase = nullptr;
     fFile = -1;
     fSize = fWindow = 0;
 }
@@ -50,7 +44,7 @@ status_t RowRing::Map(size_t pictureBytes, size_t windowBytes)
     }
     // Reserve the whole range first so that the windows go side by side.
     size_t size = slots * window;
-    void* range = mmap(NULL, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* range = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (range == MAP_FAILED) {
         Unmap();
         return B_NO_MEMORY;
@@ -61,7 +55,8 @@ status_t RowRing::Map(size_t pictureBytes, size_t windowBytes)
     // Each window's page table is filled at once: meeting the same pages again a
     // fault at a time in every window costs more than the ring saves.
     for (size_t slot = 0; slot < slots; slot++) {
-        void* at = mmap(fBase + slot * window, window, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fFile, 0);
+        void* at = mmap(fBase + slot * window, window, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE,
+                        fFile, 0);
         if (at == MAP_FAILED) {
             Unmap();
             return B_NO_MEMORY;

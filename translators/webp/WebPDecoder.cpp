@@ -39,7 +39,7 @@ WebPDecoder::WebPDecoder(BPositionIO* source, BPositionIO* destination, const BM
       fOriented(&fWriter, 1),
       fLimits(limits),
       fSettings(settings),
-      fDecoder(NULL),
+      fDecoder(nullptr),
       fInRing(false),
       fRowsWritten(0)
 {
@@ -48,7 +48,7 @@ WebPDecoder::WebPDecoder(BPositionIO* source, BPositionIO* destination, const BM
 
 WebPDecoder::~WebPDecoder()
 {
-    if (fDecoder != NULL)
+    if (fDecoder != nullptr)
         WebPIDelete(fDecoder);
     WebPFreeDecBuffer(&fOutput);
 }
@@ -111,13 +111,13 @@ void WebPDecoder::ReadColorAndOrientation()
 status_t WebPDecoder::WriteNewRows()
 {
     int lastRow = 0, width = 0, height = 0, stride = 0;
-    if (WebPIDecGetRGB(fDecoder, &lastRow, &width, &height, &stride) == NULL || lastRow <= (int)fRowsWritten)
+    if (WebPIDecGetRGB(fDecoder, &lastRow, &width, &height, &stride) == nullptr || lastRow <= (int)fRowsWritten)
         return B_OK;
     uint32 rows = (uint32)lastRow - fRowsWritten;
     if (fInRing && (uint64)(rows + kRingMarginRows) * (uint64)stride > fRing.WindowBytes())
         return kRingOverrun;
     uint8* first = fOutput.u.RGBA.rgba + (size_t)fRowsWritten * stride;
-    if (fProfile != NULL)
+    if (fProfile != nullptr)
         fProfile->ConvertRows(first, (uint32)width, rows, (size_t)stride);
     status_t status = fOriented.WriteRows(fRowsWritten, rows, first, (size_t)stride);
     if (status == B_OK)
@@ -138,9 +138,9 @@ status_t WebPDecoder::Update(bool* done)
 
 status_t WebPDecoder::StartDecoder(bool inRing)
 {
-    if (fDecoder != NULL)
+    if (fDecoder != nullptr)
         WebPIDelete(fDecoder);
-    fDecoder = NULL;
+    fDecoder = nullptr;
     uint64 bytes = (uint64)fFeatures.width * fFeatures.height * 4;
     uint8* buffer;
     if (inRing && fRing.Map((size_t)bytes, kRingBytes) == B_OK) {
@@ -161,7 +161,7 @@ status_t WebPDecoder::StartDecoder(bool inRing)
     fOutput.u.RGBA.stride = fFeatures.width * 4;
     fOutput.u.RGBA.size = (size_t)bytes;
     fDecoder = WebPINewDecoder(&fOutput);
-    return fDecoder != NULL ? (status_t)B_OK : (status_t)B_NO_MEMORY;
+    return fDecoder != nullptr ? (status_t)B_OK : (status_t)B_NO_MEMORY;
 }
 
 status_t WebPDecoder::FeedFile()

@@ -52,13 +52,13 @@ private:
     translators::OrientedRowWriter fOriented;
     translators::PictureLimits fLimits;
     translators::PictureReadSettings fSettings;
-    std::unique_ptr<translators::ColorProfile> fProfile;   // from the ICCP chunk, to sRGB
+    std::unique_ptr<translators::ColorProfile> fProfile;  // from the ICCP chunk, to sRGB
     WebPBitstreamFeatures fFeatures;
     WebPDecBuffer fOutput;
     WebPIDecoder* fDecoder;
-    std::vector<uint8> fData;      // the file as far as it was read
+    std::vector<uint8> fData;  // the file as far as it was read
     RowRing fRing;
-    std::vector<uint8> fPicture;   // the whole picture, when the ring did not do
+    std::vector<uint8> fPicture;  // the whole picture, when the ring did not do
     bool fInRing;
     uint32 fRowsWritten;
 };

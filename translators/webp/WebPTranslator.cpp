@@ -18,9 +18,8 @@ using namespace translators;
 
 namespace {
 
-const translation_format kWebPFormat = {WEBP_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/webp",
-                                        "WebP image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f,
+const translation_format kWebPFormat = {WEBP_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/webp", "WebP image"};
+const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,      0.4f, 0.6f,
                                         B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (WebP)"};
 const translation_format kFormats[] = {kWebPFormat, kBitsFormat};
 
@@ -28,9 +27,9 @@ const translation_format* format_of(BPositionIO* source)
 {
     char start[12];
     if (read_exactly_at(source, source->Position(), start, sizeof(start)) != B_OK)
-        return NULL;
+        return nullptr;
     bool webp = memcmp(start, "RIFF", 4) == 0 && memcmp(start + 8, "WEBP", 4) == 0;
-    return webp ? &kWebPFormat : NULL;
+    return webp ? &kWebPFormat : nullptr;
 }
 
 status_t decode(const TranslationRequest& request)
@@ -65,9 +64,10 @@ const TranslatorDefinition kDefinition = {
     "WebP images",
     "Reads and writes still WebP pictures, lossy and lossless (libwebp).",
     100,
-    kFormats,   // input
-    kFormats,   // output
-    WEBP_SETTINGS_NAME, webp_default_settings,
+    kFormats,  // input
+    kFormats,  // output
+    WEBP_SETTINGS_NAME,
+    webp_default_settings,
     format_of,
     decode,
     encode,

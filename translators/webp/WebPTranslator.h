@@ -6,8 +6,8 @@
 
 #define WEBP_IMAGE_TYPE 'WEBP'
 
-#define WEBP_SETTING_QUALITY "quality"     // int32 0..100, lossy files
-#define WEBP_SETTING_LOSSLESS "lossless"   // bool
+#define WEBP_SETTING_QUALITY "quality"    // int32 0..100, lossy files
+#define WEBP_SETTING_LOSSLESS "lossless"  // bool
 
 #define WEBP_SETTINGS_NAME "WebP"
 

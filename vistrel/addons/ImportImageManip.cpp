@@ -58,14 +58,14 @@ void UnloadLibrary()
 }
 
 // The library's path for one LIBRARY_PATH entry of `length` bytes, made with malloc,
-// in *path; *path stays NULL when an "%A/" path would not fit B_PATH_NAME_LENGTH.
+// in *path; *path stays nullptr when an "%A/" path would not fit B_PATH_NAME_LENGTH.
 status_t BuildLibraryPath(const char* entry, size_t length, char** path)
 {
-    *path = NULL;
+    *path = nullptr;
     const size_t nameLength = strlen(kLibraryName);
     if (length >= 3 && memcmp(entry, kAppDirectoryMark, 3) == 0) {
         char* buffer = static_cast<char*>(malloc(B_PATH_NAME_LENGTH));
-        if (buffer == NULL)
+        if (buffer == nullptr)
             return B_NO_MEMORY;
         status_t status = AppDirectory(buffer);
         if (status != B_OK) {
@@ -86,7 +86,7 @@ status_t BuildLibraryPath(const char* entry, size_t length, char** path)
         return B_OK;
     }
     char* buffer = static_cast<char*>(malloc(length + 40));
-    if (buffer == NULL)
+    if (buffer == nullptr)
         return B_NO_MEMORY;
     memcpy(buffer, entry, length);
     buffer[length] = '/';
@@ -100,23 +100,23 @@ status_t BuildLibraryPath(const char* entry, size_t length, char** path)
 status_t SearchLibraryPath(const char* libraryPath)
 {
     char* copy = strdup(libraryPath);
-    if (copy == NULL)
+    if (copy == nullptr)
         return B_NO_MEMORY;
     char* entry = copy;
     for (;;) {
         char* separator = strchr(entry, ':');
-        size_t length = separator != NULL ? size_t(separator - entry) : strlen(entry);
+        size_t length = separator != nullptr ? size_t(separator - entry) : strlen(entry);
         char* path;
         status_t status = BuildLibraryPath(entry, length, &path);
         if (status != B_OK) {
             free(copy);
             return status;
         }
-        if (path != NULL) {
+        if (path != nullptr) {
             image = loader(path);
             free(path);
         }
-        if (Loaded() || separator == NULL)
+        if (Loaded() || separator == nullptr)
             break;
         entry = separator + 1;
     }
@@ -138,7 +138,7 @@ bool ResolveEntryPoints()
 status_t AppDirectory(char* path)
 {
     thread_info threadInfo;
-    status_t status = get_thread_info(find_thread(NULL), &threadInfo);
+    status_t status = get_thread_info(find_thread(nullptr), &threadInfo);
     if (status != B_OK)
         return status;
     int32 cookie = 0;
@@ -149,7 +149,7 @@ status_t AppDirectory(char* path)
         strncpy(path, imageInfo.name, B_PATH_NAME_LENGTH - 2);
         path[B_PATH_NAME_LENGTH - 2] = '\0';
         char* lastSlash = strrchr(path, '/');
-        if (lastSlash != NULL)
+        if (lastSlash != nullptr)
             lastSlash[1] = '\0';
         return B_OK;
     }
@@ -158,7 +158,7 @@ status_t AppDirectory(char* path)
 
 void SetImageManipLoader(image_manip_loader newLoader)
 {
-    loader = newLoader != NULL ? newLoader : load_add_on;
+    loader = newLoader != nullptr ? newLoader : load_add_on;
 }
 
 status_t Image_Init(const char* loadPath)
@@ -168,7 +168,7 @@ status_t Image_Init(const char* loadPath)
     image = loader(kLibraryName);
     if (!Loaded()) {
         const char* libraryPath = getenv("LIBRARY_PATH");
-        if (libraryPath == NULL)
+        if (libraryPath == nullptr)
             return image;
         status_t status = SearchLibraryPath(libraryPath);
         if (status != B_OK)
@@ -194,7 +194,7 @@ status_t Image_Shutdown()
 
 const char* Image_Version(int32 curVersion, int32* minVersion)
 {
-    if (Image_Init(NULL) != B_OK)
+    if (Image_Init(nullptr) != B_OK)
         return no_lib;
     return lib_Image_Version(curVersion, minVersion);
 }
@@ -207,8 +207,7 @@ status_t Image_GetManipulators(BitmapAccessor* accessor, BMessage* ioExtension, 
     return lib_Image_GetManipulators(accessor, ioExtension, outList, outCount);
 }
 
-status_t Image_GetConverters(BitmapAccessor* accessor, BMessage* ioExtension, image_addon_id** outList,
-                             int32* outCount)
+status_t Image_GetConverters(BitmapAccessor* accessor, BMessage* ioExtension, image_addon_id** outList, int32* outCount)
 {
     if (!Loaded())
         return B_NO_INIT;
@@ -255,6 +254,6 @@ status_t Image_GetConfigurationMessage(image_addon_id id, BMessage* ioExtension,
 BitmapAccessor* Image_CreateBBitmapAccessor(BBitmap* bitmap, const BRect* section)
 {
     if (!Loaded())
-        return NULL;
+        return nullptr;
     return lib_Image_CreateBBitmapAccessor(bitmap, section);
 }

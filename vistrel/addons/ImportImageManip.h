@@ -2,7 +2,7 @@
 // against the library: Image_Init finds and loads it at start-up and resolves its
 // eleven entry points by name; the program then calls the Image_* functions of
 // ImageManip.h, which are these wrappers. Without the library every wrapper answers
-// B_NO_INIT (Image_CreateBBitmapAccessor NULL), and the add-on features stay inert.
+// B_NO_INIT (Image_CreateBBitmapAccessor nullptr), and the add-on features stay inert.
 //
 // Where the library is looked for: the bare name "libimagemanip.so" through the
 // system's loader (the executable's run path finds a built or installed library),
@@ -22,7 +22,7 @@
 // holds B_PATH_NAME_LENGTH bytes.
 status_t AppDirectory(char* path);
 
-// The loader the bridge uses to load the library; NULL restores load_add_on. Tests
+// The loader the bridge uses to load the library; nullptr restores load_add_on. Tests
 // watch the search through it.
 typedef image_id (*image_manip_loader)(const char* path);
 void SetImageManipLoader(image_manip_loader loader);

@@ -30,8 +30,8 @@ enum : uint32 {
     MSG_SAVE_IMAGE = 'svim',
     MSG_OUTPUT_FORMAT_SELECTED = 'ofse',  // "translator" (int32), "type" (int32)
     MSG_OUTPUT_FORMAT_CANCELLED = 'ofca',
-    MSG_SAVE_REQUESTED = 'svrq',  // "directory" (entry ref), "name" (string)
-    MSG_TAKE_CLIP = 'tclp',       // "rect" (BRect)
+    MSG_SAVE_REQUESTED = 'svrq',    // "directory" (entry ref), "name" (string)
+    MSG_TAKE_CLIP = 'tclp',         // "rect" (BRect)
     MSG_MANIPULATE_IMAGE = 'mnip',  // "addon_id" (int32)
     MSG_CONVERT_IMAGE = 'conv',     // "addon_id" (int32)
 
@@ -44,8 +44,8 @@ enum : uint32 {
 
     // Select Format and Translator Settings windows.
     MSG_DO_SETUP = 'dosu',
-    MSG_ITEM_SELECTED = 'itsl',    // "index" (int32)
-    MSG_SEND_SELECTION = 'smsg',   // "index" (int32)
+    MSG_ITEM_SELECTED = 'itsl',   // "index" (int32)
+    MSG_SEND_SELECTION = 'smsg',  // "index" (int32)
     MSG_INVOKE_SELECTION = 'invk',
     MSG_SELECTION_SENT = 'msgs',
 };

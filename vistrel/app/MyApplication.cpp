@@ -12,7 +12,6 @@
 #include "TranslatorRosterAccess.h"
 #include "XlatSettingsWindow.h"
 
-
 const char* app_signature = "application/x-vnd.brum-vistrel";
 
 const char* const kUsageText =
@@ -54,7 +53,7 @@ const CommandLineOption* FindOption(const char* argument)
         if (strcmp(option.argument, argument) == 0)
             return &option;
     }
-    return NULL;
+    return nullptr;
 }
 
 void Toggle(std::atomic<bool>& option)
@@ -69,9 +68,9 @@ MyApplication::MyApplication()
       askFor8Bit(false),
       noDithering(false),
       slideshowMode(false),
-      slideRefs(NULL),
+      slideRefs(nullptr),
       slideIndex(0),
-      openPanel(NULL)
+      openPanel(nullptr)
 {
 }
 
@@ -99,7 +98,7 @@ void MyApplication::MessageReceived(BMessage* message)
             Toggle(slideshowMode);
             break;
         case MSG_TRANSLATOR_SETTINGS:
-            new XlatSettingsWindow(NULL, NULL);
+            new XlatSettingsWindow(nullptr, nullptr);
             break;
         case MSG_PRELOAD_TRANSLATORS:
             GetDefaultTranslatorRoster();
@@ -169,18 +168,18 @@ void MyApplication::ReadyToRun()
 bool MyApplication::QuitRequested()
 {
     delete openPanel;
-    openPanel = NULL;
+    openPanel = nullptr;
     if (!BApplication::QuitRequested())
         return false;
     delete slideRefs;
-    slideRefs = NULL;
+    slideRefs = nullptr;
     return true;
 }
 
 void MyApplication::AboutRequested()
 {
-    BAlert* alert = new BAlert("About", kAboutText, "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-    alert->Go(NULL);
+    BAlert* alert = new BAlert("About", kAboutText, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    alert->Go(nullptr);
 }
 
 void MyApplication::OpenWindowFor(const entry_ref& ref)
@@ -190,7 +189,7 @@ void MyApplication::OpenWindowFor(const entry_ref& ref)
 
 void MyApplication::ShowOpenPanel()
 {
-    if (openPanel == NULL)
+    if (openPanel == nullptr)
         openPanel = new MyFilePanel;
     openPanel->Show();
 }
@@ -198,7 +197,7 @@ void MyApplication::ShowOpenPanel()
 void MyApplication::StepSlideshow()
 {
     entry_ref ref;
-    if (slideshowMode && slideRefs != NULL && slideRefs->FindRef("refs", slideIndex, &ref) == B_OK) {
+    if (slideshowMode && slideRefs != nullptr && slideRefs->FindRef("refs", slideIndex, &ref) == B_OK) {
         slideIndex++;
         OpenWindowFor(ref);
     }
@@ -206,6 +205,6 @@ void MyApplication::StepSlideshow()
 
 void MyApplication::ApplyQuitRule()
 {
-    if (MyWindow::WindowCount == 0 && (openPanel == NULL || !openPanel->IsShowing()))
+    if (MyWindow::WindowCount == 0 && (openPanel == nullptr || !openPanel->IsShowing()))
         PostMessage(B_QUIT_REQUESTED);
 }

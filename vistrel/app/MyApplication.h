@@ -40,7 +40,7 @@ public:
     std::atomic<bool> noDithering;
     std::atomic<bool> slideshowMode;
 
-    // The one application object, or NULL when be_app is something else.
+    // The one application object, or nullptr when be_app is something else.
     static MyApplication* Instance();
 
 private:

@@ -5,7 +5,7 @@
 #include "Messenger.h"
 
 MyFilePanel::MyFilePanel()
-    : BFilePanel(B_OPEN_PANEL, &be_app_messenger, NULL, 0, true, NULL, NULL, false, true)
+    : BFilePanel(B_OPEN_PANEL, &be_app_messenger, nullptr, 0, true, nullptr, nullptr, false, true)
 {
 }
 

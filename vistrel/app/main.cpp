@@ -4,7 +4,7 @@
 
 int main()
 {
-    Image_Init(NULL);
+    Image_Init(nullptr);
     {
         MyApplication application;
         application.Run();

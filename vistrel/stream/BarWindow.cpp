@@ -7,16 +7,15 @@
 #include "View.h"
 
 BarWindow::BarWindow(BRect frame, const char* title, float maxValue, BWindow* owner)
-    : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE,
-              B_CURRENT_WORKSPACE),
-      statusBar(NULL),
+    : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
+      statusBar(nullptr),
       stopped(false)
 {
     BView* background = new BView(Bounds(), "", B_FOLLOW_NONE, B_WILL_DRAW);
     background->SetViewColor(220, 220, 220, 255);
     AddChild(background);
 
-    statusBar = new BStatusBar(BRect(10, 10, 240, 50), "", NULL, NULL);
+    statusBar = new BStatusBar(BRect(10, 10, 240, 50), "", nullptr, nullptr);
     statusBar->SetMaxValue(maxValue);
     background->AddChild(statusBar);
 
@@ -31,9 +30,7 @@ BarWindow::BarWindow(BRect frame, const char* title, float maxValue, BWindow* ow
     Show();
 }
 
-BarWindow::~BarWindow()
-{
-}
+BarWindow::~BarWindow() {}
 
 void BarWindow::MessageReceived(BMessage* message)
 {
@@ -79,5 +76,5 @@ void BarWindow::AdvanceBar(BMessage* message)
         queue->RemoveMessage(queued);
         delete queued;
     }
-    statusBar->Update(delta, NULL, NULL);
+    statusBar->Update(delta, nullptr, nullptr);
 }

@@ -23,8 +23,8 @@ class BStatusBar;
 class BarWindow : public BWindow {
 public:
     // Shows a window at `frame` whose bar is full after `maxValue` bytes, as a dialog
-    // of `owner` (none when NULL).
-    BarWindow(BRect frame, const char* title, float maxValue, BWindow* owner = NULL);
+    // of `owner` (none when nullptr).
+    BarWindow(BRect frame, const char* title, float maxValue, BWindow* owner = nullptr);
     virtual ~BarWindow();
 
     virtual void MessageReceived(BMessage* message);

@@ -52,10 +52,7 @@ DitherPalette::DitherPalette(const rgb_color* colorList, const uint8* indexMap)
     }
 }
 
-DitherPalette::DitherPalette(const color_map* map)
-    : DitherPalette(map->color_list, map->index_map)
-{
-}
+DitherPalette::DitherPalette(const color_map* map) : DitherPalette(map->color_list, map->index_map) {}
 
 DitherErrorRow::DitherErrorRow(int64 width)
 {
@@ -128,11 +125,11 @@ void DitherSegment(const uint8* __restrict source, uint8* __restrict dest, int64
 
 void DitherBitmap(const BBitmap* source, BBitmap* dest)
 {
-    if (source == NULL || dest == NULL || source->ColorSpace() != B_RGB32 || dest->ColorSpace() != B_CMAP8)
+    if (source == nullptr || dest == nullptr || source->ColorSpace() != B_RGB32 || dest->ColorSpace() != B_CMAP8)
         return;
     const uint8* sourceBits = static_cast<const uint8*>(source->Bits());
     uint8* destBits = static_cast<uint8*>(dest->Bits());
-    if (sourceBits == NULL || destBits == NULL)
+    if (sourceBits == nullptr || destBits == nullptr)
         return;
 
     const int64 sourceRowBytes = source->BytesPerRow();
@@ -149,7 +146,7 @@ void DitherBitmap(const BBitmap* source, BBitmap* dest)
         return;
 
     DitherErrorRow errorRow(width);
-    if (errorRow.Entries() == NULL)
+    if (errorRow.Entries() == nullptr)
         return;
     const DitherPalette palette(system_colors());
     for (int64 row = 0; row < height; row++) {

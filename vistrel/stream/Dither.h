@@ -46,7 +46,7 @@ private:
 // dithered, the entries left of the current column already hold this row's errors.
 class DitherErrorRow {
 public:
-    // An error row for pictures `width` pixels wide, all 0; Entries() is NULL when
+    // An error row for pictures `width` pixels wide, all 0; Entries() is nullptr when
     // the memory cannot be had. Untouched parts of a large row cost no memory.
     explicit DitherErrorRow(int64 width);
 

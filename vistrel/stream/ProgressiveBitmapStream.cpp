@@ -40,13 +40,13 @@ float BytesPerPixelOf(uint32 space)
     }
 }
 
-// A bitmap with pixels, or NULL.
+// A bitmap with pixels, or nullptr.
 BBitmap* NewBitmap(BRect bounds, uint32 space)
 {
     BBitmap* bitmap = new (std::nothrow) BBitmap(bounds, color_space(space), false, false);
-    if (bitmap != NULL && (bitmap->InitCheck() != B_OK || bitmap->Bits() == NULL)) {
+    if (bitmap != nullptr && (bitmap->InitCheck() != B_OK || bitmap->Bits() == nullptr)) {
         delete bitmap;
-        bitmap = NULL;
+        bitmap = nullptr;
     }
     return bitmap;
 }
@@ -81,7 +81,7 @@ ProgressiveBitmapStream::ProgressiveBitmapStream(BInvoker* createdInvoker, BInvo
       disposeBitmap(true),
       disposeOrgBitmap(true),
       header{0, BRect(0, 0, -1, -1), 0, B_NO_COLOR_SPACE, 0},
-      bitmap(NULL),
+      bitmap(nullptr),
       createdInvoker(createdInvoker),
       updateInvoker(updateInvoker),
       dithering(dither),
@@ -96,13 +96,13 @@ ProgressiveBitmapStream::ProgressiveBitmapStream(BBitmap* bitmap)
       header{B_TRANSLATOR_BITMAP, bitmap->Bounds(), uint32(bitmap->BytesPerRow()), bitmap->ColorSpace(),
              uint32(std::max<int32>(bitmap->BitsLength(), 0))},
       bitmap(bitmap),
-      createdInvoker(NULL),
-      updateInvoker(NULL),
+      createdInvoker(nullptr),
+      updateInvoker(nullptr),
       dithering(false),
       keepOrgBitmap(false),
       barTotal(header.dataSize)
 {
-    if (bitmap->Bits() == NULL)
+    if (bitmap->Bits() == nullptr)
         header.dataSize = barTotal = 0;
     SetExtras();
     swap_data(B_UINT32_TYPE, &header.magic, sizeof(header.magic), B_SWAP_HOST_TO_BENDIAN);
@@ -121,7 +121,7 @@ ProgressiveBitmapStream::~ProgressiveBitmapStream()
         delete bitmap;
     if (disposeOrgBitmap)
         delete orgBitmap;
-    if (barWindow != NULL)
+    if (barWindow != nullptr)
         barWindow->PostMessage(B_QUIT_REQUESTED);
 }
 
@@ -153,7 +153,7 @@ ssize_t ProgressiveBitmapStream::WriteAt(off_t pos, const void* buffer, size_t s
     uint64 pixelPart = size - headerPart;
     if (pixelPart > 0) {
         // Nothing of a write that begins at or past the end fits in the picture.
-        if (bitmap == NULL || (headerPart == 0 && pos >= streamSize))
+        if (bitmap == nullptr || (headerPart == 0 && pos >= streamSize))
             return B_ERROR;
         uint64 start = uint64(pos) + headerPart;
         pixelPart = std::min(pixelPart, uint64(streamSize) - start);
@@ -167,7 +167,7 @@ ssize_t ProgressiveBitmapStream::WriteAt(off_t pos, const void* buffer, size_t s
 
 bool ProgressiveBitmapStream::TakeHeaderBytes(uint64 pos, const uint8* bytes, uint64 length)
 {
-    if (bitmap != NULL)
+    if (bitmap != nullptr)
         return false;
     memcpy(reinterpret_cast<uint8*>(&header) + pos, bytes, length);
     // Bytes are counted as they come, so overlapping pieces count twice.
@@ -199,9 +199,9 @@ bool ProgressiveBitmapStream::AcceptHeader()
     if (!MakeBitmaps() || !SetExtras()) {
         delete bitmap;
         delete orgBitmap;
-        bitmap = orgBitmap = NULL;
+        bitmap = orgBitmap = nullptr;
         delete errorRow;
-        errorRow = NULL;
+        errorRow = nullptr;
         streamSize = 0;
         headerRefused = true;
         return false;
@@ -209,9 +209,9 @@ bool ProgressiveBitmapStream::AcceptHeader()
     bitmapPrefaulter.reset(new (std::nothrow) PagePrefaulter(bitmap->Bits(), size_t(bitmap->BitsLength())));
     if (bitmapPrefaulter)
         bitmapPrefaulter->Start();
-    if (orgBitmap != NULL) {
-        orgBitmapPrefaulter.reset(
-            new (std::nothrow) PagePrefaulter(orgBitmap->Bits(), size_t(orgBitmap->BitsLength())));
+    if (orgBitmap != nullptr) {
+        orgBitmapPrefaulter.reset(new (std::nothrow)
+                                      PagePrefaulter(orgBitmap->Bits(), size_t(orgBitmap->BitsLength())));
         if (orgBitmapPrefaulter)
             orgBitmapPrefaulter->Start();
     }
@@ -243,10 +243,10 @@ bool ProgressiveBitmapStream::MakeBitmaps()
         bitmap = NewBitmap(header.bounds, B_CMAP8);
         if (keepOrgBitmap)
             orgBitmap = NewBitmap(header.bounds, header.colors);
-        return bitmap != NULL && (orgBitmap != NULL || !keepOrgBitmap);
+        return bitmap != nullptr && (orgBitmap != nullptr || !keepOrgBitmap);
     }
     bitmap = NewBitmap(header.bounds, header.colors);
-    return bitmap != NULL;
+    return bitmap != nullptr;
 }
 
 bool ProgressiveBitmapStream::SetExtras()
@@ -260,16 +260,16 @@ bool ProgressiveBitmapStream::SetExtras()
     int64 width = int64(header.bounds.right - header.bounds.left) + 1;
     ditherColumns = std::min({width, int64(header.rowBytes / 4), int64(bitmap->BytesPerRow())});
     errorRow = new (std::nothrow) DitherErrorRow(ditherColumns);
-    return errorRow != NULL && errorRow->Entries() != NULL;
+    return errorRow != nullptr && errorRow->Entries() != nullptr;
 }
 
 void ProgressiveBitmapStream::AnnounceBitmap()
 {
-    if (createdInvoker == NULL || createdInvoker->Message() == NULL)
+    if (createdInvoker == nullptr || createdInvoker->Message() == nullptr)
         return;
     BMessage message(*createdInvoker->Message());
     message.AddPointer("bitmap", bitmap);
-    if (orgBitmap != NULL)
+    if (orgBitmap != nullptr)
         message.AddPointer("org_bitmap", orgBitmap);
     createdInvoker->Invoke(&message);
 }
@@ -280,14 +280,14 @@ void ProgressiveBitmapStream::StorePixels(const uint8* data, uint64 offset, uint
         CopyIntoBitmap(bitmap, data, offset, length);
         return;
     }
-    if (orgBitmap != NULL)
+    if (orgBitmap != nullptr)
         CopyIntoBitmap(orgBitmap, data, offset, length);
     Dither(data, long(offset), long(length));
 }
 
 void ProgressiveBitmapStream::ReportUpdate(uint64 offset, uint64 length)
 {
-    if (updateInvoker == NULL || updateInvoker->Message() == NULL || header.rowBytes == 0)
+    if (updateInvoker == nullptr || updateInvoker->Message() == nullptr || header.rowBytes == 0)
         return;
     const uint64 rowBytes = header.rowBytes;
     uint64 firstRow = offset / rowBytes;
@@ -308,7 +308,7 @@ void ProgressiveBitmapStream::ReportUpdate(uint64 offset, uint64 length)
 
 void ProgressiveBitmapStream::ReportProgress(uint64 length, uint32 total)
 {
-    if (barWindow == NULL) {
+    if (barWindow == nullptr) {
         BRect frame(barWhere.x, barWhere.y, barWhere.x + 250, barWhere.y + 82);
         barWindow = new BarWindow(frame, barTitle, float(total), barOwner);
     }
@@ -357,7 +357,7 @@ void ProgressiveBitmapStream::Dither(const unsigned char* data, long offset, lon
 }
 
 // The bitmap that holds the pixel bytes exactly as they were written: the bitmap
-// itself, or the undithered one beside a dithered bitmap (NULL when none is kept).
+// itself, or the undithered one beside a dithered bitmap (nullptr when none is kept).
 BBitmap* ProgressiveBitmapStream::WrittenBitmap() const
 {
     return dithering ? orgBitmap : bitmap;
@@ -368,7 +368,7 @@ BBitmap* ProgressiveBitmapStream::WrittenBitmap() const
 ssize_t ProgressiveBitmapStream::ReadWrittenPixels(off_t pos, void* buffer, size_t size)
 {
     BBitmap* written = WrittenBitmap();
-    if (written == NULL || pos < off_t(kHeaderSize) || pos >= streamSize)
+    if (written == nullptr || pos < off_t(kHeaderSize) || pos >= streamSize)
         return B_ERROR;
     uint64 offset = uint64(pos) - kHeaderSize;
     uint64 bitsLength = uint64(std::max<int32>(written->BitsLength(), 0));
@@ -385,7 +385,7 @@ ssize_t ProgressiveBitmapStream::ReadAt(off_t pos, void* buffer, size_t size)
 {
     if (forLoading)
         return ReadWrittenPixels(pos, buffer, size);
-    if (bitmap == NULL || pos < 0 || pos >= streamSize)
+    if (bitmap == nullptr || pos < 0 || pos >= streamSize)
         return B_ERROR;
     uint64 length = std::min<uint64>(size, uint64(streamSize - pos));
     uint8* bytes = static_cast<uint8*>(buffer);
@@ -438,14 +438,14 @@ off_t ProgressiveBitmapStream::Position() const
 
 status_t ProgressiveBitmapStream::SetSize(off_t size)
 {
-    if (bitmap == NULL)
+    if (bitmap == nullptr)
         return B_OK;
     return size == streamSize ? B_OK : B_ERROR;
 }
 
 status_t ProgressiveBitmapStream::GetSize(off_t* size) const
 {
-    if (size == NULL)
+    if (size == nullptr)
         return B_BAD_VALUE;
     *size = streamSize;
     return B_OK;
@@ -473,7 +473,7 @@ void ProgressiveBitmapStream::DisplayProgressBar(BPoint where, const char* title
     showProgress = true;
     barWhere = where;
     barOwner = owner;
-    if (title == NULL)
+    if (title == nullptr)
         title = "";
     size_t length = Utf8PrefixLength(title, sizeof(barTitle) - 1);
     memcpy(barTitle, title, length);

@@ -48,7 +48,7 @@ class PagePrefaulter;
 
 class ProgressiveBitmapStream : public BPositionIO {
 public:
-    // A loading stream. Takes ownership of both invokers (either may be NULL). With
+    // A loading stream. Takes ownership of both invokers (either may be nullptr). With
     // `dither`, a B_RGB32 picture is dithered into a B_CMAP8 bitmap against the
     // colour map current now; `keepOrgBitmap` also keeps its undithered pixels.
     ProgressiveBitmapStream(BInvoker* createdInvoker, BInvoker* updateInvoker, bool dither, bool keepOrgBitmap);
@@ -66,16 +66,16 @@ public:
     // The stream's length, without moving the position.
     virtual status_t GetSize(off_t* size) const;
 
-    // NULL until a header has been accepted.
+    // nullptr until a header has been accepted.
     BBitmap* Bitmap() const;
-    // The undithered bitmap (or NULL); the caller takes it over.
+    // The undithered bitmap (or nullptr); the caller takes it over.
     BBitmap* OriginalBitmap();
     void SetDispose(bool disposeBitmap, bool disposeOrgBitmap);
 
     // Shows a progress window at `where`, titled with the first 80 bytes of
     // `title`, as soon as the first pixel bytes move; a dialog of `owner` (when not
-    // NULL), which must outlive the stream.
-    void DisplayProgressBar(BPoint where, const char* title, BWindow* owner = NULL);
+    // nullptr), which must outlive the stream.
+    void DisplayProgressBar(BPoint where, const char* title, BWindow* owner = nullptr);
 
     // From now on every ReadAt and WriteAt still does its work but fails.
     void ForceErrors();
@@ -103,7 +103,7 @@ private:
     bool disposeOrgBitmap;
     TranslatorBitmap header;  // loading: host order once complete; saving: big-endian
     BBitmap* bitmap;
-    BBitmap* orgBitmap = NULL;
+    BBitmap* orgBitmap = nullptr;
     bool showProgress = false;
     BInvoker* createdInvoker;
     BInvoker* updateInvoker;
@@ -115,10 +115,10 @@ private:
     bool keepOrgBitmap;
     BPoint barWhere{0, 0};
     char barTitle[81] = {};
-    BarWindow* barWindow = NULL;
-    BWindow* barOwner = NULL;
+    BarWindow* barWindow = nullptr;
+    BWindow* barOwner = nullptr;
     bool jumped = false;
-    DitherErrorRow* errorRow = NULL;
+    DitherErrorRow* errorRow = nullptr;
     int64 ditherColumns = 0;  // pixels dithered in each row: the picture's width, at most rowBytes / 4
     DitherPalette palette{system_colors()};
     int32 headerBytes = 0;

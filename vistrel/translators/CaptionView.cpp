@@ -15,12 +15,9 @@ const float kHeightBelowLine = 19;
 }  // namespace
 
 CaptionView::CaptionView(BRect frame, const char* name, const char* caption)
-    : BView(frame, name, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW),
-      text(NULL),
-      lineHeight(0),
-      descent(0)
+    : BView(frame, name, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW), text(nullptr), lineHeight(0), descent(0)
 {
-    if (caption == NULL)
+    if (caption == nullptr)
         caption = "";
     size_t length = strlen(caption);
     text = new char[length + 1];

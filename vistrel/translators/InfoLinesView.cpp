@@ -21,14 +21,14 @@ bool IsContinuationByte(char c)
 InfoLinesView::InfoLinesView(BRect frame, int32 count)
     : BView(frame, "info", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW),
       lineCount(count > 0 ? count : 0),
-      lines(NULL),
+      lines(nullptr),
       lineHeight(0),
       descent(0),
       wrapWidth(0)
 {
     lines = new const char*[lineCount > 0 ? lineCount : 1];
     for (int32 i = 0; i < lineCount; i++)
-        lines[i] = NULL;
+        lines[i] = nullptr;
     SetViewColor(panel_layout::kPanelGrey);
     SetLowColor(panel_layout::kPanelGrey);
     font_height height;
@@ -57,14 +57,14 @@ int32 InfoLinesView::CountInfoLines() const
 
 const char* InfoLinesView::InfoLine(int32 index) const
 {
-    return index >= 0 && index < lineCount ? lines[index] : NULL;
+    return index >= 0 && index < lineCount ? lines[index] : nullptr;
 }
 
 float InfoLinesView::PreferredWidth() const
 {
     float widest = 0;
     for (int32 i = 0; i < lineCount; i++) {
-        if (lines[i] != NULL)
+        if (lines[i] != nullptr)
             widest = std::max(widest, StringWidth(lines[i]));
     }
     return widest + kRightMargin;
@@ -121,7 +121,7 @@ int32 InfoLinesView::RowLength(const char* text, float width) const
 
 int32 InfoLinesView::RowsOf(const char* text, float width) const
 {
-    if (text == NULL || *text == '\0')
+    if (text == nullptr || *text == '\0')
         return 1;
     int32 rows = 0;
     while (*text != '\0') {
@@ -138,7 +138,7 @@ void InfoLinesView::Draw(BRect /*updateRect*/)
     int32 row = 0;
     for (int32 i = 0; i < lineCount; i++) {
         const char* text = lines[i];
-        if (text == NULL || *text == '\0') {
+        if (text == nullptr || *text == '\0') {
             row++;
             continue;
         }

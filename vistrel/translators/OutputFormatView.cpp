@@ -22,21 +22,20 @@ const float kButtonTop = 7;
 
 }  // namespace
 
-OutputFormatView::OutputFormatView(BRect frame, BPositionIO* stream, BInvoker* selectInvoker,
-                                   BTranslatorRoster* roster)
+OutputFormatView::OutputFormatView(BRect frame, BPositionIO* stream, BInvoker* selectInvoker, BTranslatorRoster* roster)
     : BView(frame, "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE),
       selectInvoker(selectInvoker),
       roster(roster),
       invoked(false),
-      list(NULL),
-      scrollView(NULL),
-      cancelButton(NULL),
-      useButton(NULL),
-      infoCaption(NULL),
-      infoLines(NULL),
-      settingsCaption(NULL),
-      settingsView(NULL),
-      window(NULL),
+      list(nullptr),
+      scrollView(nullptr),
+      cancelButton(nullptr),
+      useButton(nullptr),
+      infoCaption(nullptr),
+      infoLines(nullptr),
+      settingsCaption(nullptr),
+      settingsView(nullptr),
+      window(nullptr),
       currentIndex(-1),
       translatorName(versionText),
       translatorInfo(versionText)
@@ -57,7 +56,7 @@ OutputFormatView::OutputFormatView(BRect frame, BPositionIO* stream, BInvoker* s
     list->SetInvocationMessage(new BMessage(MSG_SEND_SELECTION));
     FillList(stream);
     // The save reads the stream later from its start, whatever happened here.
-    if (stream != NULL)
+    if (stream != nullptr)
         stream->Seek(0, SEEK_SET);
     scrollView = new BScrollView("scroll view", list, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW, false, true,
                                  B_FANCY_BORDER);
@@ -79,8 +78,7 @@ OutputFormatView::OutputFormatView(BRect frame, BPositionIO* stream, BInvoker* s
     cancelButton->MoveBy((use.left - cancel.right) - kButtonGap,
                          (use.top - cancel.top) + (use.Height() - cancel.Height()) * 0.5f);
 
-    infoCaption = new CaptionView(BRect(8, use.bottom + 1, rightEdge - 8, 0), "info caption",
-                                  "Translator Information");
+    infoCaption = new CaptionView(BRect(8, use.bottom + 1, rightEdge - 8, 0), "info caption", "Translator Information");
     AddChild(infoCaption);
     infoLines = new InfoLinesView(BRect(16, infoCaption->Frame().bottom + 1, rightEdge, 0), 3);
     AddChild(infoLines);
@@ -91,7 +89,7 @@ OutputFormatView::OutputFormatView(BRect frame, BPositionIO* stream, BInvoker* s
 OutputFormatView::~OutputFormatView()
 {
     // The list does not own its items.
-    if (list != NULL) {
+    if (list != nullptr) {
         for (int32 i = list->CountItems() - 1; i >= 0; i--)
             delete list->RemoveItem(i);
     }
@@ -101,14 +99,14 @@ OutputFormatView::~OutputFormatView()
 // group, except the stream's format itself: for a bitmap stream, the bitmap formats.
 void OutputFormatView::FillList(BPositionIO* stream)
 {
-    if (stream == NULL || roster == NULL)
+    if (stream == nullptr || roster == nullptr)
         return;
     translator_info streamInfo;
-    if (roster->Identify(stream, NULL, &streamInfo, 0, NULL, 0) != B_OK)
+    if (roster->Identify(stream, nullptr, &streamInfo, 0, nullptr, 0) != B_OK)
         return;
-    translator_info* translators = NULL;
+    translator_info* translators = nullptr;
     int32 count = 0;
-    if (roster->GetTranslators(stream, NULL, &translators, &count, 0, NULL, 0) != B_OK)
+    if (roster->GetTranslators(stream, nullptr, &translators, &count, 0, nullptr, 0) != B_OK)
         return;
     entries.reserve(count > 0 ? count : 0);
     for (int32 i = 0; i < count; i++)
@@ -118,9 +116,9 @@ void OutputFormatView::FillList(BPositionIO* stream)
 
 void OutputFormatView::AddFormatsOf(translator_id translator, const translator_info& streamInfo)
 {
-    const translation_format* formats = NULL;
+    const translation_format* formats = nullptr;
     int32 count = 0;
-    if (roster->GetOutputFormats(translator, &formats, &count) != B_OK || formats == NULL)
+    if (roster->GetOutputFormats(translator, &formats, &count) != B_OK || formats == nullptr)
         return;
     for (int32 i = 0; i < count; i++) {
         if (formats[i].group != streamInfo.group || formats[i].type == streamInfo.type)
@@ -134,7 +132,7 @@ void OutputFormatView::AttachedToWindow()
 {
     window = Window();
     window->Lock();
-    SetPanelSizeLimits(window, this, scrollView, NULL);
+    SetPanelSizeLimits(window, this, scrollView, nullptr);
     list->SetTarget(this);
     useButton->SetTarget(this);
     list->MakeFocus(true);
@@ -185,16 +183,16 @@ void OutputFormatView::ItemSelected(BMessage* message)
 void OutputFormatView::ShowInformation(int32 index)
 {
     currentIndex = index;
-    const char* name = NULL;
-    const char* info = NULL;
+    const char* name = nullptr;
+    const char* info = nullptr;
     int32 version = 0;
     if (roster->GetTranslatorInfo(entries[index].translator, &name, &info, &version) == B_OK) {
-        translatorName = name != NULL ? name : "";
-        translatorInfo = info != NULL ? info : "";
+        translatorName = name != nullptr ? name : "";
+        translatorInfo = info != nullptr ? info : "";
         FormatVersionText(versionText, sizeof(versionText), version);
     } else {
         translatorName = kUnknownTranslator;
-        translatorInfo = NULL;
+        translatorInfo = nullptr;
         versionText[0] = '\0';
     }
     const char* texts[3] = {translatorName, translatorInfo, versionText};
@@ -215,9 +213,9 @@ void OutputFormatView::SendChoice(BMessage* message)
     int32 index;
     if (message->FindInt32("index", &index) != B_OK || !IsValidIndex(index))
         return;
-    if (selectInvoker != NULL) {
+    if (selectInvoker != nullptr) {
         BMessage choice;
-        if (selectInvoker->Message() != NULL)
+        if (selectInvoker->Message() != nullptr)
             choice = *selectInvoker->Message();
         choice.AddInt32("translator", (int32)entries[index].translator);
         choice.AddInt32("type", (int32)entries[index].type);
@@ -234,7 +232,7 @@ void OutputFormatView::AddConfigView()
     MakeFollowBottom(false);
     ReplaceSettingsView(this, roster, entries[currentIndex].translator, "Translator Settings", infoLines,
                         &settingsCaption, &settingsView);
-    if (settingsView != NULL)
+    if (settingsView != nullptr)
         RecursiveSetMode(settingsView);
     MakeFollowBottom(true);
     SetPanelSizeLimits(window, this, scrollView, settingsView);
@@ -249,7 +247,7 @@ void OutputFormatView::MakeFollowBottom(bool follow)
     useButton->SetResizingMode(buttonMode);
     infoCaption->SetResizingMode(SectionMode(follow));
     infoLines->SetResizingMode(SectionMode(follow));
-    if (settingsCaption != NULL)
+    if (settingsCaption != nullptr)
         settingsCaption->SetResizingMode(SectionMode(follow));
 }
 

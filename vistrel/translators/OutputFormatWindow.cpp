@@ -25,9 +25,7 @@ OutputFormatWindow::OutputFormatWindow(BPositionIO* stream, BInvoker* selectInvo
     PostMessage(MSG_DO_SETUP);
 }
 
-OutputFormatWindow::~OutputFormatWindow()
-{
-}
+OutputFormatWindow::~OutputFormatWindow() {}
 
 void OutputFormatWindow::MessageReceived(BMessage* message)
 {
@@ -47,7 +45,7 @@ void OutputFormatWindow::MessageReceived(BMessage* message)
 
 bool OutputFormatWindow::QuitRequested()
 {
-    if (!done && cancelInvoker != NULL)
+    if (!done && cancelInvoker != nullptr)
         cancelInvoker->Invoke(cancelInvoker->Message());
     return true;
 }
@@ -56,7 +54,7 @@ void OutputFormatWindow::SetUp()
 {
     if (setUp)
         return;
-    if (roster == NULL)
+    if (roster == nullptr)
         roster = BTranslatorRoster::Default();
     OutputFormatView* view = new OutputFormatView(Bounds(), stream, selectInvoker, roster);
     ResizeTo(view->Bounds().Width(), view->Bounds().Height());

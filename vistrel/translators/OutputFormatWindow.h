@@ -52,7 +52,7 @@ private:
 
 // A fixed number of lines of text that belong to somebody else. Only the pointers are
 // kept: the owner keeps the texts alive while the view may draw them, and the view
-// draws whatever they hold when it draws. A NULL pointer is a blank line. Only the
+// draws whatever they hold when it draws. A nullptr pointer is a blank line. Only the
 // frame's left, top and right are used: the view is lineCount lines high until
 // WrapLines breaks a line that is too wide for it into rows of whole words.
 class InfoLinesView : public BView {
@@ -65,7 +65,7 @@ public:
     // Reads exactly lineCount pointers from `lines` and draws them anew.
     void SetInfoLines(const char** lines);
     int32 CountInfoLines() const;
-    const char* InfoLine(int32 index) const;  // NULL for a blank line or outside the view
+    const char* InfoLine(int32 index) const;  // nullptr for a blank line or outside the view
 
     // The width that shows the widest line whole, with the margin on its right.
     float PreferredWidth() const;
@@ -88,7 +88,7 @@ private:
 
 class OutputFormatWindow : public BWindow {
 public:
-    // `roster` NULL means the platform's default roster. `cancelInvoker` may be NULL.
+    // `roster` nullptr means the platform's default roster. `cancelInvoker` may be nullptr.
     OutputFormatWindow(BPositionIO* stream, BInvoker* selectInvoker, BInvoker* cancelInvoker,
                        BTranslatorRoster* roster);
     virtual ~OutputFormatWindow();

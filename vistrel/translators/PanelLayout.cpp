@@ -26,11 +26,11 @@ const float kScreenMargin = 7;
 
 void RemoveCaption(BView* panel, CaptionView** caption)
 {
-    if (*caption == NULL)
+    if (*caption == nullptr)
         return;
     panel->RemoveChild(*caption);
     delete *caption;
-    *caption = NULL;
+    *caption = nullptr;
 }
 
 // The caption spans the panel as it is now: a window widened by an earlier settings
@@ -81,21 +81,21 @@ void ReplaceSettingsView(BView* panel, BTranslatorRoster* roster, translator_id 
                          InfoLinesView* above, CaptionView** caption, BView** settingsView)
 {
     FitInfoLines(panel, above);
-    if (*settingsView != NULL) {
+    if (*settingsView != nullptr) {
         panel->RemoveChild(*settingsView);
         delete *settingsView;
-        *settingsView = NULL;
+        *settingsView = nullptr;
     }
-    BView* view = NULL;
+    BView* view = nullptr;
     BRect extent(0, 0, -1, -1);
-    status_t status = roster->MakeConfigurationView(translator, NULL, &view, &extent);
-    if (status != B_OK || view == NULL) {
+    status_t status = roster->MakeConfigurationView(translator, nullptr, &view, &extent);
+    if (status != B_OK || view == nullptr) {
         delete view;
         RemoveCaption(panel, caption);
         panel->Window()->ResizeTo(panel->Bounds().right, above->Frame().bottom + kBottomMargin);
         return;
     }
-    if (*caption == NULL)
+    if (*caption == nullptr)
         *caption = CaptionBelow(panel, above, captionText);
     else
         (*caption)->MoveTo(kCaptionInset, above->Frame().bottom + 1);
@@ -107,7 +107,7 @@ void ReplaceSettingsView(BView* panel, BTranslatorRoster* roster, translator_id 
 void SetPanelSizeLimits(BWindow* window, BView* panel, BView* scrollView, BView* settingsView)
 {
     float minWidth = kMinimumWidth;
-    if (settingsView != NULL)
+    if (settingsView != nullptr)
         minWidth = std::max(settingsView->Frame().right, kMinimumWidth);
     float minHeight = panel->Bounds().Height() - scrollView->Frame().Height() + kMinimumListHeight;
     window->SetSizeLimits(minWidth, kLargestSize, minHeight, kLargestSize);

@@ -23,15 +23,15 @@ const float kListHeight = 108;
 XlatSettingsView::XlatSettingsView(BRect frame, BTranslatorRoster* roster)
     : BView(frame, "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE),
       roster(roster),
-      list(NULL),
-      scrollView(NULL),
-      infoCaption(NULL),
-      infoLines(NULL),
-      settingsCaption(NULL),
-      settingsView(NULL),
-      translatorIds(NULL),
+      list(nullptr),
+      scrollView(nullptr),
+      infoCaption(nullptr),
+      infoLines(nullptr),
+      settingsCaption(nullptr),
+      settingsView(nullptr),
+      translatorIds(nullptr),
       translatorCount(0),
-      window(NULL),
+      window(nullptr),
       currentIndex(-1),
       translatorName(versionText),
       translatorInfo(versionText)
@@ -54,8 +54,8 @@ XlatSettingsView::XlatSettingsView(BRect frame, BTranslatorRoster* roster)
                                  B_FANCY_BORDER);
     AddChild(scrollView);
 
-    infoCaption = new CaptionView(BRect(8, scrollView->Frame().bottom + 1, rightEdge - 8, 0), "info caption",
-                                  "Information");
+    infoCaption =
+        new CaptionView(BRect(8, scrollView->Frame().bottom + 1, rightEdge - 8, 0), "info caption", "Information");
     AddChild(infoCaption);
     infoLines = new InfoLinesView(BRect(16, infoCaption->Frame().bottom + 1, rightEdge, 0), 2);
     AddChild(infoLines);
@@ -66,7 +66,7 @@ XlatSettingsView::XlatSettingsView(BRect frame, BTranslatorRoster* roster)
 XlatSettingsView::~XlatSettingsView()
 {
     // The list does not own its items.
-    if (list != NULL) {
+    if (list != nullptr) {
         for (int32 i = list->CountItems() - 1; i >= 0; i--)
             delete list->RemoveItem(i);
     }
@@ -75,17 +75,17 @@ XlatSettingsView::~XlatSettingsView()
 
 void XlatSettingsView::FillList()
 {
-    if (roster == NULL || roster->GetAllTranslators(&translatorIds, &translatorCount) != B_OK) {
-        translatorIds = NULL;
+    if (roster == nullptr || roster->GetAllTranslators(&translatorIds, &translatorCount) != B_OK) {
+        translatorIds = nullptr;
         translatorCount = 0;
         return;
     }
     for (int32 i = 0; i < translatorCount; i++) {
-        const char* name = NULL;
-        const char* info = NULL;
+        const char* name = nullptr;
+        const char* info = nullptr;
         int32 version = 0;
         char fallback[40];
-        if (roster->GetTranslatorInfo(translatorIds[i], &name, &info, &version) != B_OK || name == NULL) {
+        if (roster->GetTranslatorInfo(translatorIds[i], &name, &info, &version) != B_OK || name == nullptr) {
             snprintf(fallback, sizeof(fallback), "Translator %lu", (unsigned long)translatorIds[i]);
             name = fallback;
         }
@@ -97,7 +97,7 @@ void XlatSettingsView::AttachedToWindow()
 {
     window = Window();
     window->Lock();
-    SetPanelSizeLimits(window, this, scrollView, NULL);
+    SetPanelSizeLimits(window, this, scrollView, nullptr);
     list->SetTarget(this);
     list->MakeFocus(true);
     if (list->CountItems() > 0)
@@ -136,12 +136,12 @@ void XlatSettingsView::ItemSelected(BMessage* message)
 void XlatSettingsView::ShowInformation(int32 index)
 {
     currentIndex = index;
-    const char* name = NULL;
-    const char* info = NULL;
+    const char* name = nullptr;
+    const char* info = nullptr;
     int32 version = 0;
     if (roster->GetTranslatorInfo(translatorIds[index], &name, &info, &version) == B_OK) {
-        translatorName = name != NULL ? name : "";
-        translatorInfo = info != NULL ? info : "";
+        translatorName = name != nullptr ? name : "";
+        translatorInfo = info != nullptr ? info : "";
         FormatVersionText(versionText, sizeof(versionText), version);
     } else {
         translatorName = "";
@@ -158,9 +158,9 @@ void XlatSettingsView::AddConfigView()
     window->Lock();
     window->SetSizeLimits(0, 32767, 0, 32767);
     MakeFollowBottom(false);
-    ReplaceSettingsView(this, roster, translatorIds[currentIndex], "Settings", infoLines,
-                        &settingsCaption, &settingsView);
-    if (settingsView != NULL)
+    ReplaceSettingsView(this, roster, translatorIds[currentIndex], "Settings", infoLines, &settingsCaption,
+                        &settingsView);
+    if (settingsView != nullptr)
         RecursiveSetMode(settingsView);
     MakeFollowBottom(true);
     SetPanelSizeLimits(window, this, scrollView, settingsView);
@@ -172,7 +172,7 @@ void XlatSettingsView::MakeFollowBottom(bool follow)
     scrollView->SetResizingMode(ScrollViewMode(follow));
     infoCaption->SetResizingMode(SectionMode(follow));
     infoLines->SetResizingMode(SectionMode(follow));
-    if (settingsCaption != NULL)
+    if (settingsCaption != nullptr)
         settingsCaption->SetResizingMode(SectionMode(follow));
 }
 

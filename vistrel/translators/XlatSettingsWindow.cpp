@@ -21,9 +21,7 @@ XlatSettingsWindow::XlatSettingsWindow(BInvoker* quitInvoker, BTranslatorRoster*
     PostMessage(MSG_DO_SETUP);
 }
 
-XlatSettingsWindow::~XlatSettingsWindow()
-{
-}
+XlatSettingsWindow::~XlatSettingsWindow() {}
 
 void XlatSettingsWindow::MessageReceived(BMessage* message)
 {
@@ -35,7 +33,7 @@ void XlatSettingsWindow::MessageReceived(BMessage* message)
 
 bool XlatSettingsWindow::QuitRequested()
 {
-    if (quitInvoker != NULL)
+    if (quitInvoker != nullptr)
         quitInvoker->Invoke(quitInvoker->Message());
     return true;
 }
@@ -44,7 +42,7 @@ void XlatSettingsWindow::SetUp()
 {
     if (setUp)
         return;
-    if (roster == NULL)
+    if (roster == nullptr)
         roster = BTranslatorRoster::Default();
     XlatSettingsView* view = new XlatSettingsView(Bounds(), roster);
     ResizeTo(view->Bounds().Width(), view->Bounds().Height());

@@ -27,7 +27,7 @@ class InfoLinesView;
 
 class XlatSettingsWindow : public BWindow {
 public:
-    // Either may be NULL: no quit message, and the platform's default roster.
+    // Either may be nullptr: no quit message, and the platform's default roster.
     XlatSettingsWindow(BInvoker* quitInvoker, BTranslatorRoster* roster);
     virtual ~XlatSettingsWindow();
 

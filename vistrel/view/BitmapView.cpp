@@ -40,21 +40,21 @@ struct MenuEntry {
 const MenuEntry kMenu[] = {
     {MenuEntryKind::Item, "About Vistrel", B_ABOUT_REQUESTED, CommandTarget::Application, MenuMark::None},
     {MenuEntryKind::Item, "Picture Information", MSG_PICTURE_INFO, CommandTarget::Window, MenuMark::None},
-    {MenuEntryKind::Separator, NULL, 0, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Separator, nullptr, 0, CommandTarget::Window, MenuMark::None},
     {MenuEntryKind::Item, "Open" ELLIPSIS, MSG_SHOW_OPEN_PANEL, CommandTarget::Application, MenuMark::None},
     {MenuEntryKind::Item, "Save As" ELLIPSIS, MSG_SAVE_IMAGE, CommandTarget::Window, MenuMark::None},
-    {MenuEntryKind::Separator, NULL, 0, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Separator, nullptr, 0, CommandTarget::Window, MenuMark::None},
     {MenuEntryKind::ManipulateMenu, "Manipulate Image", MSG_MANIPULATE_IMAGE, CommandTarget::Window, MenuMark::None},
     {MenuEntryKind::ConvertMenu, "Convert Image", MSG_CONVERT_IMAGE, CommandTarget::Window, MenuMark::None},
-    {MenuEntryKind::Separator, NULL, 0, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Separator, nullptr, 0, CommandTarget::Window, MenuMark::None},
     {MenuEntryKind::Item, "No Dithering", MSG_TOGGLE_NO_DITHER, CommandTarget::Application, MenuMark::NoDithering},
     {MenuEntryKind::Item, "Slideshow Mode", MSG_TOGGLE_SLIDESHOW, CommandTarget::Application, MenuMark::Slideshow},
     {MenuEntryKind::Item, "Ask Translator for 8-bit", MSG_TOGGLE_ASK_8BIT, CommandTarget::Application,
      MenuMark::AskFor8Bit},
-    {MenuEntryKind::Separator, NULL, 0, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Separator, nullptr, 0, CommandTarget::Window, MenuMark::None},
     {MenuEntryKind::Item, "Translator Settings" ELLIPSIS, MSG_TRANSLATOR_SETTINGS, CommandTarget::Application,
      MenuMark::None},
-    {MenuEntryKind::Separator, NULL, 0, CommandTarget::Window, MenuMark::None},
+    {MenuEntryKind::Separator, nullptr, 0, CommandTarget::Window, MenuMark::None},
     {MenuEntryKind::Item, "Close Window", B_QUIT_REQUESTED, CommandTarget::Window, MenuMark::None},
     {MenuEntryKind::Item, "Quit Vistrel", B_QUIT_REQUESTED, CommandTarget::Application, MenuMark::None},
 };
@@ -73,18 +73,18 @@ typedef status_t (*AddonListCall)(BitmapAccessor*, BMessage*, image_addon_id**, 
 
 BitmapView::BitmapView(BBitmap* bitmap)
     : BView(bitmap->Bounds(), "", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS),
-      bitmap(NULL),
+      bitmap(nullptr),
       bitmapWidth(0),
       bitmapHeight(0),
       arriving(false),
       arrivedArea(0, 0, -1, -1),
-      window(NULL),
-      hScrollBar(NULL),
-      vScrollBar(NULL),
-      menu(NULL),
-      noDitherItem(NULL),
-      askItem(NULL),
-      slideshowItem(NULL)
+      window(nullptr),
+      hScrollBar(nullptr),
+      vScrollBar(nullptr),
+      menu(nullptr),
+      noDitherItem(nullptr),
+      askItem(nullptr),
+      slideshowItem(nullptr)
 {
     SetViewColor(B_TRANSPARENT_32_BIT);
     ChangeBitmap(bitmap);
@@ -164,7 +164,7 @@ void BitmapView::ChangeBitmap(BBitmap* newBitmap)
 
 void BitmapView::FrameResized(float width, float height)
 {
-    if (hScrollBar == NULL || vScrollBar == NULL)
+    if (hScrollBar == nullptr || vScrollBar == nullptr)
         return;
     // A picture one pixel wide or tall is all visible at once.
     hScrollBar->SetProportion(bitmapWidth > 0 ? width / bitmapWidth : 1);
@@ -179,17 +179,17 @@ void BitmapView::FrameResized(float width, float height)
 
 void BitmapView::KeyDown(const char* bytes, int32 numBytes)
 {
-    const KeyBinding* binding = numBytes > 0 ? FindViewKey(bytes[0]) : NULL;
-    if (binding != NULL && binding->command == KEY_CONTEXT_MENU) {
+    const KeyBinding* binding = numBytes > 0 ? FindViewKey(bytes[0]) : nullptr;
+    if (binding != nullptr && binding->command == KEY_CONTEXT_MENU) {
         MouseDown(Bounds().LeftTop());
         return;
     }
-    if (binding != NULL && binding->command == B_QUIT_REQUESTED) {
+    if (binding != nullptr && binding->command == B_QUIT_REQUESTED) {
         Window()->PostMessage(B_QUIT_REQUESTED);
         return;
     }
     DropQueuedKeyDowns();
-    if (binding != NULL && binding->command == KEY_SCROLL)
+    if (binding != nullptr && binding->command == KEY_SCROLL)
         ScrollWithKey(bytes[0]);
     else
         BView::KeyDown(bytes, numBytes);
@@ -206,7 +206,7 @@ void BitmapView::DropQueuedKeyDowns()
 
 void BitmapView::ScrollWithKey(char key)
 {
-    if (hScrollBar == NULL || vScrollBar == NULL)
+    if (hScrollBar == nullptr || vScrollBar == nullptr)
         return;
     float hSmall, hLarge, vSmall, vLarge;
     hScrollBar->GetSteps(&hSmall, &hLarge);
@@ -214,8 +214,8 @@ void BitmapView::ScrollWithKey(char key)
 
     int32 modifiers = 0;
     BMessage* message = Window()->CurrentMessage();
-    bool shift = message != NULL && message->FindInt32("modifiers", &modifiers) == B_OK
-        && (modifiers & B_SHIFT_KEY) != 0;
+    bool shift =
+        message != nullptr && message->FindInt32("modifiers", &modifiers) == B_OK && (modifiers & B_SHIFT_KEY) != 0;
     float hStep = shift ? hLarge : hSmall;
     float vStep = shift ? vLarge : vSmall;
 
@@ -245,7 +245,7 @@ void BitmapView::MouseDown(BPoint where)
 {
     int32 buttons = 0;
     BMessage* message = Window()->CurrentMessage();
-    if (message != NULL)
+    if (message != nullptr)
         message->FindInt32("buttons", &buttons);
     if (buttons == B_PRIMARY_MOUSE_BUTTON)
         TrackSelection(where);
@@ -278,7 +278,7 @@ void BitmapView::TrackSelection(BPoint start)
 
 void BitmapView::OpenContextMenu(BPoint where)
 {
-    if (menu == NULL)
+    if (menu == nullptr)
         BuildMenu();
     RefreshMarks();
     BPoint screenPoint = ConvertToScreen(where);
@@ -290,7 +290,7 @@ void BitmapView::OpenContextMenu(BPoint where)
 void BitmapView::RefreshMarks()
 {
     MyApplication* app = MyApplication::Instance();
-    if (app == NULL)
+    if (app == nullptr)
         return;
     noDitherItem->SetMarked(app->noDithering);
     askItem->SetMarked(app->askFor8Bit);
@@ -301,9 +301,9 @@ void BitmapView::BuildMenu()
 {
     menu = new BPopUpMenu("", false, false, B_ITEMS_IN_COLUMN);
 
-    BBitmap* picture = window != NULL ? window->RealBitmap() : bitmap;
-    BitmapAccessor* accessor = Image_CreateBBitmapAccessor(picture, NULL);
-    if (accessor != NULL)
+    BBitmap* picture = window != nullptr ? window->RealBitmap() : bitmap;
+    BitmapAccessor* accessor = Image_CreateBBitmapAccessor(picture, nullptr);
+    if (accessor != nullptr)
         accessor->SetOwnsBitmap(false);
 
     for (const MenuEntry& entry : kMenu) {
@@ -340,12 +340,12 @@ BMenu* BitmapView::BuildAddonMenu(const char* label, uint32 command, BitmapAcces
 {
     BMenu* addonMenu = new BMenu(label, B_ITEMS_IN_COLUMN);
     AddonListCall list = command == MSG_MANIPULATE_IMAGE ? Image_GetManipulators : Image_GetConverters;
-    image_addon_id* ids = NULL;
+    image_addon_id* ids = nullptr;
     int32 count = 0;
-    if (list(accessor, NULL, &ids, &count) == B_OK) {
-        for (int32 i = 0; ids != NULL && i < count; i++) {
-            const char* name = NULL;
-            if (Image_GetAddonInfo(ids[i], &name, NULL, NULL, NULL) != B_OK || name == NULL)
+    if (list(accessor, nullptr, &ids, &count) == B_OK) {
+        for (int32 i = 0; ids != nullptr && i < count; i++) {
+            const char* name = nullptr;
+            if (Image_GetAddonInfo(ids[i], &name, nullptr, nullptr, nullptr) != B_OK || name == nullptr)
                 continue;
             BMessage* message = new BMessage(command);
             message->AddInt32("addon_id", ids[i]);

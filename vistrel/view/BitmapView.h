@@ -46,7 +46,7 @@ public:
     void Arrived(BRect rect);
     void FinishArriving();
     BBitmap* Bitmap() const { return bitmap; }
-    // NULL until the context menu was first asked for.
+    // nullptr until the context menu was first asked for.
     BPopUpMenu* ContextMenu() const { return menu; }
 
 private:

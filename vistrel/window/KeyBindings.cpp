@@ -50,7 +50,7 @@ const KeyBinding* FindViewKey(char key)
         if (!IsShortcut(binding) && binding.key == key)
             return &binding;
     }
-    return NULL;
+    return nullptr;
 }
 
 char MenuShortcutFor(uint32 command, CommandTarget target)

@@ -38,7 +38,7 @@ enum : uint32 {
 // the window.
 void AddImageWindowShortcuts(BWindow* window);
 
-// The view's binding of `key`, or NULL.
+// The view's binding of `key`, or nullptr.
 const KeyBinding* FindViewKey(char key);
 
 // The key the context menu shows beside the item that sends `command` to

@@ -25,7 +25,6 @@
 #include "TranslatorRosterAccess.h"
 #include "ValidUTF8.h"
 
-
 std::atomic<int32> MyWindow::WindowCount(0);
 
 namespace {
@@ -69,7 +68,7 @@ MyWindow::MyWindow(const entry_ref* ref)
     InitMyWindow();
     pictureFile = new BFile(ref, B_READ_ONLY);
     // A name that is not UTF-8 is shown with its stray bytes replaced.
-    CopyTextCut(pictureName, sizeof(pictureName), valid_utf8(ref->name != NULL ? ref->name : "").c_str());
+    CopyTextCut(pictureName, sizeof(pictureName), valid_utf8(ref->name != nullptr ? ref->name : "").c_str());
     Run();
     PostMessage(MSG_LOAD_NOW);
 }
@@ -85,10 +84,10 @@ MyWindow::MyWindow(BBitmap* bitmap, const char* title)
     } else {
         orgBitmap = bitmap;
         MyApplication* app = MyApplication::Instance();
-        bool ditheringWanted = app == NULL || !app->noDithering;
+        bool ditheringWanted = app == nullptr || !app->noDithering;
         if (ditheringWanted && BScreen().ColorSpace() == B_CMAP8) {
             CreateDitheredBitmap();
-            if (ditheredBitmap != NULL)
+            if (ditheredBitmap != nullptr)
                 shown = ditheredBitmap;
         }
     }
@@ -97,20 +96,20 @@ MyWindow::MyWindow(BBitmap* bitmap, const char* title)
 
 void MyWindow::InitMyWindow()
 {
-    pictureFile = NULL;
-    ditheredBitmap = NULL;
-    orgBitmap = NULL;
-    bitmapView = NULL;
+    pictureFile = nullptr;
+    ditheredBitmap = nullptr;
+    orgBitmap = nullptr;
+    bitmapView = nullptr;
     pictureName[0] = '\0';
     strcpy(formatName, "Raw bitmap");
-    loadStream = NULL;
-    saveStream = NULL;
-    saveFile = NULL;
+    loadStream = nullptr;
+    saveStream = nullptr;
+    saveFile = nullptr;
     saveName[0] = '\0';
-    formatWindow = NULL;
-    formatSelectInvoker = NULL;
-    formatCancelInvoker = NULL;
-    savePanel = NULL;
+    formatWindow = nullptr;
+    formatSelectInvoker = nullptr;
+    formatCancelInvoker = nullptr;
+    savePanel = nullptr;
     saving = false;
     loading = false;
     outputType = 0;
@@ -176,7 +175,7 @@ void MyWindow::MessageReceived(BMessage* message)
             FormatSelected(message);
             break;
         case MSG_OUTPUT_FORMAT_CANCELLED:
-            formatWindow = NULL;
+            formatWindow = nullptr;
             formatWindowMessenger = BMessenger();
             break;
         case MSG_SAVE_REQUESTED:
@@ -211,30 +210,30 @@ void MyWindow::HandDroppedRefs(BMessage* message)
 
 void MyWindow::BitmapCreated(BMessage* message)
 {
-    BBitmap* bitmap = NULL;
-    if (message->FindPointer("bitmap", (void**)&bitmap) != B_OK || bitmap == NULL)
+    BBitmap* bitmap = nullptr;
+    if (message->FindPointer("bitmap", (void**)&bitmap) != B_OK || bitmap == nullptr)
         return;
-    if (orgBitmap != NULL || ditheredBitmap != NULL) {
-        if (bitmapView != NULL)
+    if (orgBitmap != nullptr || ditheredBitmap != nullptr) {
+        if (bitmapView != nullptr)
             bitmapView->ChangeBitmap(bitmap);
         delete orgBitmap;
         delete ditheredBitmap;
-        orgBitmap = NULL;
-        ditheredBitmap = NULL;
+        orgBitmap = nullptr;
+        ditheredBitmap = nullptr;
     }
     if (bitmap->ColorSpace() == B_CMAP8) {
         ditheredBitmap = bitmap;
-        BBitmap* original = NULL;
+        BBitmap* original = nullptr;
         if (message->FindPointer("org_bitmap", (void**)&original) == B_OK)
             orgBitmap = original;
     } else {
         orgBitmap = bitmap;
     }
-    if (bitmapView == NULL) {
+    if (bitmapView == nullptr) {
         CreateBitmapView(bitmap);
         // Still loading: the picture is drawn as its parts are reported. Those
         // reported already go into the window's first paint.
-        if (loadStream != NULL) {
+        if (loadStream != nullptr) {
             bitmapView->StartArriving();
             bitmapView->Arrived(TakeQueuedUpdates(BRect(0, 0, -1, -1)));
         }
@@ -256,7 +255,7 @@ BRect MyWindow::TakeQueuedUpdates(BRect changed)
 void MyWindow::DrawChangedRects(BMessage* message)
 {
     BRect changed = TakeQueuedUpdates(FindRectOrEmpty(message));
-    if (bitmapView == NULL || IsEmptyRect(changed))
+    if (bitmapView == nullptr || IsEmptyRect(changed))
         return;
     Lock();
     bitmapView->Arrived(changed);
@@ -279,7 +278,7 @@ void MyWindow::StartAddon(BMessage* message)
 
 void MyWindow::BeginSaveAs()
 {
-    if (formatWindow != NULL) {
+    if (formatWindow != nullptr) {
         if (formatWindowMessenger.LockTarget()) {
             formatWindow->Activate();
             formatWindow->Unlock();
@@ -287,7 +286,7 @@ void MyWindow::BeginSaveAs()
         return;
     }
     BBitmap* picture = RealBitmap();
-    if (picture == NULL)
+    if (picture == nullptr)
         return;
     Lock();
     delete saveStream;
@@ -297,21 +296,21 @@ void MyWindow::BeginSaveAs()
     delete formatCancelInvoker;
     formatSelectInvoker = new BInvoker(new BMessage(MSG_OUTPUT_FORMAT_SELECTED), this);
     formatCancelInvoker = new BInvoker(new BMessage(MSG_OUTPUT_FORMAT_CANCELLED), this);
-    formatWindow = new OutputFormatWindow(saveStream, formatSelectInvoker, formatCancelInvoker, NULL);
+    formatWindow = new OutputFormatWindow(saveStream, formatSelectInvoker, formatCancelInvoker, nullptr);
     formatWindowMessenger = BMessenger(formatWindow);
 }
 
 void MyWindow::FormatSelected(BMessage* message)
 {
-    formatWindow = NULL;
+    formatWindow = nullptr;
     formatWindowMessenger = BMessenger();
     outputTranslator = message->FindInt32("translator");
     outputType = (uint32)message->FindInt32("type");
 
-    const translation_format* formats = NULL;
+    const translation_format* formats = nullptr;
     int32 count = 0;
     BTranslatorRoster* roster = GetDefaultTranslatorRoster();
-    if (roster != NULL && roster->GetOutputFormats(outputTranslator, &formats, &count) == B_OK) {
+    if (roster != nullptr && roster->GetOutputFormats(outputTranslator, &formats, &count) == B_OK) {
         for (int32 i = 0; i < count; i++) {
             if (formats[i].type == outputType) {
                 saveMimeType.SetTo(formats[i].MIME);
@@ -324,10 +323,10 @@ void MyWindow::FormatSelected(BMessage* message)
 
 void MyWindow::ShowSavePanel()
 {
-    if (savePanel == NULL) {
+    if (savePanel == nullptr) {
         BMessenger target(this);
         BMessage saveRequested(MSG_SAVE_REQUESTED);  // the panel keeps a copy
-        savePanel = new BFilePanel(B_SAVE_PANEL, &target, NULL, 0, false, &saveRequested, NULL, false, true);
+        savePanel = new BFilePanel(B_SAVE_PANEL, &target, nullptr, 0, false, &saveRequested, nullptr, false, true);
     }
     savePanel->Show();
 }
@@ -335,10 +334,10 @@ void MyWindow::ShowSavePanel()
 void MyWindow::SaveRequested(BMessage* message)
 {
     // A save under way still writes through the stream and the file.
-    if (saving || loading || saveStream == NULL)
+    if (saving || loading || saveStream == nullptr)
         return;
     entry_ref folderRef;
-    const char* name = NULL;
+    const char* name = nullptr;
     if (message->FindRef("directory", &folderRef) != B_OK || message->FindString("name", &name) != B_OK)
         return;
     CopyTextCut(saveName, sizeof(saveName), name);
@@ -346,10 +345,11 @@ void MyWindow::SaveRequested(BMessage* message)
     saveFile = new SafeSaveFile;
     if (saveFile->CreateIn(&folderRef, saveName) != B_OK) {
         // The user pressed Save: a file that cannot be made is a failed save.
-        (new BAlert("", "Error while saving bitmap.", "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT))->Go(NULL);
+        (new BAlert("", "Error while saving bitmap.", "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT))
+            ->Go(nullptr);
         return;
     }
-    if (saveMimeType.Type() != NULL) {
+    if (saveMimeType.Type() != nullptr) {
         BAppFileInfo fileInfo(saveFile);
         fileInfo.SetType(saveMimeType.Type());
     }
@@ -361,12 +361,12 @@ void MyWindow::SaveRequested(BMessage* message)
 bool MyWindow::QuitRequested()
 {
     if (loading) {
-        if (loadStream != NULL)
+        if (loadStream != nullptr)
             loadStream->ForceErrors();
         return false;
     }
     if (saving) {
-        if (saveStream != NULL)
+        if (saveStream != nullptr)
             saveStream->ForceErrors();
         return false;
     }
@@ -378,37 +378,36 @@ bool MyWindow::QuitRequested()
 
 void MyWindow::CloseFormatWindow()
 {
-    if (formatWindow == NULL)
+    if (formatWindow == nullptr)
         return;
     // Waiting for the answer: the Select Format window reads the save stream and the
     // picture, which go with this window.
     BMessage request(B_QUIT_REQUESTED);
     BMessage reply;
-    status_t status = formatWindowMessenger.SendMessage(&request, &reply, B_INFINITE_TIMEOUT,
-                                                        kFormatWindowQuitTimeout);
+    status_t status = formatWindowMessenger.SendMessage(&request, &reply, B_INFINITE_TIMEOUT, kFormatWindowQuitTimeout);
     bool agreed = false;
-    bool released = !formatWindowMessenger.IsValid()
-        || (status == B_OK && reply.FindBool("result", &agreed) == B_OK && agreed);
+    bool released =
+        !formatWindowMessenger.IsValid() || (status == B_OK && reply.FindBool("result", &agreed) == B_OK && agreed);
     if (!released) {
         // Still in use: leave the pictures and the stream to it rather than free them.
-        orgBitmap = NULL;
-        ditheredBitmap = NULL;
-        saveStream = NULL;
-        formatSelectInvoker = NULL;
-        formatCancelInvoker = NULL;
+        orgBitmap = nullptr;
+        ditheredBitmap = nullptr;
+        saveStream = nullptr;
+        formatSelectInvoker = nullptr;
+        formatCancelInvoker = nullptr;
     }
-    formatWindow = NULL;
+    formatWindow = nullptr;
     formatWindowMessenger = BMessenger();
 }
 
 void MyWindow::ScreenChanged(BRect /*screenFrame*/, color_space mode)
 {
     if (mode == B_CMAP8) {
-        if (ditheredBitmap == NULL)
+        if (ditheredBitmap == nullptr)
             CreateDitheredBitmap();
-        if (ditheredBitmap != NULL)
+        if (ditheredBitmap != nullptr)
             ShowBitmap(ditheredBitmap);
-    } else if (orgBitmap != NULL) {
+    } else if (orgBitmap != nullptr) {
         ShowBitmap(orgBitmap);
     }
     ResizeToFit();
@@ -427,6 +426,6 @@ void MyWindow::WorkspacesChanged(uint32 /*oldWorkspaces*/, uint32 /*newWorkspace
 
 void MyWindow::ShowBitmap(BBitmap* bitmap)
 {
-    if (bitmapView != NULL)
+    if (bitmapView != nullptr)
         bitmapView->ChangeBitmap(bitmap);
 }

@@ -2,7 +2,7 @@
 // itself on a worker thread, or for a bitmap that already exists (a clip of another
 // window, a converter's result), which it takes over.
 //
-// The bitmap pair: orgBitmap is the picture at its own depth (NULL when the picture
+// The bitmap pair: orgBitmap is the picture at its own depth (nullptr when the picture
 // only exists in B_CMAP8); ditheredBitmap is the B_CMAP8 picture, dithered from
 // orgBitmap for an 8-bit screen or the picture itself when it came in B_CMAP8.
 // RealBitmap is what every operation on the picture works on; only the display uses
@@ -108,10 +108,10 @@ private:
     void IdentifyPicture();
     void SetTitleLocked(const char* title);
 
-    BFile* pictureFile;  // owned, opened read-only; only for windows made from a file
-    BBitmap* ditheredBitmap;   // owned
-    BBitmap* orgBitmap;        // owned
-    BitmapView* bitmapView;    // a child of the scroll view, which the window owns
+    BFile* pictureFile;       // owned, opened read-only; only for windows made from a file
+    BBitmap* ditheredBitmap;  // owned
+    BBitmap* orgBitmap;       // owned
+    BitmapView* bitmapView;   // a child of the scroll view, which the window owns
     char pictureName[81];
     char formatName[251];
     ProgressiveBitmapStream* loadStream;  // the load worker's; set and cleared under the lock
@@ -119,11 +119,11 @@ private:
     SafeSaveFile* saveFile;               // owned; replaces an existing file only once complete
     char saveName[256];
     BMimeType saveMimeType;
-    BWindow* formatWindow;  // the open Select Format window, not owned
+    BWindow* formatWindow;             // the open Select Format window, not owned
     BMessenger formatWindowMessenger;  // reaches it safely, even once it has gone
-    BInvoker* formatSelectInvoker;  // owned; handed to the Select Format window
-    BInvoker* formatCancelInvoker;  // owned; handed to the Select Format window
-    BFilePanel* savePanel;          // owned
+    BInvoker* formatSelectInvoker;     // owned; handed to the Select Format window
+    BInvoker* formatCancelInvoker;     // owned; handed to the Select Format window
+    BFilePanel* savePanel;             // owned
     std::atomic<bool> saving;
     std::atomic<bool> loading;
     uint32 outputType;

@@ -31,9 +31,9 @@ struct ColorSpaceDepth {
 
 // The 15-bit spaces report 15 although their pixels take 16 bits in memory.
 const ColorSpaceDepth kDepths[] = {
-    {B_GRAY1, 1},      {B_GRAY8, 8},          {B_CMAP8, 8},      {B_RGB24, 24},        {B_RGB24_BIG, 24},
-    {B_RGB16, 16},     {B_RGB16_BIG, 16},     {B_RGB32, 32},     {B_RGB32_BIG, 32},    {B_RGBA32, 32},
-    {B_RGBA32_BIG, 32}, {B_RGB15, 15},        {B_RGB15_BIG, 15}, {B_RGBA15, 15},       {B_RGBA15_BIG, 15},
+    {B_GRAY1, 1},       {B_GRAY8, 8},      {B_CMAP8, 8},      {B_RGB24, 24},     {B_RGB24_BIG, 24},
+    {B_RGB16, 16},      {B_RGB16_BIG, 16}, {B_RGB32, 32},     {B_RGB32_BIG, 32}, {B_RGBA32, 32},
+    {B_RGBA32_BIG, 32}, {B_RGB15, 15},     {B_RGB15_BIG, 15}, {B_RGBA15, 15},    {B_RGBA15_BIG, 15},
 };
 
 // The clip rectangle on whole pixels inside `bounds`; false when nothing is left.
@@ -54,7 +54,7 @@ bool CutToBounds(BRect* rect, BRect bounds)
 
 BBitmap* MyWindow::RealBitmap() const
 {
-    return orgBitmap != NULL ? orgBitmap : ditheredBitmap;
+    return orgBitmap != nullptr ? orgBitmap : ditheredBitmap;
 }
 
 int32 MyWindow::GetBitsPerPixel(color_space space)
@@ -69,8 +69,7 @@ int32 MyWindow::GetBitsPerPixel(color_space space)
 void MyWindow::CreateBitmapView(BBitmap* bitmap)
 {
     bitmapView = new BitmapView(bitmap);
-    BScrollView* scrollView = new BScrollView("", bitmapView, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, true, true,
-                                              B_NO_BORDER);
+    BScrollView* scrollView = new BScrollView("", bitmapView, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, true, true, B_NO_BORDER);
     // The window is exactly the scroll view: the whole picture and its bars.
     BRect bounds = scrollView->Bounds();
     float width = bounds.Width();
@@ -110,14 +109,14 @@ void MyWindow::ResizeToFit()
     ResizeTo(width, height);
     // The bars are set for the visible part at once, without waiting for the frame
     // event (which does not come when the window kept its size).
-    if (bitmapView != NULL)
+    if (bitmapView != nullptr)
         bitmapView->FrameResized(bitmapView->Bounds().Width(), bitmapView->Bounds().Height());
 }
 
 void MyWindow::ShowInfo()
 {
     BBitmap* picture = RealBitmap();
-    if (picture == NULL)
+    if (picture == nullptr)
         return;
     BRect bounds = picture->Bounds();
     int width = int(bounds.right - bounds.left + 1);
@@ -125,14 +124,14 @@ void MyWindow::ShowInfo()
     char text[512];
     snprintf(text, sizeof(text), "Picture Information\n\nName:\t%s\nFormat:\t%s\nSize:\t\t%d x %d\nDepth:\t%d-bit",
              pictureName, formatName, width, height, int(GetBitsPerPixel(picture->ColorSpace())));
-    BAlert* alert = new BAlert("", text, "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-    alert->Go(NULL);
+    BAlert* alert = new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    alert->Go(nullptr);
 }
 
 void MyWindow::TakeBitmapClip(BRect rect)
 {
     BBitmap* source = RealBitmap();
-    if (source == NULL)
+    if (source == nullptr)
         return;
     int32 bitsPerPixel = GetBitsPerPixel(source->ColorSpace());
     if (bitsPerPixel == 0)
@@ -163,11 +162,11 @@ void MyWindow::TakeBitmapClip(BRect rect)
 
 void MyWindow::CreateDitheredBitmap()
 {
-    if (orgBitmap == NULL || orgBitmap->ColorSpace() != B_RGB32)
+    if (orgBitmap == nullptr || orgBitmap->ColorSpace() != B_RGB32)
         return;
-    if (ditheredBitmap != NULL && ditheredBitmap->ColorSpace() != B_CMAP8)
+    if (ditheredBitmap != nullptr && ditheredBitmap->ColorSpace() != B_CMAP8)
         return;
-    if (ditheredBitmap == NULL) {
+    if (ditheredBitmap == nullptr) {
         BBitmap* dithered = new BBitmap(orgBitmap->Bounds(), B_CMAP8, false, false);
         if (dithered->InitCheck() != B_OK) {
             delete dithered;

@@ -34,17 +34,17 @@ const size_t kTitleSize = 81;
 // Shown by a worker, which is no window's thread: the alert is told whose it is.
 void ShowWarning(BWindow* owner, const char* text, bool waitForIt)
 {
-    BAlert* alert = new BAlert("", text, "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    BAlert* alert = new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
     alert->SetParentWindow(owner);
     if (waitForIt)
         alert->Go();
     else
-        alert->Go(NULL);
+        alert->Go(nullptr);
 }
 
 std::string Formatted(const char* format, const char* text)
 {
-    int length = snprintf(NULL, 0, format, text);
+    int length = snprintf(nullptr, 0, format, text);
     std::string result(length > 0 ? size_t(length) : 0, '\0');
     snprintf(&result[0], result.size() + 1, format, text);
     return result;
@@ -99,7 +99,7 @@ void MyWindow::SetTitleLocked(const char* title)
 void MyWindow::IdentifyPicture()
 {
     translator_info info;
-    if (GetDefaultTranslatorRoster()->Identify(pictureFile, NULL, &info, 0, NULL, 0) == B_OK) {
+    if (GetDefaultTranslatorRoster()->Identify(pictureFile, nullptr, &info, 0, nullptr, 0) == B_OK) {
         Lock();
         CopyTextCut(formatName, sizeof(formatName), info.name);
         Unlock();
@@ -109,17 +109,17 @@ void MyWindow::IdentifyPicture()
 
 void MyWindow::LoadBitmap()
 {
-    if (pictureFile != NULL)
+    if (pictureFile != nullptr)
         IdentifyPicture();
 
     bool screenIs8Bit = BScreen().ColorSpace() == B_CMAP8;
     MyApplication* app = MyApplication::Instance();
-    BMessage* ioExtension = NULL;
-    if (app != NULL && app->askFor8Bit) {
+    BMessage* ioExtension = nullptr;
+    if (app != nullptr && app->askFor8Bit) {
         ioExtension = new BMessage(MSG_IO_EXTENSION);
         ioExtension->AddInt32(B_TRANSLATOR_EXT_BITMAP_COLOR_SPACE, B_CMAP8);
     }
-    bool dither = screenIs8Bit && !(app != NULL && app->noDithering);
+    bool dither = screenIs8Bit && !(app != nullptr && app->noDithering);
 
     BInvoker* created = new BInvoker(new BMessage(MSG_BITMAP_CREATED), this);
     BInvoker* update = new BInvoker(new BMessage(MSG_UPDATE_RECT), this);
@@ -128,19 +128,19 @@ void MyWindow::LoadBitmap()
     loadStream = stream;
     Unlock();
 
-    if (pictureFile != NULL) {
-        GetDefaultTranslatorRoster()->Translate(pictureFile, NULL, ioExtension, stream, B_TRANSLATOR_BITMAP, 0,
-                                                NULL);
+    if (pictureFile != nullptr) {
+        GetDefaultTranslatorRoster()->Translate(pictureFile, nullptr, ioExtension, stream, B_TRANSLATOR_BITMAP, 0,
+                                                nullptr);
     }
-    bool failed = stream->Bitmap() == NULL;
+    bool failed = stream->Bitmap() == nullptr;
     // The window took the bitmaps over with 'bmcr', which may still be queued.
     stream->SetDispose(false, false);
 
     // Cleared under the lock, so that a close request never stops a stream that is
     // being deleted.
     Lock();
-    loadStream = NULL;
-    if (bitmapView != NULL)
+    loadStream = nullptr;
+    if (bitmapView != nullptr)
         bitmapView->FinishArriving();
     SetTitle(pictureName);
     std::string alertText = Formatted("Vistrel could not load bitmap from '%s'.", pictureName);
@@ -184,8 +184,8 @@ void MyWindow::SaveBitmap()
         ShowWarning(this, "Error while saving bitmap.", false);
 
     Lock();
-    saveStream = NULL;
-    saveFile = NULL;
+    saveStream = nullptr;
+    saveFile = nullptr;
     Unlock();
     delete stream;
     delete file;
@@ -198,8 +198,8 @@ void MyWindow::SaveBitmap()
 
 void MyWindow::ImageManip()
 {
-    BitmapAccessor* accessor = Image_CreateBBitmapAccessor(RealBitmap(), NULL);
-    if (accessor == NULL) {
+    BitmapAccessor* accessor = Image_CreateBBitmapAccessor(RealBitmap(), nullptr);
+    if (accessor == nullptr) {
         loading = false;
         return;
     }
@@ -207,12 +207,12 @@ void MyWindow::ImageManip()
     BInvoker updateInvoker(new BMessage(MSG_UPDATE_RECT), this);
     accessor->SetUpdateInvoker(0, &updateInvoker);
 
-    Image_Manipulate(addonId, accessor, NULL, false);
+    Image_Manipulate(addonId, accessor, nullptr, false);
 
     Lock();
-    if (orgBitmap != NULL && ditheredBitmap != NULL)
+    if (orgBitmap != nullptr && ditheredBitmap != nullptr)
         CreateDitheredBitmap();
-    if (bitmapView != NULL)
+    if (bitmapView != nullptr)
         bitmapView->Invalidate();
     Unlock();
 
@@ -222,12 +222,12 @@ void MyWindow::ImageManip()
 
 void MyWindow::ImageConvert()
 {
-    const char* addonName = NULL;
-    Image_GetAddonInfo(addonId, &addonName, NULL, NULL, NULL);
+    const char* addonName = nullptr;
+    Image_GetAddonInfo(addonId, &addonName, nullptr, nullptr, nullptr);
 
-    BitmapAccessor* source = Image_CreateBBitmapAccessor(RealBitmap(), NULL);
-    BitmapAccessor* result = Image_CreateBBitmapAccessor(NULL, NULL);
-    if (source == NULL || result == NULL) {
+    BitmapAccessor* source = Image_CreateBBitmapAccessor(RealBitmap(), nullptr);
+    BitmapAccessor* result = Image_CreateBBitmapAccessor(nullptr, nullptr);
+    if (source == nullptr || result == nullptr) {
         delete source;
         delete result;
         saving = false;
@@ -236,12 +236,12 @@ void MyWindow::ImageConvert()
     source->SetOwnsBitmap(false);
     result->SetOwnsBitmap(false);
 
-    Image_Convert(addonId, source, result, NULL, false);
+    Image_Convert(addonId, source, result, nullptr, false);
 
     if (BBitmap* converted = result->GetBitmap()) {
         char title[kTitleSize];
         CopyTextCut(title, sizeof(title),
-                    Formatted("Converted with %s", addonName != NULL ? addonName : "").c_str());
+                    Formatted("Converted with %s", addonName != nullptr ? addonName : "").c_str());
         new MyWindow(converted, title);
     }
     delete result;

@@ -40,8 +40,8 @@ SafeSaveFile::UnnamedFileOpener unnamedFileOpener = OpenUnnamedFile;
 
 bool IsPlainName(const char* name)
 {
-    return name != NULL && name[0] != '\0' && strchr(name, '/') == NULL && strcmp(name, ".") != 0
-        && strcmp(name, "..") != 0;
+    return name != nullptr && name[0] != '\0' && strchr(name, '/') == nullptr && strcmp(name, ".") != 0
+           && strcmp(name, "..") != 0;
 }
 
 std::string FolderOf(const std::string& path)
@@ -82,7 +82,7 @@ bool IsTemporaryName(const std::string& name, pid_t* owner)
     if (second == std::string::npos || !IsNumber(numbers.substr(0, first))
         || !IsNumber(numbers.substr(first + 1, second - first - 1)) || !IsNumber(numbers.substr(second + 1)))
         return false;
-    *owner = (pid_t)strtol(numbers.c_str(), NULL, 10);
+    *owner = (pid_t)strtol(numbers.c_str(), nullptr, 10);
     return *owner > 0;
 }
 
@@ -96,7 +96,7 @@ bool ProcessIsRunning(pid_t process)
 void RemoveLeftoversIn(const std::string& folder)
 {
     DIR* entries = opendir(folder.c_str());
-    if (entries == NULL)
+    if (entries == nullptr)
         return;
     while (dirent* entry = readdir(entries)) {
         pid_t owner;
@@ -141,8 +141,8 @@ status_t ExamineName(const std::string& path, bool* exists, mode_t* permissions)
 
 std::string RealPathOf(const std::string& path)
 {
-    char* resolved = realpath(path.c_str(), NULL);
-    if (resolved == NULL)
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
         return std::string();
     std::string real(resolved);
     free(resolved);
@@ -151,7 +151,7 @@ std::string RealPathOf(const std::string& path)
 
 std::vector<char> AttributeNames(const std::string& path)
 {
-    ssize_t size = listxattr(path.c_str(), NULL, 0);
+    ssize_t size = listxattr(path.c_str(), nullptr, 0);
     std::vector<char> names(size > 0 ? size_t(size) : 0);
     size = names.empty() ? 0 : listxattr(path.c_str(), names.data(), names.size());
     names.resize(size > 0 ? size_t(size) : 0);
@@ -162,13 +162,10 @@ std::vector<char> AttributeNames(const std::string& path)
 
 void SafeSaveFile::SetUnnamedFileOpener(UnnamedFileOpener opener)
 {
-    unnamedFileOpener = opener != NULL ? opener : OpenUnnamedFile;
+    unnamedFileOpener = opener != nullptr ? opener : OpenUnnamedFile;
 }
 
-SafeSaveFile::SafeSaveFile()
-    : finished(false)
-{
-}
+SafeSaveFile::SafeSaveFile() : finished(false) {}
 
 SafeSaveFile::~SafeSaveFile()
 {
@@ -271,10 +268,9 @@ void SafeSaveFile::CopyUserAttributes()
     std::vector<char> names = AttributeNames(targetPath);
     for (size_t at = 0; at < names.size(); at += strlen(&names[at]) + 1) {
         const char* name = &names[at];
-        if (strncmp(name, kUserAttributePrefix, strlen(kUserAttributePrefix)) != 0
-            || strcmp(name, kTypeAttribute) == 0)
+        if (strncmp(name, kUserAttributePrefix, strlen(kUserAttributePrefix)) != 0 || strcmp(name, kTypeAttribute) == 0)
             continue;
-        ssize_t length = getxattr(targetPath.c_str(), name, NULL, 0);
+        ssize_t length = getxattr(targetPath.c_str(), name, nullptr, 0);
         std::vector<char> value(length > 0 ? size_t(length) : 0);
         if (length >= 0)
             length = getxattr(targetPath.c_str(), name, value.data(), value.size());

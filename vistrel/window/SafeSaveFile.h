@@ -47,7 +47,7 @@ public:
     void Abandon();
 
     // How the unnamed temporary file is opened: open(2)'s arguments and result. Tests
-    // put in one that refuses, as some file systems do; NULL restores open(2).
+    // put in one that refuses, as some file systems do; nullptr restores open(2).
     typedef int (*UnnamedFileOpener)(const char* folder, int flags, mode_t mode);
     static void SetUnnamedFileOpener(UnnamedFileOpener opener);
 

@@ -7,11 +7,13 @@
 
 namespace kit {
 
-std::unique_ptr<DisplayBackend> make_headless_backend() {
+std::unique_ptr<DisplayBackend> make_headless_backend()
+{
     return std::unique_ptr<DisplayBackend>(new HeadlessBackend());
 }
 
-HeadlessBackend::HeadlessBackend() {
+HeadlessBackend::HeadlessBackend()
+{
     const char* size = getenv("VISTREL_HEADLESS_SCREEN");
     int width, height;
     if (size && sscanf(size, "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
@@ -20,36 +22,48 @@ HeadlessBackend::HeadlessBackend() {
     }
 }
 
-status_t HeadlessBackend::Init(DisplayEvents* events) {
+status_t HeadlessBackend::Init(DisplayEvents* events)
+{
     fEvents = events;
     return B_OK;
 }
 
-BRect HeadlessBackend::ScreenFrame() { return BRect(0, 0, fScreenWidth - 1, fScreenHeight - 1); }
+BRect HeadlessBackend::ScreenFrame()
+{
+    return BRect(0, 0, fScreenWidth - 1, fScreenHeight - 1);
+}
 
-BRect HeadlessBackend::UsableFrame() { return fWorkArea.IsValid() ? fWorkArea : ScreenFrame(); }
+BRect HeadlessBackend::UsableFrame()
+{
+    return fWorkArea.IsValid() ? fWorkArea : ScreenFrame();
+}
 
-void HeadlessBackend::SetWindowManager(const FrameExtents& extents, BRect workArea) {
+void HeadlessBackend::SetWindowManager(const FrameExtents& extents, BRect workArea)
+{
     fExtents = extents;
     fWorkArea = workArea;
 }
 
-void HeadlessBackend::SetScreenSize(int32 width, int32 height) {
+void HeadlessBackend::SetScreenSize(int32 width, int32 height)
+{
     fScreenWidth = std::max<int32>(1, width);
     fScreenHeight = std::max<int32>(1, height);
 }
 
-HeadlessBackend::Window* HeadlessBackend::Find(uint32 window) {
+HeadlessBackend::Window* HeadlessBackend::Find(uint32 window)
+{
     auto found = fWindows.find(window);
     return found == fWindows.end() ? nullptr : &found->second;
 }
 
-const HeadlessBackend::Window* HeadlessBackend::Find(uint32 window) const {
+const HeadlessBackend::Window* HeadlessBackend::Find(uint32 window) const
+{
     auto found = fWindows.find(window);
     return found == fWindows.end() ? nullptr : &found->second;
 }
 
-uint32 HeadlessBackend::CreateWindow(const BackendWindowSettings& settings) {
+uint32 HeadlessBackend::CreateWindow(const BackendWindowSettings& settings)
+{
     uint32 handle = fNextHandle++;
     Window& window = fWindows[handle];
     window.x = settings.x;
@@ -63,12 +77,14 @@ uint32 HeadlessBackend::CreateWindow(const BackendWindowSettings& settings) {
     return handle;
 }
 
-void HeadlessBackend::SetWindowRole(uint32 window, const WindowRole& role) {
+void HeadlessBackend::SetWindowRole(uint32 window, const WindowRole& role)
+{
     if (Window* w = Find(window))
         w->role = role;
 }
 
-void HeadlessBackend::DestroyWindow(uint32 window) {
+void HeadlessBackend::DestroyWindow(uint32 window)
+{
     ShowWindow(window, false);
     fWindows.erase(window);
     fStack.erase(std::remove(fStack.begin(), fStack.end(), window), fStack.end());
@@ -76,12 +92,14 @@ void HeadlessBackend::DestroyWindow(uint32 window) {
         fGrab = 0;
 }
 
-void HeadlessBackend::Restack(uint32 window) {
+void HeadlessBackend::Restack(uint32 window)
+{
     fStack.erase(std::remove(fStack.begin(), fStack.end(), window), fStack.end());
     fStack.push_back(window);
 }
 
-void HeadlessBackend::SetFocus(uint32 window) {
+void HeadlessBackend::SetFocus(uint32 window)
+{
     if (window == fFocus)
         return;
     uint32 old = fFocus;
@@ -92,7 +110,8 @@ void HeadlessBackend::SetFocus(uint32 window) {
         fEvents->FocusChanged(window, true);
 }
 
-void HeadlessBackend::ShowWindow(uint32 window, bool show) {
+void HeadlessBackend::ShowWindow(uint32 window, bool show)
+{
     Window* w = Find(window);
     if (!w || w->visible == show)
         return;
@@ -118,7 +137,8 @@ void HeadlessBackend::ShowWindow(uint32 window, bool show) {
     }
 }
 
-void HeadlessBackend::ShowWindowBelow(uint32 window, const std::vector<uint32>& above) {
+void HeadlessBackend::ShowWindowBelow(uint32 window, const std::vector<uint32>& above)
+{
     Window* w = Find(window);
     if (!w || w->visible)
         return;
@@ -131,7 +151,8 @@ void HeadlessBackend::ShowWindowBelow(uint32 window, const std::vector<uint32>& 
     Place(window);
 }
 
-void HeadlessBackend::Place(uint32 window) {
+void HeadlessBackend::Place(uint32 window)
+{
     Window* w = Find(window);
     if (!w->placed) {
         w->placed = true;
@@ -141,14 +162,16 @@ void HeadlessBackend::Place(uint32 window) {
     fEvents->WindowPlaced(window, w->x, w->y, fExtents);
 }
 
-void HeadlessBackend::MoveWindow(uint32 window, int32 x, int32 y) {
+void HeadlessBackend::MoveWindow(uint32 window, int32 x, int32 y)
+{
     if (Window* w = Find(window)) {
         w->x = x;
         w->y = y;
     }
 }
 
-void HeadlessBackend::ResizeWindow(uint32 window, int32 width, int32 height) {
+void HeadlessBackend::ResizeWindow(uint32 window, int32 width, int32 height)
+{
     Window* w = Find(window);
     if (!w)
         return;
@@ -161,13 +184,14 @@ void HeadlessBackend::ResizeWindow(uint32 window, int32 width, int32 height) {
     w->pixels.clear();  // a new framebuffer, as a real window system gives after a resize
 }
 
-void HeadlessBackend::SetTitle(uint32 window, const char* title) {
+void HeadlessBackend::SetTitle(uint32 window, const char* title)
+{
     if (Window* w = Find(window))
         w->title = title ? title : "";
 }
 
-void HeadlessBackend::SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth,
-                                    int32 maxHeight) {
+void HeadlessBackend::SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight)
+{
     Window* w = Find(window);
     if (!w)
         return;
@@ -185,7 +209,8 @@ void HeadlessBackend::SetSizeLimits(uint32 window, int32 minWidth, int32 minHeig
     fEvents->WindowResized(window, w->width, w->height);
 }
 
-void HeadlessBackend::Raise(uint32 window) {
+void HeadlessBackend::Raise(uint32 window)
+{
     Window* w = Find(window);
     if (!w)
         return;
@@ -194,7 +219,8 @@ void HeadlessBackend::Raise(uint32 window) {
         SetFocus(window);
 }
 
-status_t HeadlessBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer) {
+status_t HeadlessBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer)
+{
     Window* w = Find(window);
     if (!w)
         return B_BAD_VALUE;
@@ -213,13 +239,15 @@ status_t HeadlessBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer
 
 void HeadlessBackend::UpdateFramebuffer(uint32, const clipping_rect*, int32) {}
 
-void HeadlessBackend::WaitEvents(bigtime_t timeout) {
+void HeadlessBackend::WaitEvents(bigtime_t timeout)
+{
     std::unique_lock<std::mutex> lock(fWakeLock);
     fWakeSignal.wait_for(lock, std::chrono::microseconds(timeout), [this] { return fWoken; });
     fWoken = false;
 }
 
-void HeadlessBackend::Wake() {
+void HeadlessBackend::Wake()
+{
     {
         std::lock_guard<std::mutex> lock(fWakeLock);
         fWoken = true;
@@ -227,7 +255,8 @@ void HeadlessBackend::Wake() {
     fWakeSignal.notify_one();
 }
 
-uint32 HeadlessBackend::WindowAt(int32 x, int32 y) const {
+uint32 HeadlessBackend::WindowAt(int32 x, int32 y) const
+{
     // Pop-ups stay above every other window.
     for (int pass = 0; pass < 2; pass++)
         for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
@@ -240,23 +269,27 @@ uint32 HeadlessBackend::WindowAt(int32 x, int32 y) const {
     return 0;
 }
 
-bool HeadlessBackend::QueryPointer(int32* x, int32* y) {
+bool HeadlessBackend::QueryPointer(int32* x, int32* y)
+{
     *x = fPointerX;
     *y = fPointerY;
     return true;
 }
 
-void HeadlessBackend::SetClipboardText(const std::string& text) {
+void HeadlessBackend::SetClipboardText(const std::string& text)
+{
     fClipboard = text;
     fClipboardSet = true;
 }
 
-bool HeadlessBackend::ClipboardText(std::string* text) {
+bool HeadlessBackend::ClipboardText(std::string* text)
+{
     *text = fClipboard;
     return fClipboardSet;
 }
 
-void HeadlessBackend::InjectMouseMove(int32 x, int32 y) {
+void HeadlessBackend::InjectMouseMove(int32 x, int32 y)
+{
     fPointerX = x;
     fPointerY = y;
     uint32 window = fGrab ? fGrab : WindowAt(x, y);
@@ -264,7 +297,8 @@ void HeadlessBackend::InjectMouseMove(int32 x, int32 y) {
         fEvents->MouseMoved(window, x - w->x, y - w->y);
 }
 
-void HeadlessBackend::InjectMouseButton(int32 x, int32 y, uint32 button, bool down, int32 clicks) {
+void HeadlessBackend::InjectMouseButton(int32 x, int32 y, uint32 button, bool down, int32 clicks)
+{
     if (x != fPointerX || y != fPointerY)
         InjectMouseMove(x, y);
     uint32 window = fGrab ? fGrab : WindowAt(x, y);
@@ -282,25 +316,29 @@ void HeadlessBackend::InjectMouseButton(int32 x, int32 y, uint32 button, bool do
         fGrab = 0;
 }
 
-void HeadlessBackend::InjectWheel(float dx, float dy) {
+void HeadlessBackend::InjectWheel(float dx, float dy)
+{
     uint32 window = WindowAt(fPointerX, fPointerY);
     if (window)
         fEvents->MouseWheel(window, dx, dy);
 }
 
-void HeadlessBackend::InjectKey(const KeyEvent& event) {
+void HeadlessBackend::InjectKey(const KeyEvent& event)
+{
     if (fFocus)
         fEvents->Key(fFocus, event);
     else
         fEvents->ModifiersChanged(event.modifiers);
 }
 
-void HeadlessBackend::InjectClose(uint32 window) {
+void HeadlessBackend::InjectClose(uint32 window)
+{
     if (Find(window))
         fEvents->CloseRequested(window);
 }
 
-void HeadlessBackend::InjectResize(uint32 window, int32 width, int32 height) {
+void HeadlessBackend::InjectResize(uint32 window, int32 width, int32 height)
+{
     Window* w = Find(window);
     if (!w || !w->resizable)
         return;
@@ -310,7 +348,8 @@ void HeadlessBackend::InjectResize(uint32 window, int32 width, int32 height) {
     fEvents->WindowResized(window, w->width, w->height);
 }
 
-void HeadlessBackend::InjectMove(uint32 window, int32 x, int32 y) {
+void HeadlessBackend::InjectMove(uint32 window, int32 x, int32 y)
+{
     Window* w = Find(window);
     if (!w)
         return;
@@ -319,11 +358,15 @@ void HeadlessBackend::InjectMove(uint32 window, int32 x, int32 y) {
     fEvents->WindowMoved(window, x, y);
 }
 
-void HeadlessBackend::InjectDrop(uint32 window, const std::vector<std::string>& paths) {
+void HeadlessBackend::InjectDrop(uint32 window, const std::vector<std::string>& paths)
+{
     if (Find(window))
         fEvents->FilesDropped(window, paths);
 }
 
-void HeadlessBackend::InjectActivate(uint32 window) { Raise(window); }
+void HeadlessBackend::InjectActivate(uint32 window)
+{
+    Raise(window);
+}
 
 }  // namespace kit

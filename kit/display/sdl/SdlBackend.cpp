@@ -13,43 +13,74 @@
 
 namespace kit {
 
-std::unique_ptr<DisplayBackend> make_sdl_backend() {
+std::unique_ptr<DisplayBackend> make_sdl_backend()
+{
     return std::unique_ptr<DisplayBackend>(new SdlBackend());
 }
 
-uint32 sdl_modifiers_to_kit(uint16 m) {
+uint32 sdl_modifiers_to_kit(uint16 m)
+{
     uint32 out = 0;
-    if (m & KMOD_LSHIFT) out |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
-    if (m & KMOD_RSHIFT) out |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
-    if (m & KMOD_LCTRL) out |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-    if (m & KMOD_RCTRL) out |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
-    if (m & KMOD_LALT) out |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
-    if (m & KMOD_RALT) out |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
-    if (m & KMOD_LGUI) out |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
-    if (m & KMOD_RGUI) out |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
-    if (m & KMOD_CAPS) out |= B_CAPS_LOCK;
-    if (m & KMOD_NUM) out |= B_NUM_LOCK;
-    if (m & KMOD_MODE) out |= B_MENU_KEY;
+    if (m & KMOD_LSHIFT)
+        out |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+    if (m & KMOD_RSHIFT)
+        out |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
+    if (m & KMOD_LCTRL)
+        out |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+    if (m & KMOD_RCTRL)
+        out |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
+    if (m & KMOD_LALT)
+        out |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+    if (m & KMOD_RALT)
+        out |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
+    if (m & KMOD_LGUI)
+        out |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
+    if (m & KMOD_RGUI)
+        out |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
+    if (m & KMOD_CAPS)
+        out |= B_CAPS_LOCK;
+    if (m & KMOD_NUM)
+        out |= B_NUM_LOCK;
+    if (m & KMOD_MODE)
+        out |= B_MENU_KEY;
     return out;
 }
 
-uint8 sdl_key_to_byte(SDL_Keycode key) {
+uint8 sdl_key_to_byte(SDL_Keycode key)
+{
     switch (key) {
-        case SDLK_UP: return B_UP_ARROW;
-        case SDLK_DOWN: return B_DOWN_ARROW;
-        case SDLK_LEFT: return B_LEFT_ARROW;
-        case SDLK_RIGHT: return B_RIGHT_ARROW;
-        case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return B_ENTER;
-        case SDLK_ESCAPE: return B_ESCAPE;
-        case SDLK_HOME: return B_HOME;
-        case SDLK_END: return B_END;
-        case SDLK_PAGEUP: return B_PAGE_UP;
-        case SDLK_PAGEDOWN: return B_PAGE_DOWN;
-        case SDLK_BACKSPACE: return B_BACKSPACE;
-        case SDLK_TAB: return B_TAB;
-        case SDLK_DELETE: return B_DELETE;
-        case SDLK_INSERT: return B_INSERT;
-        case SDLK_SPACE: return B_SPACE;
+        case SDLK_UP:
+            return B_UP_ARROW;
+        case SDLK_DOWN:
+            return B_DOWN_ARROW;
+        case SDLK_LEFT:
+            return B_LEFT_ARROW;
+        case SDLK_RIGHT:
+            return B_RIGHT_ARROW;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_RETURN2:
+            return B_ENTER;
+        case SDLK_ESCAPE:
+            return B_ESCAPE;
+        case SDLK_HOME:
+            return B_HOME;
+        case SDLK_END:
+            return B_END;
+        case SDLK_PAGEUP:
+            return B_PAGE_UP;
+        case SDLK_PAGEDOWN:
+            return B_PAGE_DOWN;
+        case SDLK_BACKSPACE:
+            return B_BACKSPACE;
+        case SDLK_TAB:
+            return B_TAB;
+        case SDLK_DELETE:
+            return B_DELETE;
+        case SDLK_INSERT:
+            return B_INSERT;
+        case SDLK_SPACE:
+            return B_SPACE;
         default:
             if (key >= SDLK_F1 && key <= SDLK_F12)
                 return B_FUNCTION_KEY;
@@ -57,7 +88,8 @@ uint8 sdl_key_to_byte(SDL_Keycode key) {
     }
 }
 
-char shifted_us_character(char c) {
+char shifted_us_character(char c)
+{
     static const char kPlain[] = "`1234567890-=[]\\;',./";
     static const char kShifted[] = "~!@#$%^&*()_+{}|:\"<>?";
     if (c >= 'a' && c <= 'z')
@@ -70,35 +102,55 @@ char shifted_us_character(char c) {
 
 namespace {
 
-int32 key_code(const SDL_Keysym& keysym) {
+int32 key_code(const SDL_Keysym& keysym)
+{
     if (keysym.sym >= SDLK_F1 && keysym.sym <= SDLK_F12)
         return B_F1_KEY + (keysym.sym - SDLK_F1);
     return 0x100 + (int32)keysym.scancode;
 }
 
-bool is_modifier_key(SDL_Keycode key) {
+bool is_modifier_key(SDL_Keycode key)
+{
     switch (key) {
-        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT:
-        case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
-        case SDLK_MODE: case SDLK_SCROLLLOCK:
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_MODE:
+        case SDLK_SCROLLLOCK:
             return true;
         default:
             return false;
     }
 }
 
-bool is_printable_key(SDL_Keycode key) { return key >= 0x20 && key < 0x7f; }
+bool is_printable_key(SDL_Keycode key)
+{
+    return key >= 0x20 && key < 0x7f;
+}
 
-uint32 kit_button(uint8 sdlButton) {
+uint32 kit_button(uint8 sdlButton)
+{
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
-        case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
-        case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
-        default: return 0;
+        case SDL_BUTTON_LEFT:
+            return B_PRIMARY_MOUSE_BUTTON;
+        case SDL_BUTTON_RIGHT:
+            return B_SECONDARY_MOUSE_BUTTON;
+        case SDL_BUTTON_MIDDLE:
+            return B_TERTIARY_MOUSE_BUTTON;
+        default:
+            return 0;
     }
 }
 
-bool is_b_rgb32(const SDL_Surface* surface) {
+bool is_b_rgb32(const SDL_Surface* surface)
+{
     uint32 format = surface->format->format;
     return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
@@ -107,34 +159,38 @@ bool is_b_rgb32(const SDL_Surface* surface) {
 
 namespace {
 
-bool is_set(const char* name) {
+bool is_set(const char* name)
+{
     const char* value = getenv(name);
     return value && *value;
 }
 
-// The video drivers for the displays the environment names, X11 first; NULL for none.
-const char* video_drivers() {
+// The video drivers for the displays the environment names, X11 first; nullptr for none.
+const char* video_drivers()
+{
     bool x11 = is_set("DISPLAY");
     bool wayland = is_set("WAYLAND_DISPLAY");
     if (x11 && wayland)
         return "x11,wayland";
     if (x11)
         return "x11";
-    return wayland ? "wayland" : NULL;
+    return wayland ? "wayland" : nullptr;
 }
 
 }  // namespace
 
 SdlBackend::SdlBackend() {}
 
-SdlBackend::~SdlBackend() {
+SdlBackend::~SdlBackend()
+{
     if (!fStarted)
         return;
     SDL_DelEventWatch(&SdlBackend::WatchEvent, this);
     SDL_Quit();
 }
 
-status_t SdlBackend::Init(DisplayEvents* events) {
+status_t SdlBackend::Init(DisplayEvents* events)
+{
     fEvents = events;
     // The program, not SDL, decides what Ctrl+C and closing the last window mean.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -148,7 +204,7 @@ status_t SdlBackend::Init(DisplayEvents* events) {
     // makes its library complain about XDG_RUNTIME_DIR.
     const char* drivers = video_drivers();
     if (!getenv("SDL_VIDEODRIVER")) {
-        if (drivers == NULL)
+        if (drivers == nullptr)
             return B_ERROR;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     }
@@ -165,27 +221,32 @@ status_t SdlBackend::Init(DisplayEvents* events) {
     return B_OK;
 }
 
-BRect SdlBackend::ScreenFrame() {
+BRect SdlBackend::ScreenFrame()
+{
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) != 0)
         return BRect(0, 0, 1023, 767);
     return BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1);
 }
 
-BRect SdlBackend::UsableFrame() {
+BRect SdlBackend::UsableFrame()
+{
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
         return ScreenFrame();
     return BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1);
 }
 
-SDL_Window* SdlBackend::Find(uint32 window) const { return SDL_GetWindowFromID(window); }
+SDL_Window* SdlBackend::Find(uint32 window) const
+{
+    return SDL_GetWindowFromID(window);
+}
 
-uint32 SdlBackend::CreateWindow(const BackendWindowSettings& settings) {
+uint32 SdlBackend::CreateWindow(const BackendWindowSettings& settings)
+{
     uint32 flags = SDL_WINDOW_HIDDEN;
     if (settings.kind == WindowKind::Popup)
-        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR
-            | SDL_WINDOW_POPUP_MENU;
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU;
     else if (settings.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), settings.x, settings.y, std::max(1, settings.width),
@@ -201,7 +262,8 @@ uint32 SdlBackend::CreateWindow(const BackendWindowSettings& settings) {
     return id;
 }
 
-void SdlBackend::DestroyWindow(uint32 window) {
+void SdlBackend::DestroyWindow(uint32 window)
+{
     fShadows.erase(window);
     fGenerations.erase(window);
     if (SDL_Window* w = Find(window)) {
@@ -210,7 +272,8 @@ void SdlBackend::DestroyWindow(uint32 window) {
     }
 }
 
-void SdlBackend::ShowWindow(uint32 window, bool show) {
+void SdlBackend::ShowWindow(uint32 window, bool show)
+{
     SDL_Window* w = Find(window);
     if (!w)
         return;
@@ -227,7 +290,8 @@ void SdlBackend::ShowWindow(uint32 window, bool show) {
     }
 }
 
-void SdlBackend::ShowWindowBelow(uint32 window, const std::vector<uint32>& above) {
+void SdlBackend::ShowWindowBelow(uint32 window, const std::vector<uint32>& above)
+{
     SDL_Window* w = Find(window);
     if (!w)
         return;
@@ -245,7 +309,8 @@ void SdlBackend::ShowWindowBelow(uint32 window, const std::vector<uint32>& above
 
 // SDL_ShowWindow returns once the window is mapped: by then the window manager has
 // framed and placed it, and set its frame extents.
-void SdlBackend::ReportPlacement(uint32 window) {
+void SdlBackend::ReportPlacement(uint32 window)
+{
     SDL_Window* w = Find(window);
     if (!w)
         return;
@@ -255,7 +320,8 @@ void SdlBackend::ReportPlacement(uint32 window) {
     fEvents->WindowPlaced(window, x, y, x11_frame_extents(w));
 }
 
-void SdlBackend::FrameExtentsChanged(const SDL_Event& event) {
+void SdlBackend::FrameExtentsChanged(const SDL_Event& event)
+{
     auto found = fX11Windows.find(x11_frame_extents_changed(event));
     if (found == fX11Windows.end())
         return;
@@ -264,19 +330,22 @@ void SdlBackend::FrameExtentsChanged(const SDL_Event& event) {
         ReportPlacement(found->second);
 }
 
-void SdlBackend::MoveWindow(uint32 window, int32 x, int32 y) {
+void SdlBackend::MoveWindow(uint32 window, int32 x, int32 y)
+{
     if (SDL_Window* w = Find(window))
         SDL_SetWindowPosition(w, x, y);
 }
 
-void SdlBackend::ResizeWindow(uint32 window, int32 width, int32 height) {
+void SdlBackend::ResizeWindow(uint32 window, int32 width, int32 height)
+{
     if (SDL_Window* w = Find(window))
         SDL_SetWindowSize(w, std::max(1, width), std::max(1, height));
 }
 
 // SDL keeps its own copy of the title; the window manager's properties are then set
 // exactly, as SDL's own call fails for some UTF-8 texts.
-void SdlBackend::SetTitle(uint32 window, const char* title) {
+void SdlBackend::SetTitle(uint32 window, const char* title)
+{
     SDL_Window* w = Find(window);
     if (!w)
         return;
@@ -284,8 +353,8 @@ void SdlBackend::SetTitle(uint32 window, const char* title) {
     set_x11_title(w, title ? title : "");
 }
 
-void SdlBackend::SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth,
-                               int32 maxHeight) {
+void SdlBackend::SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight)
+{
     SDL_Window* w = Find(window);
     if (!w)
         return;
@@ -293,17 +362,20 @@ void SdlBackend::SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, i
     SDL_SetWindowMaximumSize(w, std::max(minWidth, maxWidth), std::max(minHeight, maxHeight));
 }
 
-bool SdlBackend::FocusRaises(uint32 window) {
+bool SdlBackend::FocusRaises(uint32 window)
+{
     SDL_Window* w = Find(window);
     return w == nullptr || x11_managed(w);
 }
 
-void SdlBackend::Raise(uint32 window) {
+void SdlBackend::Raise(uint32 window)
+{
     if (SDL_Window* w = Find(window))
         SDL_RaiseWindow(w);
 }
 
-void SdlBackend::SetWindowRole(uint32 window, const WindowRole& role) {
+void SdlBackend::SetWindowRole(uint32 window, const WindowRole& role)
+{
     SDL_Window* w = Find(window);
     if (!w || (SDL_GetWindowFlags(w) & SDL_WINDOW_POPUP_MENU))
         return;
@@ -317,7 +389,8 @@ void SdlBackend::SetWindowRole(uint32 window, const WindowRole& role) {
     set_x11_dialog_role(w, x11Role);
 }
 
-uint64 SdlBackend::GenerationOf(uint32 window, const SDL_Surface* surface) {
+uint64 SdlBackend::GenerationOf(uint32 window, const SDL_Surface* surface)
+{
     SurfaceGeneration& known = fGenerations[window];
     if (known.width != surface->w || known.height != surface->h) {
         if (known.width != 0)
@@ -328,7 +401,8 @@ uint64 SdlBackend::GenerationOf(uint32 window, const SDL_Surface* surface) {
     return known.generation;
 }
 
-status_t SdlBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer) {
+status_t SdlBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer)
+{
     SDL_Window* w = Find(window);
     SDL_Surface* surface = w ? SDL_GetWindowSurface(w) : nullptr;
     if (surface == nullptr)
@@ -356,7 +430,8 @@ status_t SdlBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer) {
     return B_OK;
 }
 
-void SdlBackend::UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count) {
+void SdlBackend::UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count)
+{
     SDL_Window* w = Find(window);
     if (!w || count <= 0)
         return;
@@ -373,7 +448,7 @@ void SdlBackend::UpdateFramebuffer(uint32 window, const clipping_rect* rects, in
         if (convert) {
             const uint32* source = shadow->second.pixels.data() + (size_t)r.top * shadow->second.width + r.left;
             uint8* target = (uint8*)surface->pixels + (size_t)r.top * surface->pitch
-                + (size_t)r.left * surface->format->BytesPerPixel;
+                            + (size_t)r.left * surface->format->BytesPerPixel;
             SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, source, shadow->second.width * 4,
                               surface->format->format, target, surface->pitch);
         }
@@ -382,7 +457,8 @@ void SdlBackend::UpdateFramebuffer(uint32 window, const clipping_rect* rects, in
     SDL_UpdateWindowSurfaceRects(w, sdlRects.data(), (int)sdlRects.size());
 }
 
-void SdlBackend::WaitEvents(bigtime_t timeout) {
+void SdlBackend::WaitEvents(bigtime_t timeout)
+{
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, (int)std::max<bigtime_t>(1, timeout / 1000)))
         return;
@@ -391,32 +467,37 @@ void SdlBackend::WaitEvents(bigtime_t timeout) {
         Dispatch(event);
 }
 
-void SdlBackend::Wake() {
+void SdlBackend::Wake()
+{
     SDL_Event event = {};
     event.type = fWakeEvent;
     SDL_PushEvent(&event);
 }
 
-void SdlBackend::Beep() {
+void SdlBackend::Beep()
+{
     fputc('\a', stderr);
 }
 
 // Any window of ours gives the connection to ask; one has the keyboard or the
 // pointer whenever the user works a menu.
-bool SdlBackend::QueryPointer(int32* x, int32* y) {
+bool SdlBackend::QueryPointer(int32* x, int32* y)
+{
     SDL_Window* window = SDL_GetKeyboardFocus();
     if (window == nullptr)
         window = SDL_GetMouseFocus();
     return query_x11_pointer(window, x, y);
 }
 
-void SdlBackend::SetClipboardText(const std::string& text) {
+void SdlBackend::SetClipboardText(const std::string& text)
+{
     fClipboard = text;
     fClipboardSet = true;
     SDL_SetClipboardText(text.c_str());
 }
 
-bool SdlBackend::ClipboardText(std::string* text) {
+bool SdlBackend::ClipboardText(std::string* text)
+{
     if (SDL_HasClipboardText()) {
         if (char* copy = SDL_GetClipboardText()) {
             *text = copy;
@@ -428,7 +509,8 @@ bool SdlBackend::ClipboardText(std::string* text) {
     return fClipboardSet;
 }
 
-void SdlBackend::Dispatch(const SDL_Event& event) {
+void SdlBackend::Dispatch(const SDL_Event& event)
+{
     switch (event.type) {
         case SDL_WINDOWEVENT:
             WindowEvent(event.window);
@@ -483,7 +565,8 @@ void SdlBackend::Dispatch(const SDL_Event& event) {
     }
 }
 
-void SdlBackend::WindowEvent(const SDL_WindowEvent& event) {
+void SdlBackend::WindowEvent(const SDL_WindowEvent& event)
+{
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
             fEvents->CloseRequested(event.windowID);
@@ -519,13 +602,15 @@ void SdlBackend::WindowEvent(const SDL_WindowEvent& event) {
 
 // SDL calls this as it reads each event, before queueing it: only then is the
 // extension data of a raw press there to read.
-int SdlBackend::WatchEvent(void* backend, SDL_Event* event) {
+int SdlBackend::WatchEvent(void* backend, SDL_Event* event)
+{
     if (event->type == SDL_SYSWMEVENT)
         static_cast<SdlBackend*>(backend)->NoteRawPress(*event);
     return 1;
 }
 
-void SdlBackend::NoteRawPress(const SDL_Event& event) {
+void SdlBackend::NoteRawPress(const SDL_Event& event)
+{
     int32 xButton = 0;
     if (!x11_raw_press(event, &xButton))
         return;
@@ -535,14 +620,16 @@ void SdlBackend::NoteRawPress(const SDL_Event& event) {
     // The wheel's "buttons" scroll; they close no menu.
     press.button = xButton >= 1 && xButton <= 3 ? kit_button((uint8)xButton) : 0;
     if (press.button && !ShownPopups().empty()
-        && x11_pointer_over(event, [this](unsigned long w) { return IsOurs(w); }, &press.x, &press.y, &overOurs))
+        && x11_pointer_over(
+            event, [this](unsigned long w) { return IsOurs(w); }, &press.x, &press.y, &overOurs))
         press.outside = !overOurs;
     fRawPresses.push_back(press);
 }
 
 // A press over a window of ours comes from SDL as well, and the display server
 // sends it to the open pop-up; one outside is reported to the pop-up here.
-void SdlBackend::RawPressDispatched(const SDL_Event& event) {
+void SdlBackend::RawPressDispatched(const SDL_Event& event)
+{
     unsigned long serial = x11_event_serial(event);
     // A press read before the watch began was never noted.
     while (!fRawPresses.empty() && fRawPresses.front().serial < serial)
@@ -564,7 +651,8 @@ void SdlBackend::RawPressDispatched(const SDL_Event& event) {
 
 // SDL settles the focus before its events are handed out: none of ours has it when
 // it went to another program, not when it only moved between our windows.
-void SdlBackend::FocusLost() {
+void SdlBackend::FocusLost()
+{
     if (SDL_GetKeyboardFocus() != nullptr)
         return;
     std::vector<uint32> popups = ShownPopups();
@@ -574,7 +662,8 @@ void SdlBackend::FocusLost() {
         fEvents->CloseRequested(popup);
 }
 
-std::vector<uint32> SdlBackend::ShownPopups() const {
+std::vector<uint32> SdlBackend::ShownPopups() const
+{
     std::vector<uint32> popups;
     for (const auto& entry : fX11Windows) {
         SDL_Window* w = Find(entry.second);
@@ -587,7 +676,8 @@ std::vector<uint32> SdlBackend::ShownPopups() const {
 
 // Fills what a key's down and up events share; false for a modifier key, which
 // changes only the modifiers.
-bool SdlBackend::StartKey(const SDL_Keysym& keysym, KeyEvent* key) {
+bool SdlBackend::StartKey(const SDL_Keysym& keysym, KeyEvent* key)
+{
     key->modifiers = sdl_modifiers_to_kit(keysym.mod);
     fEvents->ModifiersChanged(key->modifiers);
     if (is_modifier_key(keysym.sym))
@@ -598,7 +688,8 @@ bool SdlBackend::StartKey(const SDL_Keysym& keysym, KeyEvent* key) {
     return true;
 }
 
-void SdlBackend::KeyDown(const SDL_KeyboardEvent& event) {
+void SdlBackend::KeyDown(const SDL_KeyboardEvent& event)
+{
     const SDL_Keysym& keysym = event.keysym;
     KeyEvent key;
     if (!StartKey(keysym, &key))
@@ -632,7 +723,8 @@ void SdlBackend::KeyDown(const SDL_KeyboardEvent& event) {
     fEvents->Key(event.windowID, key);
 }
 
-void SdlBackend::KeyUp(const SDL_KeyboardEvent& event) {
+void SdlBackend::KeyUp(const SDL_KeyboardEvent& event)
+{
     const SDL_Keysym& keysym = event.keysym;
     KeyEvent key;
     if (!StartKey(keysym, &key))

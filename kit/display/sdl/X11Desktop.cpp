@@ -13,7 +13,8 @@ struct X11Handle {
     Window window = 0;
 };
 
-bool handle_of(SDL_Window* window, X11Handle* handle) {
+bool handle_of(SDL_Window* window, X11Handle* handle)
+{
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
@@ -23,16 +24,22 @@ bool handle_of(SDL_Window* window, X11Handle* handle) {
     return handle->display != nullptr && handle->window != 0;
 }
 
-Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+Atom atom(Display* display, const char* name)
+{
+    return XInternAtom(display, name, False);
+}
 
 // The CARDINAL values of a property, at most `count` of them; how many were read.
-int read_cardinals(Display* display, Window window, Atom property, long* values, int count) {
+int read_cardinals(Display* display, Window window, Atom property, long* values, int count)
+{
     Atom type;
     int format;
     unsigned long items, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, count, False, XA_CARDINAL, &type, &format, &items,
-                           &after, &data) != Success || data == nullptr)
+    if (XGetWindowProperty(display, window, property, 0, count, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data)
+            != Success
+        || data == nullptr)
         return 0;
     int read = 0;
     if (type == XA_CARDINAL && format == 32) {
@@ -45,13 +52,15 @@ int read_cardinals(Display* display, Window window, Atom property, long* values,
 }
 
 // Whether an EWMH window manager runs: it names its check window on the root.
-bool window_manager_runs(Display* display) {
+bool window_manager_runs(Display* display)
+{
     Atom type;
     int format;
     unsigned long items, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), atom(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1,
-                           False, XA_WINDOW, &type, &format, &items, &after, &data) != Success)
+    if (XGetWindowProperty(display, DefaultRootWindow(display), atom(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
+                           XA_WINDOW, &type, &format, &items, &after, &data)
+        != Success)
         return false;
     bool found = data != nullptr && type == XA_WINDOW && items == 1;
     if (data != nullptr)
@@ -61,12 +70,14 @@ bool window_manager_runs(Display* display) {
 
 }  // namespace
 
-unsigned long x11_window_id(SDL_Window* window) {
+unsigned long x11_window_id(SDL_Window* window)
+{
     X11Handle handle;
     return handle_of(window, &handle) ? handle.window : 0;
 }
 
-FrameExtents x11_frame_extents(SDL_Window* window) {
+FrameExtents x11_frame_extents(SDL_Window* window)
+{
     FrameExtents extents;
     X11Handle handle;
     long values[4];
@@ -84,26 +95,29 @@ FrameExtents x11_frame_extents(SDL_Window* window) {
     return extents;
 }
 
-bool x11_content_origin(SDL_Window* window, int32* x, int32* y) {
+bool x11_content_origin(SDL_Window* window, int32* x, int32* y)
+{
     X11Handle handle;
     if (!handle_of(window, &handle))
         return false;
     int rootX, rootY;
     Window child;
-    if (!XTranslateCoordinates(handle.display, handle.window, DefaultRootWindow(handle.display), 0, 0, &rootX,
-                               &rootY, &child))
+    if (!XTranslateCoordinates(handle.display, handle.window, DefaultRootWindow(handle.display), 0, 0, &rootX, &rootY,
+                               &child))
         return false;
     *x = rootX;
     *y = rootY;
     return true;
 }
 
-bool x11_managed(SDL_Window* window) {
+bool x11_managed(SDL_Window* window)
+{
     X11Handle handle;
     return !handle_of(window, &handle) || window_manager_runs(handle.display);
 }
 
-void x11_raise_without_focus(SDL_Window* window) {
+void x11_raise_without_focus(SDL_Window* window)
+{
     X11Handle handle;
     if (!handle_of(window, &handle))
         return;
@@ -126,7 +140,8 @@ void x11_raise_without_focus(SDL_Window* window) {
     XFlush(display);
 }
 
-unsigned long x11_input_focus(SDL_Window* window) {
+unsigned long x11_input_focus(SDL_Window* window)
+{
     X11Handle handle;
     if (!handle_of(window, &handle))
         return 0;
@@ -136,7 +151,8 @@ unsigned long x11_input_focus(SDL_Window* window) {
     return focus == PointerRoot ? 0 : focus;
 }
 
-void x11_restore_focus(SDL_Window* window, unsigned long focus) {
+void x11_restore_focus(SDL_Window* window, unsigned long focus)
+{
     X11Handle handle;
     if (!handle_of(window, &handle) || focus == 0 || window_manager_runs(handle.display))
         return;
@@ -144,7 +160,8 @@ void x11_restore_focus(SDL_Window* window, unsigned long focus) {
     XFlush(handle.display);
 }
 
-void x11_ask_not_to_focus(SDL_Window* window) {
+void x11_ask_not_to_focus(SDL_Window* window)
+{
     X11Handle handle;
     if (!handle_of(window, &handle))
         return;
@@ -153,7 +170,8 @@ void x11_ask_not_to_focus(SDL_Window* window) {
                     PropModeReplace, reinterpret_cast<unsigned char*>(&userTime), 1);
 }
 
-unsigned long x11_frame_extents_changed(const SDL_Event& event) {
+unsigned long x11_frame_extents_changed(const SDL_Event& event)
+{
     if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
         return 0;
     const XEvent& x = event.syswm.msg->msg.x11.event;

@@ -19,8 +19,7 @@ int ReportError(Display*, XErrorEvent* error)
     // A wake-up sent to a window that was destroyed meanwhile is harmless.
     if (error->error_code == BadWindow && error->request_code == X_SendEvent)
         return 0;
-    fprintf(stderr, "Vistrel: X error %d on request %d ignored\n", (int)error->error_code,
-            (int)error->request_code);
+    fprintf(stderr, "Vistrel: X error %d on request %d ignored\n", (int)error->error_code, (int)error->request_code);
     return 0;
 }
 

@@ -37,8 +37,7 @@ bool query_x11_pointer(SDL_Window* window, int32* x, int32* y)
     Window root, child;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int mask = 0;
-    queryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX, &windowY,
-                 &mask);
+    queryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
     *x = rootX;
     *y = rootY;
     return true;

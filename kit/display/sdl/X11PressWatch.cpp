@@ -17,7 +17,8 @@ int sInputOpcode = -1;
 // A pointer over windows nested deeper than this is over none of ours.
 const int kMaxDepth = 16;
 
-Display* display_of(SDL_Window* window) {
+Display* display_of(SDL_Window* window)
+{
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
@@ -25,20 +26,23 @@ Display* display_of(SDL_Window* window) {
     return info.info.x11.display;
 }
 
-const XEvent* x11_event(const SDL_Event& event) {
+const XEvent* x11_event(const SDL_Event& event)
+{
     if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
         return nullptr;
     return &event.syswm.msg->msg.x11.event;
 }
 
-bool is_raw_press(const XEvent* x) {
+bool is_raw_press(const XEvent* x)
+{
     return x && sInputOpcode >= 0 && x->xcookie.type == GenericEvent && x->xcookie.extension == sInputOpcode
-        && x->xcookie.evtype == XI_RawButtonPress;
+           && x->xcookie.evtype == XI_RawButtonPress;
 }
 
 // SDL selects raw events on the root window for itself; selecting replaces the
 // client's whole mask there, so the press is added to what is selected already.
-bool select_raw_presses(Display* display) {
+bool select_raw_presses(Display* display)
+{
     Window root = DefaultRootWindow(display);
     std::vector<unsigned char> bits(XIMaskLen(XI_LASTEVENT), 0);
     int count = 0;
@@ -61,7 +65,8 @@ bool select_raw_presses(Display* display) {
 
 }  // namespace
 
-bool x11_watch_presses(SDL_Window* window) {
+bool x11_watch_presses(SDL_Window* window)
+{
     Display* display = display_of(window);
     if (display == nullptr)
         return false;
@@ -82,7 +87,8 @@ bool x11_watch_presses(SDL_Window* window) {
     return true;
 }
 
-bool x11_raw_press(const SDL_Event& event, int32* button) {
+bool x11_raw_press(const SDL_Event& event, int32* button)
+{
     const XEvent* x = x11_event(event);
     if (!is_raw_press(x) || x->xcookie.data == nullptr)
         return false;
@@ -90,14 +96,19 @@ bool x11_raw_press(const SDL_Event& event, int32* button) {
     return true;
 }
 
-bool x11_is_raw_press_event(const SDL_Event& event) { return is_raw_press(x11_event(event)); }
+bool x11_is_raw_press_event(const SDL_Event& event)
+{
+    return is_raw_press(x11_event(event));
+}
 
-unsigned long x11_event_serial(const SDL_Event& event) {
+unsigned long x11_event_serial(const SDL_Event& event)
+{
     const XEvent* x = x11_event(event);
     return x ? x->xany.serial : 0;
 }
 
-bool x11_pointer_over(const SDL_Event& event, const X11WindowTest& isOurs, int32* x, int32* y, bool* overOurs) {
+bool x11_pointer_over(const SDL_Event& event, const X11WindowTest& isOurs, int32* x, int32* y, bool* overOurs)
+{
     const XEvent* xEvent = x11_event(event);
     if (xEvent == nullptr)
         return false;
@@ -125,7 +136,8 @@ bool x11_pointer_over(const SDL_Event& event, const X11WindowTest& isOurs, int32
     return true;
 }
 
-bool x11_focus_elsewhere(SDL_Window* window, const X11WindowTest& isOurs) {
+bool x11_focus_elsewhere(SDL_Window* window, const X11WindowTest& isOurs)
+{
     Display* display = display_of(window);
     if (display == nullptr)
         return false;

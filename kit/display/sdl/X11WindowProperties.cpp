@@ -60,7 +60,10 @@ bool FindX11Window(SDL_Window* window, X11Window* found)
     return true;
 }
 
-Atom AtomNamed(::Display* display, const char* name) { return LoadedXlib().internAtom(display, name, False); }
+Atom AtomNamed(::Display* display, const char* name)
+{
+    return LoadedXlib().internAtom(display, name, False);
+}
 
 // The text in Latin-1 when every character of it has a Latin-1 byte.
 bool ToLatin1(const std::string& utf8, std::string* latin1)
@@ -137,8 +140,8 @@ void set_x11_dialog_role(SDL_Window* window, const X11DialogRole& role)
     MotifHints hints = {};
     hints.flags = kMotifHintsFunctions;
     hints.functions = kMotifFunctionMove | (role.resizable ? kMotifFunctionResize : 0)
-        | (role.minimizable ? kMotifFunctionMinimize : 0) | (role.zoomable ? kMotifFunctionMaximize : 0)
-        | (role.closable ? kMotifFunctionClose : 0);
+                      | (role.minimizable ? kMotifFunctionMinimize : 0) | (role.zoomable ? kMotifFunctionMaximize : 0)
+                      | (role.closable ? kMotifFunctionClose : 0);
     Atom motif = AtomNamed(x11.display, "_MOTIF_WM_HINTS");
     xlib.changeProperty(x11.display, x11.window, motif, motif, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&hints), 5);

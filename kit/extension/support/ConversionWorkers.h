@@ -37,7 +37,7 @@ public:
     // The kernel name of the pool's threads, followed by each one's number.
     static constexpr const char* kThreadName = "pixel worker";
 
-    struct Job;   // the workers' own
+    struct Job;  // the workers' own
     // What Start gives and Finish takes.
     using Ticket = std::shared_ptr<Job>;
 
@@ -51,7 +51,7 @@ public:
     void Run(int parts, const std::function<void(int)>& work);
     // The same, begun on a worker.
     Ticket Start(int parts, std::function<void(int)> work);
-    // Does the parts still untaken, then waits for the rest. A NULL ticket is done.
+    // Does the parts still untaken, then waits for the rest. A nullptr ticket is done.
     void Finish(const Ticket& job);
 
 private:
@@ -66,11 +66,11 @@ private:
     void DoParts(Job* job);
 
     int fParallelism;
-    std::mutex fLock;             // guards everything below
+    std::mutex fLock;  // guards everything below
     std::condition_variable fWake;
     std::condition_variable fDone;
     std::vector<std::thread> fThreads;
-    std::deque<Ticket> fQueue;    // jobs with parts not taken yet, oldest first
-    int fSleeping;                // workers waiting on fWake
+    std::deque<Ticket> fQueue;  // jobs with parts not taken yet, oldest first
+    int fSleeping;              // workers waiting on fWake
     bool fStopping;
 };

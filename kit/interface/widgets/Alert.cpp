@@ -19,9 +19,9 @@
 namespace {
 
 const uint32 kButtonPressed = '_ALB';
-const float kUsualWidth = 380;     // the whole alert
-const float kWideWidth = 480;      // for three buttons that need the room
-const float kStripeWidth = 30;     // the darker band behind the icon
+const float kUsualWidth = 380;  // the whole alert
+const float kWideWidth = 480;   // for three buttons that need the room
+const float kStripeWidth = 30;  // the darker band behind the icon
 const float kIconSize = 32;
 const float kIconLeft = 18;
 const float kTextLeft = 66;
@@ -35,12 +35,14 @@ const bigtime_t kCallerUpdateInterval = 50000;
 class AlertView : public BView {
 public:
     AlertView(BRect frame, alert_type type, kit::LaidOutText text)
-        : BView(frame, "_alert_", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), fType(type), fText(std::move(text)) {
+        : BView(frame, "_alert_", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), fType(type), fText(std::move(text))
+    {
         SetViewColor(kit::look::Panel());
         SetLowColor(kit::look::Panel());
     }
 
-    void Draw(BRect) override {
+    void Draw(BRect) override
+    {
         if (fType != B_EMPTY_ALERT) {
             SetHighColor(tint_color(kit::look::Panel(), B_DARKEN_1_TINT));
             FillRect(BRect(0, 0, kStripeWidth - 1, Bounds().bottom));
@@ -57,18 +59,29 @@ public:
     float TextLeft() const { return fType == B_EMPTY_ALERT ? kMargin : kTextLeft; }
 
 private:
-    void DrawIcon(BRect box) {
+    void DrawIcon(BRect box)
+    {
         switch (fType) {
-            case B_INFO_ALERT: DrawRoundIcon(box, make_color(40, 96, 200), 'i'); break;
-            case B_IDEA_ALERT: DrawIdea(box); break;
-            case B_WARNING_ALERT: DrawWarning(box); break;
-            case B_STOP_ALERT: DrawStop(box); break;
-            default: break;
+            case B_INFO_ALERT:
+                DrawRoundIcon(box, make_color(40, 96, 200), 'i');
+                break;
+            case B_IDEA_ALERT:
+                DrawIdea(box);
+                break;
+            case B_WARNING_ALERT:
+                DrawWarning(box);
+                break;
+            case B_STOP_ALERT:
+                DrawStop(box);
+                break;
+            default:
+                break;
         }
     }
 
     // A white letter drawn with rectangles: 'i' (a dot over a bar) or '!' (a bar over a dot).
-    void DrawMark(BRect box, char mark, rgb_color color) {
+    void DrawMark(BRect box, char mark, rgb_color color)
+    {
         float cx = std::floor((box.left + box.right) / 2);
         float top = box.top + std::floor(box.Height() * 0.2f);
         float bottom = box.bottom - std::floor(box.Height() * 0.18f);
@@ -82,7 +95,8 @@ private:
         }
     }
 
-    void DrawRoundIcon(BRect box, rgb_color fill, char mark) {
+    void DrawRoundIcon(BRect box, rgb_color fill, char mark)
+    {
         SetHighColor(tint_color(fill, B_DARKEN_2_TINT));
         FillEllipse(box);
         SetHighColor(fill);
@@ -90,7 +104,8 @@ private:
         DrawMark(box, mark, make_color(255, 255, 255));
     }
 
-    void DrawIdea(BRect box) {
+    void DrawIdea(BRect box)
+    {
         BRect bulb(box.left + 4, box.top, box.right - 4, box.bottom - 8);
         SetHighColor(make_color(160, 120, 0));
         FillEllipse(bulb);
@@ -103,22 +118,24 @@ private:
         StrokeLine(BPoint(box.left + 11, box.bottom - 3), BPoint(box.right - 11, box.bottom - 3));
     }
 
-    void DrawWarning(BRect box) {
+    void DrawWarning(BRect box)
+    {
         BPoint top((box.left + box.right) / 2, box.top);
         SetHighColor(make_color(120, 90, 0));
         FillTriangle(top, box.LeftBottom(), box.RightBottom());
         SetHighColor(make_color(255, 204, 0));
-        FillTriangle(BPoint(top.x, top.y + 4), BPoint(box.left + 3, box.bottom - 2), BPoint(box.right - 3, box.bottom - 2));
+        FillTriangle(BPoint(top.x, top.y + 4), BPoint(box.left + 3, box.bottom - 2),
+                     BPoint(box.right - 3, box.bottom - 2));
         DrawMark(BRect(box.left, box.top + 6, box.right, box.bottom), '!', make_color(0, 0, 0));
     }
 
-    void DrawStop(BRect box) {
+    void DrawStop(BRect box)
+    {
         float cut = std::floor(box.Width() * 0.3f);
-        BPoint corners[8] = {
-            BPoint(box.left + cut, box.top), BPoint(box.right - cut, box.top),
-            BPoint(box.right, box.top + cut), BPoint(box.right, box.bottom - cut),
-            BPoint(box.right - cut, box.bottom), BPoint(box.left + cut, box.bottom),
-            BPoint(box.left, box.bottom - cut), BPoint(box.left, box.top + cut)};
+        BPoint corners[8] = {BPoint(box.left + cut, box.top),     BPoint(box.right - cut, box.top),
+                             BPoint(box.right, box.top + cut),    BPoint(box.right, box.bottom - cut),
+                             BPoint(box.right - cut, box.bottom), BPoint(box.left + cut, box.bottom),
+                             BPoint(box.left, box.bottom - cut),  BPoint(box.left, box.top + cut)};
         SetHighColor(make_color(204, 0, 0));
         FillPolygon(corners, 8);
         SetHighColor(make_color(120, 0, 0));
@@ -140,23 +157,27 @@ struct BAlert::Waiter {
     int32 result = -1;
 };
 
-BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
-               const char* button2, button_width width, alert_type type)
-    : BAlert(title, text, button0, button1, button2, width, B_EVEN_SPACING, type) {}
+BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1, const char* button2,
+               button_width width, alert_type type)
+    : BAlert(title, text, button0, button1, button2, width, B_EVEN_SPACING, type)
+{
+}
 
-BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
-               const char* button2, button_width width, button_spacing spacing, alert_type type)
+BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1, const char* button2,
+               button_width width, button_spacing spacing, alert_type type)
     : BWindow(BRect(0, 0, kUsualWidth - 1, 99), title ? title : "", B_MODAL_WINDOW,
               B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
       fText(text ? text : ""),
       fType(type),
-      fInvoker(NULL),
-      fFinished(false) {
+      fInvoker(nullptr),
+      fFinished(false)
+{
     const char* labels[3] = {button0 ? button0 : "OK", button1, button2};
     Build(fText.c_str(), labels, width, spacing, type);
 }
 
-BAlert::~BAlert() {
+BAlert::~BAlert()
+{
     if (fWaiter && !fFinished) {
         std::lock_guard<std::mutex> lock(fWaiter->lock);
         fWaiter->finished = true;
@@ -166,7 +187,8 @@ BAlert::~BAlert() {
 }
 
 void BAlert::Build(const char* text, const char* const labels[3], button_width width, button_spacing spacing,
-                   alert_type type) {
+                   alert_type type)
+{
     for (int32 i = 0; i < 3 && labels[i]; i++) {
         BMessage* message = new BMessage(kButtonPressed);
         message->AddInt32("which", i);
@@ -232,24 +254,37 @@ void BAlert::Build(const char* text, const char* const labels[3], button_width w
     fButtons.back()->MakeFocus(true);
 }
 
-void BAlert::SetShortcut(int32 index, char key) {
+void BAlert::SetShortcut(int32 index, char key)
+{
     if (index >= 0 && index < (int32)fShortcuts.size())
         fShortcuts[index] = key;
 }
 
-char BAlert::Shortcut(int32 index) const {
+char BAlert::Shortcut(int32 index) const
+{
     return index >= 0 && index < (int32)fShortcuts.size() ? fShortcuts[index] : 0;
 }
 
-BButton* BAlert::ButtonAt(int32 index) const {
-    return index >= 0 && index < (int32)fButtons.size() ? fButtons[index] : NULL;
+BButton* BAlert::ButtonAt(int32 index) const
+{
+    return index >= 0 && index < (int32)fButtons.size() ? fButtons[index] : nullptr;
 }
 
-int32 BAlert::CountButtons() const { return (int32)fButtons.size(); }
-const char* BAlert::Text() const { return fText.c_str(); }
-alert_type BAlert::Type() const { return fType; }
+int32 BAlert::CountButtons() const
+{
+    return (int32)fButtons.size();
+}
+const char* BAlert::Text() const
+{
+    return fText.c_str();
+}
+alert_type BAlert::Type() const
+{
+    return fType;
+}
 
-int32 BAlert::EscapeButton() const {
+int32 BAlert::EscapeButton() const
+{
     for (size_t i = 0; i < fShortcuts.size(); i++)
         if (fShortcuts[i] == B_ESCAPE)
             return (int32)i;
@@ -261,13 +296,14 @@ int32 BAlert::EscapeButton() const {
 
 // --- showing and waiting ----------------------------------------------------------
 
-int32 BAlert::Go() {
-    if (Thread() >= 0 && Thread() == find_thread(NULL))
+int32 BAlert::Go()
+{
+    if (Thread() >= 0 && Thread() == find_thread(nullptr))
         return B_ERROR;
     std::shared_ptr<Waiter> waiter(new Waiter());
     fWaiter = waiter;
     // A window that waits for the alert on its own thread keeps drawing meanwhile.
-    BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(NULL)));
+    BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
     ShowOverOwner();
     std::unique_lock<std::mutex> lock(waiter->lock);
     while (!waiter->finished) {
@@ -281,7 +317,8 @@ int32 BAlert::Go() {
     return waiter->result;
 }
 
-status_t BAlert::Go(BInvoker* invoker) {
+status_t BAlert::Go(BInvoker* invoker)
+{
     fInvoker = invoker;
     ShowOverOwner();
     return B_OK;
@@ -291,11 +328,12 @@ status_t BAlert::Go(BInvoker* invoker) {
 // shows it, else to the window the user worked in last; it opens centred over that
 // window (a third of the way down), or on the screen when that one is not shown;
 // an alert its caller has moved stays where it was put.
-void BAlert::ShowOverOwner() {
+void BAlert::ShowOverOwner()
+{
     kit::DisplayServer& server = kit::DisplayServer::Default();
     if (!ParentWindowSet()) {
-        BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(NULL)));
-        if (caller != NULL && caller != this && !caller->IsHidden()) {
+        BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
+        if (caller != nullptr && caller != this && !caller->IsHidden()) {
             SetParentWindow(caller);
         } else {
             int32 front = server.CallFrontWindow();
@@ -305,7 +343,8 @@ void BAlert::ShowOverOwner() {
     }
     kit::WindowSnapshot owner;
     bool movedByCaller = Frame().LeftTop() != fOwnPosition;
-    if (!movedByCaller && ParentServerId() != 0 && server.CallGetSnapshot(ParentServerId(), &owner) == B_OK && owner.visible) {
+    if (!movedByCaller && ParentServerId() != 0 && server.CallGetSnapshot(ParentServerId(), &owner) == B_OK
+        && owner.visible) {
         BRect screen = BScreen().Frame();
         BRect frame = Frame();
         float x = std::floor(owner.frame.left + (owner.frame.Width() - frame.Width()) / 2);
@@ -317,13 +356,15 @@ void BAlert::ShowOverOwner() {
     Show();
 }
 
-void BAlert::Finish(int32 index) {
+void BAlert::Finish(int32 index)
+{
     if (Report(index))
         Quit();
 }
 
 // Tells whoever waits which button it was; false when that was done before.
-bool BAlert::Report(int32 index) {
+bool BAlert::Report(int32 index)
+{
     if (fFinished)
         return false;
     fFinished = true;
@@ -332,7 +373,7 @@ bool BAlert::Report(int32 index) {
         copy.AddInt32("which", index);
         fInvoker->Invoke(&copy);
         delete fInvoker;
-        fInvoker = NULL;
+        fInvoker = nullptr;
     }
     if (fWaiter) {
         std::lock_guard<std::mutex> lock(fWaiter->lock);
@@ -343,7 +384,8 @@ bool BAlert::Report(int32 index) {
     return true;
 }
 
-void BAlert::MessageReceived(BMessage* message) {
+void BAlert::MessageReceived(BMessage* message)
+{
     if (message->what == kButtonPressed) {
         Finish(message->FindInt32("which"));
         return;
@@ -351,7 +393,8 @@ void BAlert::MessageReceived(BMessage* message) {
     BWindow::MessageReceived(message);
 }
 
-void BAlert::DispatchMessage(BMessage* message, BHandler* handler) {
+void BAlert::DispatchMessage(BMessage* message, BHandler* handler)
+{
     if (message->what == B_KEY_DOWN && !(message->FindInt32("modifiers") & B_COMMAND_KEY)) {
         const char* bytes = message->FindString("bytes");
         if (bytes && bytes[0]) {
@@ -372,7 +415,8 @@ void BAlert::DispatchMessage(BMessage* message, BHandler* handler) {
 
 // The close box (or the application quitting) counts as Escape; an alert without
 // an escape button waits for one of its buttons.
-bool BAlert::QuitRequested() {
+bool BAlert::QuitRequested()
+{
     if (fFinished)
         return true;
     int32 escape = EscapeButton();

@@ -8,16 +8,21 @@ namespace kit {
 
 AutoRepeater::AutoRepeater() {}
 
-AutoRepeater::~AutoRepeater() { Stop(); }
+AutoRepeater::~AutoRepeater()
+{
+    Stop();
+}
 
-void AutoRepeater::Start(const BMessenger& target, uint32 what, bigtime_t firstDelay, bigtime_t interval) {
+void AutoRepeater::Start(const BMessenger& target, uint32 what, bigtime_t firstDelay, bigtime_t interval)
+{
     Stop();
     std::lock_guard<std::mutex> lock(fLock);
     fRunning = true;
     fThread = std::thread(&AutoRepeater::Loop, this, target, what, firstDelay, interval);
 }
 
-void AutoRepeater::Stop() {
+void AutoRepeater::Stop()
+{
     std::thread ending;
     {
         std::lock_guard<std::mutex> lock(fLock);
@@ -29,13 +34,15 @@ void AutoRepeater::Stop() {
         ending.join();
 }
 
-bool AutoRepeater::IsRunning() const {
+bool AutoRepeater::IsRunning() const
+{
     std::lock_guard<std::mutex> lock(fLock);
     return fRunning;
 }
 
-void AutoRepeater::Loop(BMessenger target, uint32 what, bigtime_t firstDelay, bigtime_t interval) {
-    rename_thread(find_thread(NULL), "auto-repeat");
+void AutoRepeater::Loop(BMessenger target, uint32 what, bigtime_t firstDelay, bigtime_t interval)
+{
+    rename_thread(find_thread(nullptr), "auto-repeat");
     std::unique_lock<std::mutex> lock(fLock);
     bigtime_t wait = firstDelay;
     while (fRunning) {

@@ -11,14 +11,16 @@ const float kLabelInset = 10;  // from the box's left edge to its label
 }  // namespace
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
-    : BView(frame, name, resizingMode, flags), fBorder(border) {
+    : BView(frame, name, resizingMode, flags), fBorder(border)
+{
     SetViewColor(kit::look::Panel());
     SetLowColor(kit::look::Panel());
 }
 
 BBox::~BBox() {}
 
-void BBox::AttachedToWindow() {
+void BBox::AttachedToWindow()
+{
     if (BView* parent = Parent()) {
         SetViewColor(parent->ViewColor());
         SetLowColor(parent->ViewColor());
@@ -26,30 +28,43 @@ void BBox::AttachedToWindow() {
     BView::AttachedToWindow();
 }
 
-void BBox::SetBorder(border_style border) {
+void BBox::SetBorder(border_style border)
+{
     fBorder = border;
     Invalidate();
 }
 
-border_style BBox::Border() const { return fBorder; }
+border_style BBox::Border() const
+{
+    return fBorder;
+}
 
-void BBox::SetLabel(const char* label) {
+void BBox::SetLabel(const char* label)
+{
     fLabel = label ? label : "";
     Invalidate();
 }
 
-const char* BBox::Label() const { return fLabel.empty() ? NULL : fLabel.c_str(); }
+const char* BBox::Label() const
+{
+    return fLabel.empty() ? nullptr : fLabel.c_str();
+}
 
-void BBox::FrameResized(float, float) { Invalidate(); }
+void BBox::FrameResized(float, float)
+{
+    Invalidate();
+}
 
-BRect BBox::InnerFrame() const {
+BRect BBox::InnerFrame() const
+{
     BRect inner = Bounds().InsetByCopy(2, 2);
     if (!fLabel.empty())
         inner.top = Bounds().top + kit::look::LineHeight(this) + 2;
     return inner;
 }
 
-void BBox::Draw(BRect) {
+void BBox::Draw(BRect)
+{
     BRect frame = Bounds();
     float labelHeight = fLabel.empty() ? 0 : kit::look::LineHeight(this);
     frame.top += std::floor(labelHeight / 2);

@@ -8,8 +8,8 @@
 
 namespace {
 
-const float kDefaultRing = 3;        // pixels of the default button's outer frame
-const float kLabelPadding = 20;      // room left and right of the label, together
+const float kDefaultRing = 3;    // pixels of the default button's outer frame
+const float kLabelPadding = 20;  // room left and right of the label, together
 const float kMinimumWidth = 60;
 const float kVerticalPadding = 10;
 const bigtime_t kKeyPressShown = 60000;
@@ -18,7 +18,8 @@ const bigtime_t kKeyPressShown = 60000;
 
 // The window keeps the default button as a view to send Enter to; the button knows
 // itself as one.
-void BWindow::SetDefaultButton(BButton* button) {
+void BWindow::SetDefaultButton(BButton* button)
+{
     if (fDefaultButton == button)
         return;
     BButton* old = fDefaultButton;
@@ -30,28 +31,32 @@ void BWindow::SetDefaultButton(BButton* button) {
         button->MakeDefault(true);
 }
 
-BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
-                 uint32 resizingMode, uint32 flags)
-    : BControl(frame, name, label, message, resizingMode, flags), fDefault(false) {}
+BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode, uint32 flags)
+    : BControl(frame, name, label, message, resizingMode, flags), fDefault(false)
+{
+}
 
 BButton::~BButton() {}
 
-void BButton::AttachedToWindow() {
+void BButton::AttachedToWindow()
+{
     BControl::AttachedToWindow();
     if (fDefault)
         Window()->SetDefaultButton(this);
 }
 
-void BButton::DetachedFromWindow() {
+void BButton::DetachedFromWindow()
+{
     if (Window() && Window()->DefaultButton() == this) {
         bool wasDefault = fDefault;
-        Window()->SetDefaultButton(NULL);
+        Window()->SetDefaultButton(nullptr);
         fDefault = wasDefault;  // it is default again when added back
     }
     BControl::DetachedFromWindow();
 }
 
-void BButton::MakeDefault(bool isDefault) {
+void BButton::MakeDefault(bool isDefault)
+{
     if (isDefault == fDefault)
         return;
     fDefault = isDefault;
@@ -59,14 +64,18 @@ void BButton::MakeDefault(bool isDefault) {
         if (isDefault && window->DefaultButton() != this)
             window->SetDefaultButton(this);
         else if (!isDefault && window->DefaultButton() == this)
-            window->SetDefaultButton(NULL);
+            window->SetDefaultButton(nullptr);
     }
     Invalidate();
 }
 
-bool BButton::IsDefault() const { return fDefault; }
+bool BButton::IsDefault() const
+{
+    return fDefault;
+}
 
-void BButton::GetPreferredSize(float* width, float* height) {
+void BButton::GetPreferredSize(float* width, float* height)
+{
     float labelWidth = Label() ? std::ceil(StringWidth(Label())) : 0;
     float w = std::fmax(labelWidth + kLabelPadding, kMinimumWidth);
     float h = kit::look::LineHeight(this) + kVerticalPadding;
@@ -80,7 +89,8 @@ void BButton::GetPreferredSize(float* width, float* height) {
         *height = h;
 }
 
-void BButton::Draw(BRect) {
+void BButton::Draw(BRect)
+{
     BRect bounds = Bounds();
     SetHighColor(ViewColor());
     FillRect(bounds);
@@ -104,15 +114,28 @@ void BButton::Draw(BRect) {
         kit::look::DrawFocusLine(this, x, x + std::ceil(labelWidth) - 1, baseline + 2);
 }
 
-void BButton::MouseDown(BPoint) { StartPress(); }
+void BButton::MouseDown(BPoint)
+{
+    StartPress();
+}
 
-void BButton::MouseMoved(BPoint where, uint32, const BMessage*) { FollowPress(where); }
+void BButton::MouseMoved(BPoint where, uint32, const BMessage*)
+{
+    FollowPress(where);
+}
 
-void BButton::MouseUp(BPoint where) { FinishPress(where); }
+void BButton::MouseUp(BPoint where)
+{
+    FinishPress(where);
+}
 
-void BButton::PressCompleted() { Invoke(); }
+void BButton::PressCompleted()
+{
+    Invoke();
+}
 
-void BButton::KeyDown(const char* bytes, int32 numBytes) {
+void BButton::KeyDown(const char* bytes, int32 numBytes)
+{
     if (numBytes > 0 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER) && IsEnabled()) {
         PressFromKeyboard();
         return;
@@ -120,7 +143,8 @@ void BButton::KeyDown(const char* bytes, int32 numBytes) {
     BControl::KeyDown(bytes, numBytes);
 }
 
-void BButton::PressFromKeyboard() {
+void BButton::PressFromKeyboard()
+{
     SetPressed(true);
     Draw(Bounds());
     Flush();
@@ -130,4 +154,7 @@ void BButton::PressFromKeyboard() {
     Invoke();
 }
 
-status_t BButton::Invoke(BMessage* message) { return BControl::Invoke(message); }
+status_t BButton::Invoke(BMessage* message)
+{
+    return BControl::Invoke(message);
+}

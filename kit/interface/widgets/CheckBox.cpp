@@ -6,24 +6,28 @@
 
 namespace {
 
-const float kBoxSize = 12;   // frame units: 13 pixels
+const float kBoxSize = 12;  // frame units: 13 pixels
 const float kLabelGap = 6;
 
 }  // namespace
 
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
                      uint32 flags)
-    : BControl(frame, name, label, message, resizingMode, flags) {}
+    : BControl(frame, name, label, message, resizingMode, flags)
+{
+}
 
 BCheckBox::~BCheckBox() {}
 
-BRect BCheckBox::BoxFrame() const {
+BRect BCheckBox::BoxFrame() const
+{
     BRect bounds = Bounds();
     float top = bounds.top + std::floor((bounds.Height() - kBoxSize) / 2);
     return BRect(bounds.left, top, bounds.left + kBoxSize, top + kBoxSize);
 }
 
-void BCheckBox::GetPreferredSize(float* width, float* height) {
+void BCheckBox::GetPreferredSize(float* width, float* height)
+{
     float label = Label() ? std::ceil(StringWidth(Label())) : 0;
     if (width)
         *width = kBoxSize + kLabelGap + label + 2;
@@ -31,7 +35,8 @@ void BCheckBox::GetPreferredSize(float* width, float* height) {
         *height = std::fmax(kBoxSize, kit::look::LineHeight(this) + 2);
 }
 
-void BCheckBox::Draw(BRect) {
+void BCheckBox::Draw(BRect)
+{
     BRect box = BoxFrame();
     bool enabled = IsEnabled();
     kit::look::DrawSunkenField(this, box, IsPressed() ? kit::look::PressedFace() : kit::look::FieldBackground(),
@@ -48,20 +53,34 @@ void BCheckBox::Draw(BRect) {
         kit::look::DrawFocusLine(this, x, x + std::ceil(StringWidth(Label())) - 1, baseline + 2);
 }
 
-void BCheckBox::Toggle() {
+void BCheckBox::Toggle()
+{
     SetValue(Value() == B_CONTROL_ON ? B_CONTROL_OFF : B_CONTROL_ON);
     Invoke();
 }
 
-void BCheckBox::MouseDown(BPoint) { StartPress(); }
+void BCheckBox::MouseDown(BPoint)
+{
+    StartPress();
+}
 
-void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*) { FollowPress(where); }
+void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*)
+{
+    FollowPress(where);
+}
 
-void BCheckBox::MouseUp(BPoint where) { FinishPress(where); }
+void BCheckBox::MouseUp(BPoint where)
+{
+    FinishPress(where);
+}
 
-void BCheckBox::PressCompleted() { Toggle(); }
+void BCheckBox::PressCompleted()
+{
+    Toggle();
+}
 
-void BCheckBox::KeyDown(const char* bytes, int32 numBytes) {
+void BCheckBox::KeyDown(const char* bytes, int32 numBytes)
+{
     if (numBytes > 0 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER) && IsEnabled()) {
         Toggle();
         return;

@@ -4,8 +4,14 @@
 
 namespace kit {
 
-void SetClipboardText(const std::string& text) { DisplayServer::Default().CallSetClipboardText(text); }
+void SetClipboardText(const std::string& text)
+{
+    DisplayServer::Default().CallSetClipboardText(text);
+}
 
-std::string ClipboardText() { return DisplayServer::Default().CallClipboardText(); }
+std::string ClipboardText()
+{
+    return DisplayServer::Default().CallClipboardText();
+}
 
 }  // namespace kit

@@ -6,24 +6,26 @@
 #include "Invocation.h"
 #include "WidgetLook.h"
 
-BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
-                   uint32 resizingMode, uint32 flags)
+BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
+                   uint32 flags)
     : BView(frame, name, resizingMode, flags),
-      BInvoker(message, NULL, NULL),
+      BInvoker(message, nullptr, nullptr),
       fLabel(label ? label : ""),
-      fHasLabel(label != NULL),
+      fHasLabel(label != nullptr),
       fValue(B_CONTROL_OFF),
       fEnabled(true),
       fTracking(false),
       fPressed(false),
-      fWasNavigable(false) {
+      fWasNavigable(false)
+{
     SetViewColor(kit::look::Panel());
     SetLowColor(kit::look::Panel());
 }
 
 BControl::~BControl() {}
 
-void BControl::AttachedToWindow() {
+void BControl::AttachedToWindow()
+{
     if (BView* parent = Parent()) {
         SetViewColor(parent->ViewColor());
         SetLowColor(parent->ViewColor());
@@ -35,38 +37,54 @@ void BControl::AttachedToWindow() {
 
 // The window tells the view that loses the focus after it moved, so both sides
 // redraw whatever the state says.
-void BControl::MakeFocus(bool focus) {
+void BControl::MakeFocus(bool focus)
+{
     if (focus && !fEnabled)
         return;
     BView::MakeFocus(focus);
     Invalidate();
 }
 
-void BControl::KeyDown(const char* bytes, int32 numBytes) { BView::KeyDown(bytes, numBytes); }
+void BControl::KeyDown(const char* bytes, int32 numBytes)
+{
+    BView::KeyDown(bytes, numBytes);
+}
 
-void BControl::SetLabel(const char* label) {
+void BControl::SetLabel(const char* label)
+{
     std::string next = label ? label : "";
-    if (next == fLabel && fHasLabel == (label != NULL))
+    if (next == fLabel && fHasLabel == (label != nullptr))
         return;
     fLabel = next;
-    fHasLabel = label != NULL;
+    fHasLabel = label != nullptr;
     Invalidate();
 }
 
-const char* BControl::Label() const { return fHasLabel ? fLabel.c_str() : NULL; }
+const char* BControl::Label() const
+{
+    return fHasLabel ? fLabel.c_str() : nullptr;
+}
 
-void BControl::SetValue(int32 value) {
+void BControl::SetValue(int32 value)
+{
     if (value == fValue)
         return;
     fValue = value;
     Invalidate();
 }
 
-int32 BControl::Value() const { return fValue; }
+int32 BControl::Value() const
+{
+    return fValue;
+}
 
-void BControl::SetValueNoUpdate(int32 value) { fValue = value; }
+void BControl::SetValueNoUpdate(int32 value)
+{
+    fValue = value;
+}
 
-void BControl::SetEnabled(bool enabled) {
+void BControl::SetEnabled(bool enabled)
+{
     if (enabled == fEnabled)
         return;
     fEnabled = enabled;
@@ -82,22 +100,28 @@ void BControl::SetEnabled(bool enabled) {
     Invalidate();
 }
 
-bool BControl::IsEnabled() const { return fEnabled; }
+bool BControl::IsEnabled() const
+{
+    return fEnabled;
+}
 
-void BControl::GetPreferredSize(float* width, float* height) {
+void BControl::GetPreferredSize(float* width, float* height)
+{
     if (width)
         *width = Bounds().Width();
     if (height)
         *height = Bounds().Height();
 }
 
-void BControl::ResizeToPreferred() {
+void BControl::ResizeToPreferred()
+{
     float width, height;
     GetPreferredSize(&width, &height);
     ResizeTo(width, height);
 }
 
-status_t BControl::Invoke(BMessage* message) {
+status_t BControl::Invoke(BMessage* message)
+{
     BMessage copy;
     if (!make_invocation(message, Message(), this, &copy))
         return B_BAD_VALUE;
@@ -105,10 +129,17 @@ status_t BControl::Invoke(BMessage* message) {
     return BInvoker::Invoke(&copy);
 }
 
-bool BControl::IsTracking() const { return fTracking; }
-void BControl::SetTracking(bool tracking) { fTracking = tracking; }
+bool BControl::IsTracking() const
+{
+    return fTracking;
+}
+void BControl::SetTracking(bool tracking)
+{
+    fTracking = tracking;
+}
 
-void BControl::StartPress() {
+void BControl::StartPress()
+{
     if (!fEnabled)
         return;
     SetTracking(true);
@@ -116,7 +147,8 @@ void BControl::StartPress() {
     Invalidate();
 }
 
-void BControl::FollowPress(BPoint where) {
+void BControl::FollowPress(BPoint where)
+{
     if (!IsTracking())
         return;
     bool inside = Bounds().Contains(where);
@@ -126,7 +158,8 @@ void BControl::FollowPress(BPoint where) {
     }
 }
 
-void BControl::FinishPress(BPoint where) {
+void BControl::FinishPress(BPoint where)
+{
     if (!IsTracking())
         return;
     SetTracking(false);
@@ -138,5 +171,11 @@ void BControl::FinishPress(BPoint where) {
 
 void BControl::PressCompleted() {}
 
-bool BControl::IsPressed() const { return fPressed; }
-void BControl::SetPressed(bool pressed) { fPressed = pressed; }
+bool BControl::IsPressed() const
+{
+    return fPressed;
+}
+void BControl::SetPressed(bool pressed)
+{
+    fPressed = pressed;
+}

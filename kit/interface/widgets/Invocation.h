@@ -9,7 +9,7 @@
 inline bool make_invocation(const BMessage* given, const BMessage* own, const void* source, BMessage* copy)
 {
     const BMessage* base = given ? given : own;
-    if (base == NULL)
+    if (base == nullptr)
         return false;
     *copy = *base;
     copy->AddInt64("when", system_time());

@@ -6,11 +6,15 @@ namespace kit {
 
 namespace {
 
-bool IsContinuation(char c) { return ((unsigned char)c & 0xC0) == 0x80; }
+bool IsContinuation(char c)
+{
+    return ((unsigned char)c & 0xC0) == 0x80;
+}
 
 }  // namespace
 
-std::string LineEditor::OneLine(const std::string& text) {
+std::string LineEditor::OneLine(const std::string& text)
+{
     std::string line;
     line.reserve(text.size());
     for (char c : text) {
@@ -23,26 +27,36 @@ std::string LineEditor::OneLine(const std::string& text) {
     return line;
 }
 
-void LineEditor::SetText(const std::string& text) {
+void LineEditor::SetText(const std::string& text)
+{
     fText = OneLine(text);
     fCaret = fAnchor = (int32)fText.size();
 }
 
-int32 LineEditor::SelectionStart() const { return std::min(fCaret, fAnchor); }
-int32 LineEditor::SelectionEnd() const { return std::max(fCaret, fAnchor); }
+int32 LineEditor::SelectionStart() const
+{
+    return std::min(fCaret, fAnchor);
+}
+int32 LineEditor::SelectionEnd() const
+{
+    return std::max(fCaret, fAnchor);
+}
 
-std::string LineEditor::SelectedText() const {
+std::string LineEditor::SelectedText() const
+{
     return fText.substr(SelectionStart(), SelectionEnd() - SelectionStart());
 }
 
-int32 LineEditor::Snap(int32 offset) const {
+int32 LineEditor::Snap(int32 offset) const
+{
     offset = std::max<int32>(0, std::min<int32>(offset, (int32)fText.size()));
     while (offset > 0 && offset < (int32)fText.size() && IsContinuation(fText[offset]))
         offset--;
     return offset;
 }
 
-int32 LineEditor::PreviousBoundary(int32 offset) const {
+int32 LineEditor::PreviousBoundary(int32 offset) const
+{
     offset = Snap(offset);
     if (offset == 0)
         return 0;
@@ -52,7 +66,8 @@ int32 LineEditor::PreviousBoundary(int32 offset) const {
     return offset;
 }
 
-int32 LineEditor::NextBoundary(int32 offset) const {
+int32 LineEditor::NextBoundary(int32 offset) const
+{
     offset = Snap(offset);
     int32 size = (int32)fText.size();
     if (offset >= size)
@@ -63,37 +78,51 @@ int32 LineEditor::NextBoundary(int32 offset) const {
     return offset;
 }
 
-void LineEditor::Select(int32 anchor, int32 caret) {
+void LineEditor::Select(int32 anchor, int32 caret)
+{
     fAnchor = Snap(anchor);
     fCaret = Snap(caret);
 }
 
-void LineEditor::SelectAll() { Select(0, (int32)fText.size()); }
+void LineEditor::SelectAll()
+{
+    Select(0, (int32)fText.size());
+}
 
-void LineEditor::MoveCaret(int32 offset, bool extend) {
+void LineEditor::MoveCaret(int32 offset, bool extend)
+{
     fCaret = Snap(offset);
     if (!extend)
         fAnchor = fCaret;
 }
 
-void LineEditor::Left(bool extend) {
+void LineEditor::Left(bool extend)
+{
     if (HasSelection() && !extend)
         MoveCaret(SelectionStart(), false);
     else
         MoveCaret(PreviousBoundary(fCaret), extend);
 }
 
-void LineEditor::Right(bool extend) {
+void LineEditor::Right(bool extend)
+{
     if (HasSelection() && !extend)
         MoveCaret(SelectionEnd(), false);
     else
         MoveCaret(NextBoundary(fCaret), extend);
 }
 
-void LineEditor::Home(bool extend) { MoveCaret(0, extend); }
-void LineEditor::End(bool extend) { MoveCaret((int32)fText.size(), extend); }
+void LineEditor::Home(bool extend)
+{
+    MoveCaret(0, extend);
+}
+void LineEditor::End(bool extend)
+{
+    MoveCaret((int32)fText.size(), extend);
+}
 
-bool LineEditor::DeleteSelection() {
+bool LineEditor::DeleteSelection()
+{
     if (!HasSelection())
         return false;
     int32 start = SelectionStart();
@@ -102,7 +131,8 @@ bool LineEditor::DeleteSelection() {
     return true;
 }
 
-bool LineEditor::Insert(const std::string& utf8) {
+bool LineEditor::Insert(const std::string& utf8)
+{
     std::string line = OneLine(utf8);
     bool changed = DeleteSelection();
     if (line.empty())
@@ -112,7 +142,8 @@ bool LineEditor::Insert(const std::string& utf8) {
     return true;
 }
 
-bool LineEditor::Backspace() {
+bool LineEditor::Backspace()
+{
     if (DeleteSelection())
         return true;
     if (fCaret == 0)
@@ -123,7 +154,8 @@ bool LineEditor::Backspace() {
     return true;
 }
 
-bool LineEditor::Delete() {
+bool LineEditor::Delete()
+{
     if (DeleteSelection())
         return true;
     int32 end = NextBoundary(fCaret);

@@ -17,24 +17,63 @@ const float kRowPadding = 4;  // pixels above and below a line of text, together
 // --- BListItem ----------------------------------------------------------------
 
 BListItem::BListItem(uint32 outlineLevel, bool expanded)
-    : fWidth(0), fHeight(0), fLevel(outlineLevel), fSelected(false), fEnabled(true), fExpanded(expanded) {}
+    : fWidth(0), fHeight(0), fLevel(outlineLevel), fSelected(false), fEnabled(true), fExpanded(expanded)
+{
+}
 
 BListItem::~BListItem() {}
 
-float BListItem::Height() const { return fHeight; }
-float BListItem::Width() const { return fWidth; }
-void BListItem::SetHeight(float height) { fHeight = height; }
-void BListItem::SetWidth(float width) { fWidth = width; }
-bool BListItem::IsSelected() const { return fSelected; }
-void BListItem::Select() { fSelected = true; }
-void BListItem::Deselect() { fSelected = false; }
-void BListItem::SetEnabled(bool enabled) { fEnabled = enabled; }
-bool BListItem::IsEnabled() const { return fEnabled; }
-bool BListItem::IsExpanded() const { return fExpanded; }
-void BListItem::SetExpanded(bool expanded) { fExpanded = expanded; }
-uint32 BListItem::OutlineLevel() const { return fLevel; }
+float BListItem::Height() const
+{
+    return fHeight;
+}
+float BListItem::Width() const
+{
+    return fWidth;
+}
+void BListItem::SetHeight(float height)
+{
+    fHeight = height;
+}
+void BListItem::SetWidth(float width)
+{
+    fWidth = width;
+}
+bool BListItem::IsSelected() const
+{
+    return fSelected;
+}
+void BListItem::Select()
+{
+    fSelected = true;
+}
+void BListItem::Deselect()
+{
+    fSelected = false;
+}
+void BListItem::SetEnabled(bool enabled)
+{
+    fEnabled = enabled;
+}
+bool BListItem::IsEnabled() const
+{
+    return fEnabled;
+}
+bool BListItem::IsExpanded() const
+{
+    return fExpanded;
+}
+void BListItem::SetExpanded(bool expanded)
+{
+    fExpanded = expanded;
+}
+uint32 BListItem::OutlineLevel() const
+{
+    return fLevel;
+}
 
-void BListItem::Update(BView* owner, const BFont* font) {
+void BListItem::Update(BView* owner, const BFont* font)
+{
     font_height fh;
     font->GetHeight(&fh);
     SetWidth(owner->Bounds().Width() + 1);
@@ -44,14 +83,23 @@ void BListItem::Update(BView* owner, const BFont* font) {
 // --- BStringItem ----------------------------------------------------------------
 
 BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
-    : BListItem(outlineLevel, expanded), fText(text ? text : ""), fBaseline(0) {}
+    : BListItem(outlineLevel, expanded), fText(text ? text : ""), fBaseline(0)
+{
+}
 
 BStringItem::~BStringItem() {}
 
-void BStringItem::SetText(const char* text) { fText = text ? text : ""; }
-const char* BStringItem::Text() const { return fText.c_str(); }
+void BStringItem::SetText(const char* text)
+{
+    fText = text ? text : "";
+}
+const char* BStringItem::Text() const
+{
+    return fText.c_str();
+}
 
-void BStringItem::Update(BView* owner, const BFont* font) {
+void BStringItem::Update(BView* owner, const BFont* font)
+{
     BListItem::Update(owner, font);
     font_height fh;
     font->GetHeight(&fh);
@@ -59,7 +107,8 @@ void BStringItem::Update(BView* owner, const BFont* font) {
     SetWidth(std::ceil(font->StringWidth(fText.c_str())) + 2 * kTextInset + OutlineLevel() * kIndentPerLevel);
 }
 
-void BStringItem::DrawItem(BView* owner, BRect frame, bool complete) {
+void BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
+{
     bool focused = owner->IsFocus();
     if (IsSelected() || complete) {
         rgb_color background = owner->ViewColor();

@@ -13,25 +13,33 @@
 
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags),
-      BInvoker(NULL, NULL, NULL),
+      BInvoker(nullptr, nullptr, nullptr),
       fTops(1, 0.0f),
       fType(type),
-      fSelectionMessage(NULL),
+      fSelectionMessage(nullptr),
       fAnchor(-1),
       fLastClicked(-1),
-      fTrackingMouse(false) {
+      fTrackingMouse(false)
+{
     SetViewColor(kit::look::FieldBackground());
     SetLowColor(kit::look::FieldBackground());
 }
 
-BListView::~BListView() { delete fSelectionMessage; }
+BListView::~BListView()
+{
+    delete fSelectionMessage;
+}
 
 // --- items --------------------------------------------------------------------
 
-bool BListView::AddItem(BListItem* item) { return AddItem(item, CountItems()); }
+bool BListView::AddItem(BListItem* item)
+{
+    return AddItem(item, CountItems());
+}
 
-bool BListView::AddItem(BListItem* item, int32 atIndex) {
-    if (item == NULL || atIndex < 0 || atIndex > CountItems() || HasItem(item))
+bool BListView::AddItem(BListItem* item, int32 atIndex)
+{
+    if (item == nullptr || atIndex < 0 || atIndex > CountItems() || HasItem(item))
         return false;
     fItems.insert(fItems.begin() + atIndex, item);
     BFont font;
@@ -46,11 +54,15 @@ bool BListView::AddItem(BListItem* item, int32 atIndex) {
     return true;
 }
 
-bool BListView::RemoveItem(BListItem* item) { return RemoveItem(IndexOf(item)) != NULL; }
+bool BListView::RemoveItem(BListItem* item)
+{
+    return RemoveItem(IndexOf(item)) != nullptr;
+}
 
-BListItem* BListView::RemoveItem(int32 index) {
+BListItem* BListView::RemoveItem(int32 index)
+{
     if (index < 0 || index >= CountItems())
-        return NULL;
+        return nullptr;
     BListItem* item = fItems[index];
     Invalidate(BRect(Bounds().left, fTops[index], Bounds().right, std::fmax(fTops.back(), Bounds().bottom)));
     fItems.erase(fItems.begin() + index);
@@ -64,7 +76,8 @@ BListItem* BListView::RemoveItem(int32 index) {
     return item;
 }
 
-bool BListView::RemoveItems(int32 index, int32 count) {
+bool BListView::RemoveItems(int32 index, int32 count)
+{
     if (index < 0 || count < 0 || index + count > CountItems())
         return false;
     for (int32 i = 0; i < count; i++)
@@ -72,7 +85,8 @@ bool BListView::RemoveItems(int32 index, int32 count) {
     return true;
 }
 
-void BListView::MakeEmpty() {
+void BListView::MakeEmpty()
+{
     for (BListItem* item : fItems)
         item->Deselect();
     fItems.clear();
@@ -83,31 +97,50 @@ void BListView::MakeEmpty() {
     UpdateScrollBars();
 }
 
-bool BListView::IsEmpty() const { return fItems.empty(); }
-int32 BListView::CountItems() const { return (int32)fItems.size(); }
-
-BListItem* BListView::ItemAt(int32 index) const {
-    return index >= 0 && index < CountItems() ? fItems[index] : NULL;
+bool BListView::IsEmpty() const
+{
+    return fItems.empty();
+}
+int32 BListView::CountItems() const
+{
+    return (int32)fItems.size();
 }
 
-BListItem* BListView::FirstItem() const { return ItemAt(0); }
-BListItem* BListView::LastItem() const { return ItemAt(CountItems() - 1); }
+BListItem* BListView::ItemAt(int32 index) const
+{
+    return index >= 0 && index < CountItems() ? fItems[index] : nullptr;
+}
 
-int32 BListView::IndexOf(const BListItem* item) const {
+BListItem* BListView::FirstItem() const
+{
+    return ItemAt(0);
+}
+BListItem* BListView::LastItem() const
+{
+    return ItemAt(CountItems() - 1);
+}
+
+int32 BListView::IndexOf(const BListItem* item) const
+{
     auto found = std::find(fItems.begin(), fItems.end(), item);
     return found == fItems.end() ? -1 : (int32)(found - fItems.begin());
 }
 
-int32 BListView::IndexOf(BPoint point) const {
+int32 BListView::IndexOf(BPoint point) const
+{
     if (point.y < 0 || point.y >= fTops.back())
         return -1;
     auto after = std::upper_bound(fTops.begin(), fTops.end(), point.y);
     return (int32)(after - fTops.begin()) - 1;
 }
 
-bool BListView::HasItem(const BListItem* item) const { return IndexOf(item) >= 0; }
+bool BListView::HasItem(const BListItem* item) const
+{
+    return IndexOf(item) >= 0;
+}
 
-void BListView::SortItems(int (*compare)(const void*, const void*)) {
+void BListView::SortItems(int (*compare)(const void*, const void*))
+{
     std::stable_sort(fItems.begin(), fItems.end(),
                      [compare](BListItem* a, BListItem* b) { return compare(&a, &b) < 0; });
     fAnchor = fLastClicked = -1;
@@ -115,20 +148,23 @@ void BListView::SortItems(int (*compare)(const void*, const void*)) {
     Invalidate();
 }
 
-BRect BListView::ItemFrame(int32 index) {
+BRect BListView::ItemFrame(int32 index)
+{
     if (index < 0 || index >= CountItems())
         return BRect();
     BRect bounds = Bounds();
     return BRect(bounds.left, fTops[index], bounds.right, fTops[index + 1] - 1);
 }
 
-void BListView::InvalidateItem(int32 index) {
+void BListView::InvalidateItem(int32 index)
+{
     BRect frame = ItemFrame(index);
     if (frame.IsValid())
         Invalidate(frame);
 }
 
-void BListView::UpdateItemHeights(int32 from) {
+void BListView::UpdateItemHeights(int32 from)
+{
     fTops.resize(fItems.size() + 1);
     if (from <= 0) {
         fTops[0] = 0;
@@ -138,14 +174,19 @@ void BListView::UpdateItemHeights(int32 from) {
         fTops[i + 1] = fTops[i] + std::fmax(1, std::ceil(fItems[i]->Height()));
 }
 
-float BListView::DataHeight() const { return fTops.back(); }
+float BListView::DataHeight() const
+{
+    return fTops.back();
+}
 
-int32 BListView::PageSize() const {
+int32 BListView::PageSize() const
+{
     float row = fItems.empty() ? 16 : std::fmax(1, fItems[0]->Height());
     return std::max<int32>(1, (int32)((Bounds().Height() + 1) / row) - 1);
 }
 
-void BListView::UpdateScrollBars() {
+void BListView::UpdateScrollBars()
+{
     BRect bounds = Bounds();
     if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
         float visible = bounds.Height() + 1;
@@ -166,7 +207,8 @@ void BListView::UpdateScrollBars() {
     }
 }
 
-void BListView::ScrollToItem(int32 index) {
+void BListView::ScrollToItem(int32 index)
+{
     BRect frame = ItemFrame(index);
     if (!frame.IsValid())
         return;
@@ -177,24 +219,44 @@ void BListView::ScrollToItem(int32 index) {
         ScrollTo(BPoint(visible.left, std::fmax(0, frame.bottom - visible.Height())));
 }
 
-void BListView::ScrollToSelection() { ScrollToItem(CurrentSelection(0)); }
+void BListView::ScrollToSelection()
+{
+    ScrollToItem(CurrentSelection(0));
+}
 
 // --- messages -------------------------------------------------------------------
 
-void BListView::SetSelectionMessage(BMessage* message) {
+void BListView::SetSelectionMessage(BMessage* message)
+{
     if (message == fSelectionMessage)
         return;
     delete fSelectionMessage;
     fSelectionMessage = message;
 }
 
-void BListView::SetInvocationMessage(BMessage* message) { SetMessage(message); }
-BMessage* BListView::SelectionMessage() const { return fSelectionMessage; }
-uint32 BListView::SelectionCommand() const { return fSelectionMessage ? fSelectionMessage->what : 0; }
-BMessage* BListView::InvocationMessage() const { return Message(); }
-uint32 BListView::InvocationCommand() const { return Command(); }
+void BListView::SetInvocationMessage(BMessage* message)
+{
+    SetMessage(message);
+}
+BMessage* BListView::SelectionMessage() const
+{
+    return fSelectionMessage;
+}
+uint32 BListView::SelectionCommand() const
+{
+    return fSelectionMessage ? fSelectionMessage->what : 0;
+}
+BMessage* BListView::InvocationMessage() const
+{
+    return Message();
+}
+uint32 BListView::InvocationCommand() const
+{
+    return Command();
+}
 
-status_t BListView::Invoke(BMessage* message) {
+status_t BListView::Invoke(BMessage* message)
+{
     BMessage copy;
     if (!make_invocation(message, Message(), this, &copy))
         return B_BAD_VALUE;
@@ -208,7 +270,8 @@ void BListView::SelectionChanged() {}
 
 // --- selection ------------------------------------------------------------------
 
-void BListView::SetListType(list_view_type type) {
+void BListView::SetListType(list_view_type type)
+{
     if (type == fType)
         return;
     fType = type;
@@ -216,16 +279,21 @@ void BListView::SetListType(list_view_type type) {
         Select(CurrentSelection(0));
 }
 
-list_view_type BListView::ListType() const { return fType; }
+list_view_type BListView::ListType() const
+{
+    return fType;
+}
 
-std::vector<bool> BListView::SelectionFlags() const {
+std::vector<bool> BListView::SelectionFlags() const
+{
     std::vector<bool> flags(fItems.size());
     for (size_t i = 0; i < fItems.size(); i++)
         flags[i] = fItems[i]->IsSelected();
     return flags;
 }
 
-void BListView::ApplySelection(const std::vector<bool>& selected) {
+void BListView::ApplySelection(const std::vector<bool>& selected)
+{
     bool changed = false;
     for (size_t i = 0; i < fItems.size(); i++) {
         if (fItems[i]->IsSelected() == selected[i])
@@ -244,17 +312,19 @@ void BListView::ApplySelection(const std::vector<bool>& selected) {
         InvokeNotify(fSelectionMessage, B_CONTROL_MODIFIED);
 }
 
-void BListView::Select(int32 index, bool extend) {
+void BListView::Select(int32 index, bool extend)
+{
     if (index < 0 || index >= CountItems())
         return;
-    std::vector<bool> flags = extend && fType == B_MULTIPLE_SELECTION_LIST ? SelectionFlags()
-                                                                           : std::vector<bool>(fItems.size());
+    std::vector<bool> flags =
+        extend && fType == B_MULTIPLE_SELECTION_LIST ? SelectionFlags() : std::vector<bool>(fItems.size());
     flags[index] = true;
     fAnchor = index;
     ApplySelection(flags);
 }
 
-void BListView::Select(int32 from, int32 to, bool extend) {
+void BListView::Select(int32 from, int32 to, bool extend)
+{
     if (from > to)
         std::swap(from, to);
     from = std::max<int32>(from, 0);
@@ -271,12 +341,14 @@ void BListView::Select(int32 from, int32 to, bool extend) {
     ApplySelection(flags);
 }
 
-bool BListView::IsItemSelected(int32 index) const {
+bool BListView::IsItemSelected(int32 index) const
+{
     BListItem* item = ItemAt(index);
     return item && item->IsSelected();
 }
 
-int32 BListView::CurrentSelection(int32 index) const {
+int32 BListView::CurrentSelection(int32 index) const
+{
     if (index < 0)
         return -1;
     for (int32 i = 0; i < CountItems(); i++)
@@ -285,9 +357,13 @@ int32 BListView::CurrentSelection(int32 index) const {
     return -1;
 }
 
-void BListView::DeselectAll() { ApplySelection(std::vector<bool>(fItems.size())); }
+void BListView::DeselectAll()
+{
+    ApplySelection(std::vector<bool>(fItems.size()));
+}
 
-void BListView::DeselectExcept(int32 exceptFrom, int32 exceptTo) {
+void BListView::DeselectExcept(int32 exceptFrom, int32 exceptTo)
+{
     std::vector<bool> flags = SelectionFlags();
     for (int32 i = 0; i < CountItems(); i++)
         if (i < exceptFrom || i > exceptTo)
@@ -295,7 +371,8 @@ void BListView::DeselectExcept(int32 exceptFrom, int32 exceptTo) {
     ApplySelection(flags);
 }
 
-void BListView::Deselect(int32 index) {
+void BListView::Deselect(int32 index)
+{
     if (!IsItemSelected(index))
         return;
     std::vector<bool> flags = SelectionFlags();
@@ -305,10 +382,11 @@ void BListView::Deselect(int32 index) {
 
 // --- input ------------------------------------------------------------------------
 
-void BListView::MouseDown(BPoint where) {
+void BListView::MouseDown(BPoint where)
+{
     if ((Flags() & B_NAVIGABLE) && !IsFocus())
         MakeFocus(true);
-    BMessage* message = Window() ? Window()->CurrentMessage() : NULL;
+    BMessage* message = Window() ? Window()->CurrentMessage() : nullptr;
     uint32 held = message ? (uint32)message->FindInt32("modifiers") : 0;
     int32 clicks = message ? message->FindInt32("clicks") : 1;
     int32 index = IndexOf(where);
@@ -321,7 +399,8 @@ void BListView::MouseDown(BPoint where) {
     fTrackingMouse = fType == B_SINGLE_SELECTION_LIST;
 }
 
-void BListView::ClickItem(int32 index, uint32 held, int32 clicks) {
+void BListView::ClickItem(int32 index, uint32 held, int32 clicks)
+{
     bool doubleClick = clicks >= 2 && index == fLastClicked;
     fLastClicked = index;
     if (fType == B_MULTIPLE_SELECTION_LIST && (held & B_COMMAND_KEY)) {
@@ -341,7 +420,8 @@ void BListView::ClickItem(int32 index, uint32 held, int32 clicks) {
         Invoke();
 }
 
-void BListView::MouseMoved(BPoint where, uint32, const BMessage*) {
+void BListView::MouseMoved(BPoint where, uint32, const BMessage*)
+{
     if (!fTrackingMouse || fItems.empty())
         return;
     BRect visible = Bounds();
@@ -358,9 +438,13 @@ void BListView::MouseMoved(BPoint where, uint32, const BMessage*) {
     }
 }
 
-void BListView::MouseUp(BPoint) { fTrackingMouse = false; }
+void BListView::MouseUp(BPoint)
+{
+    fTrackingMouse = false;
+}
 
-void BListView::MoveSelectionTo(int32 index, bool extend) {
+void BListView::MoveSelectionTo(int32 index, bool extend)
+{
     if (fItems.empty())
         return;
     index = std::max<int32>(0, std::min<int32>(index, CountItems() - 1));
@@ -376,32 +460,48 @@ void BListView::MoveSelectionTo(int32 index, bool extend) {
     ScrollToItem(index);
 }
 
-void BListView::KeyDown(const char* bytes, int32 numBytes) {
+void BListView::KeyDown(const char* bytes, int32 numBytes)
+{
     if (numBytes <= 0) {
         BView::KeyDown(bytes, numBytes);
         return;
     }
-    BMessage* message = Window() ? Window()->CurrentMessage() : NULL;
+    BMessage* message = Window() ? Window()->CurrentMessage() : nullptr;
     bool shift = message && (message->FindInt32("modifiers") & B_SHIFT_KEY);
     // Keys move from the item they last moved to; a Shift range keeps its anchor.
     int32 current = IsItemSelected(fLastClicked) ? fLastClicked : CurrentSelection(0);
     int32 last = CountItems() - 1;
     switch (bytes[0]) {
-        case B_UP_ARROW: MoveSelectionTo(current < 0 ? last : current - 1, shift); return;
-        case B_DOWN_ARROW: MoveSelectionTo(current < 0 ? 0 : current + 1, shift); return;
-        case B_PAGE_UP: MoveSelectionTo(current < 0 ? 0 : current - PageSize(), shift); return;
-        case B_PAGE_DOWN: MoveSelectionTo(current < 0 ? 0 : current + PageSize(), shift); return;
-        case B_HOME: MoveSelectionTo(0, shift); return;
-        case B_END: MoveSelectionTo(last, shift); return;
+        case B_UP_ARROW:
+            MoveSelectionTo(current < 0 ? last : current - 1, shift);
+            return;
+        case B_DOWN_ARROW:
+            MoveSelectionTo(current < 0 ? 0 : current + 1, shift);
+            return;
+        case B_PAGE_UP:
+            MoveSelectionTo(current < 0 ? 0 : current - PageSize(), shift);
+            return;
+        case B_PAGE_DOWN:
+            MoveSelectionTo(current < 0 ? 0 : current + PageSize(), shift);
+            return;
+        case B_HOME:
+            MoveSelectionTo(0, shift);
+            return;
+        case B_END:
+            MoveSelectionTo(last, shift);
+            return;
         case B_ENTER:
             if (CurrentSelection(0) >= 0)
                 Invoke();
             return;
-        default: BView::KeyDown(bytes, numBytes); return;
+        default:
+            BView::KeyDown(bytes, numBytes);
+            return;
     }
 }
 
-void BListView::MakeFocus(bool focus) {
+void BListView::MakeFocus(bool focus)
+{
     BView::MakeFocus(focus);
     if (BScrollView* scroller = dynamic_cast<BScrollView*>(Parent()))
         scroller->SetBorderHighlighted(IsFocus());
@@ -412,7 +512,8 @@ void BListView::MakeFocus(bool focus) {
 
 // --- frame -------------------------------------------------------------------------
 
-void BListView::AttachedToWindow() {
+void BListView::AttachedToWindow()
+{
     if (!Messenger().IsValid())
         SetTarget(Window());
     BFont font;
@@ -424,12 +525,14 @@ void BListView::AttachedToWindow() {
     BView::AttachedToWindow();
 }
 
-void BListView::FrameResized(float, float) {
+void BListView::FrameResized(float, float)
+{
     UpdateScrollBars();
     Invalidate();
 }
 
-void BListView::SetFont(const BFont* font, uint32 mask) {
+void BListView::SetFont(const BFont* font, uint32 mask)
+{
     BView::SetFont(font, mask);
     BFont now;
     GetFont(&now);
@@ -440,7 +543,8 @@ void BListView::SetFont(const BFont* font, uint32 mask) {
     Invalidate();
 }
 
-void BListView::Draw(BRect updateRect) {
+void BListView::Draw(BRect updateRect)
+{
     int32 first = IndexOf(BPoint(0, std::fmax(0, updateRect.top)));
     if (first < 0)
         return;

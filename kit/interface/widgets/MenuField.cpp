@@ -13,9 +13,9 @@
 namespace {
 
 const float kLabelGap = 8;
-const float kArrowRoom = 18;    // at the button's right, for the arrow
+const float kArrowRoom = 18;  // at the button's right, for the arrow
 const float kTextInset = 6;
-const float kPadding = 8;       // above and below the text in the button, together
+const float kPadding = 8;  // above and below the text in the button, together
 const uint32 kMenuClosed = '_mfc';
 
 }  // namespace
@@ -24,28 +24,26 @@ const uint32 kMenuClosed = '_mfc';
 struct BMenuField::Opening {
     std::unique_ptr<kit::MenuTracker> tracker;
     std::thread thread;
-    BMenuItem* chosen = NULL;
+    BMenuItem* chosen = nullptr;
 };
 
-BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu, uint32 resizingMode,
-                       uint32 flags)
-    : BView(frame, name, resizingMode, flags),
-      fMenu(menu),
-      fLabel(label ? label : ""),
-      fDivider(0),
-      fEnabled(true) {
+BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu, uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags), fMenu(menu), fLabel(label ? label : ""), fDivider(0), fEnabled(true)
+{
     SetViewColor(kit::look::Panel());
     SetLowColor(kit::look::Panel());
     if (!fLabel.empty())
         fDivider = std::ceil(StringWidth(fLabel.c_str())) + kLabelGap;
 }
 
-BMenuField::~BMenuField() {
+BMenuField::~BMenuField()
+{
     EndOpening();
     delete fMenu;
 }
 
-void BMenuField::EndOpening() {
+void BMenuField::EndOpening()
+{
     if (!fOpening)
         return;
     fOpening->tracker->Cancel();
@@ -54,7 +52,8 @@ void BMenuField::EndOpening() {
     fOpening.reset();
 }
 
-void BMenuField::AttachedToWindow() {
+void BMenuField::AttachedToWindow()
+{
     if (BView* parent = Parent()) {
         SetViewColor(parent->ViewColor());
         SetLowColor(parent->ViewColor());
@@ -62,16 +61,24 @@ void BMenuField::AttachedToWindow() {
     BView::AttachedToWindow();
 }
 
-BMenu* BMenuField::Menu() const { return fMenu; }
+BMenu* BMenuField::Menu() const
+{
+    return fMenu;
+}
 
-void BMenuField::SetLabel(const char* label) {
+void BMenuField::SetLabel(const char* label)
+{
     fLabel = label ? label : "";
     Invalidate();
 }
 
-const char* BMenuField::Label() const { return fLabel.c_str(); }
+const char* BMenuField::Label() const
+{
+    return fLabel.c_str();
+}
 
-void BMenuField::SetEnabled(bool enabled) {
+void BMenuField::SetEnabled(bool enabled)
+{
     if (enabled == fEnabled)
         return;
     fEnabled = enabled;
@@ -81,16 +88,24 @@ void BMenuField::SetEnabled(bool enabled) {
     Invalidate();
 }
 
-bool BMenuField::IsEnabled() const { return fEnabled; }
+bool BMenuField::IsEnabled() const
+{
+    return fEnabled;
+}
 
-void BMenuField::SetDivider(float xCoordinate) {
+void BMenuField::SetDivider(float xCoordinate)
+{
     fDivider = std::fmax(0, xCoordinate);
     Invalidate();
 }
 
-float BMenuField::Divider() const { return fDivider; }
+float BMenuField::Divider() const
+{
+    return fDivider;
+}
 
-const char* BMenuField::ChoiceLabel() const {
+const char* BMenuField::ChoiceLabel() const
+{
     if (!fMenu)
         return "";
     if (BMenuItem* marked = fMenu->FindMarked())
@@ -98,14 +113,16 @@ const char* BMenuField::ChoiceLabel() const {
     return fMenu->Name() ? fMenu->Name() : "";
 }
 
-BRect BMenuField::ButtonFrame() const {
+BRect BMenuField::ButtonFrame() const
+{
     BRect bounds = Bounds();
     float height = std::fmin(bounds.Height(), kit::look::LineHeight(this) + kPadding);
     float top = bounds.top + std::floor((bounds.Height() - height) / 2);
     return BRect(bounds.left + fDivider, top, bounds.right, top + height);
 }
 
-void BMenuField::GetPreferredSize(float* width, float* height) {
+void BMenuField::GetPreferredSize(float* width, float* height)
+{
     float widest = 0;
     for (int32 i = 0; fMenu && i < fMenu->CountItems(); i++)
         widest = std::fmax(widest, std::ceil(StringWidth(fMenu->ItemAt(i)->Label())));
@@ -115,13 +132,15 @@ void BMenuField::GetPreferredSize(float* width, float* height) {
         *height = kit::look::LineHeight(this) + kPadding;
 }
 
-void BMenuField::ResizeToPreferred() {
+void BMenuField::ResizeToPreferred()
+{
     float width, height;
     GetPreferredSize(&width, &height);
     ResizeTo(width, height);
 }
 
-void BMenuField::Draw(BRect) {
+void BMenuField::Draw(BRect)
+{
     BRect button = ButtonFrame();
     float baseline = kit::look::CenteredBaseline(this, button);
     rgb_color text = fEnabled ? kit::look::Text() : kit::look::DisabledText();
@@ -140,26 +159,29 @@ void BMenuField::Draw(BRect) {
     ConstrainClippingRegion(&clip);
     SetHighColor(text);
     DrawString(ChoiceLabel(), BPoint(button.left + kTextInset, baseline));
-    ConstrainClippingRegion(NULL);
+    ConstrainClippingRegion(nullptr);
     float middle = std::floor((button.top + button.bottom) / 2);
     BRect arrow(button.right - kArrowRoom + 4, middle - 4, button.right - 6, middle + 4);
     kit::look::DrawArrow(this, arrow, kit::look::kArrowDown, text);
 }
 
-void BMenuField::MakeFocus(bool focus) {
+void BMenuField::MakeFocus(bool focus)
+{
     if (focus && !fEnabled)
         return;
     BView::MakeFocus(focus);
     Invalidate();
 }
 
-void BMenuField::MouseDown(BPoint where) {
+void BMenuField::MouseDown(BPoint where)
+{
     if (!fEnabled || !ButtonFrame().Contains(where))
         return;
     OpenMenu();
 }
 
-void BMenuField::KeyDown(const char* bytes, int32 numBytes) {
+void BMenuField::KeyDown(const char* bytes, int32 numBytes)
+{
     if (numBytes > 0 && fEnabled && (bytes[0] == B_SPACE || bytes[0] == B_DOWN_ARROW)) {
         OpenMenu();
         return;
@@ -167,7 +189,8 @@ void BMenuField::KeyDown(const char* bytes, int32 numBytes) {
     BView::KeyDown(bytes, numBytes);
 }
 
-void BMenuField::MessageReceived(BMessage* message) {
+void BMenuField::MessageReceived(BMessage* message)
+{
     if (message->what == kMenuClosed && fOpening) {
         // The choice is marked and sent here, on the window's thread, so that its
         // receiver finds the new mark.
@@ -185,7 +208,8 @@ void BMenuField::MessageReceived(BMessage* message) {
 
 // The menu opens below the button; items without a target of their own send to
 // this window.
-void BMenuField::OpenMenu() {
+void BMenuField::OpenMenu()
+{
     if (!fMenu || !Window() || fOpening)
         return;
     for (int32 i = 0; i < fMenu->CountItems(); i++) {
@@ -207,7 +231,7 @@ void BMenuField::OpenMenu() {
     Opening* running = opening.get();
     BMessenger field(this);
     opening->thread = std::thread([running, field] {
-        rename_thread(find_thread(NULL), "menu field menu");
+        rename_thread(find_thread(nullptr), "menu field menu");
         running->chosen = running->tracker->Run();
         field.SendMessage(kMenuClosed);
     });

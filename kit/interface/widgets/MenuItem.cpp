@@ -29,47 +29,59 @@ const ModifierName kModifierNames[] = {
 }  // namespace
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
-    : BInvoker(message, NULL, NULL),
+    : BInvoker(message, nullptr, nullptr),
       fLabel(label ? label : ""),
-      fSubmenu(NULL),
-      fMenu(NULL),
+      fSubmenu(nullptr),
+      fMenu(nullptr),
       fShortcut(shortcut),
       fModifiers(shortcut ? (modifiers | B_COMMAND_KEY) : 0),
       fMarked(false),
       fEnabled(true),
-      fSelected(false) {}
+      fSelected(false)
+{
+}
 
 BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
-    : BInvoker(message, NULL, NULL),
+    : BInvoker(message, nullptr, nullptr),
       fLabel(submenu && submenu->Name() ? submenu->Name() : ""),
       fSubmenu(submenu),
-      fMenu(NULL),
+      fMenu(nullptr),
       fShortcut(0),
       fModifiers(0),
       fMarked(false),
       fEnabled(true),
-      fSelected(false) {
+      fSelected(false)
+{
     if (fSubmenu)
         fSubmenu->fSuperitem = this;
 }
 
-BMenuItem::~BMenuItem() {
+BMenuItem::~BMenuItem()
+{
     if (fMenu)
         fMenu->RemoveItem(this);
     delete fSubmenu;
 }
 
-void BMenuItem::SetMenu(BMenu* menu) { fMenu = menu; }
+void BMenuItem::SetMenu(BMenu* menu)
+{
+    fMenu = menu;
+}
 
-void BMenuItem::SetLabel(const char* label) {
+void BMenuItem::SetLabel(const char* label)
+{
     fLabel = label ? label : "";
     if (fMenu)
         fMenu->ItemChanged(this);
 }
 
-const char* BMenuItem::Label() const { return fLabel.c_str(); }
+const char* BMenuItem::Label() const
+{
+    return fLabel.c_str();
+}
 
-void BMenuItem::SetEnabled(bool enabled) {
+void BMenuItem::SetEnabled(bool enabled)
+{
     if (enabled == fEnabled)
         return;
     fEnabled = enabled;
@@ -77,7 +89,8 @@ void BMenuItem::SetEnabled(bool enabled) {
         fMenu->ItemChanged(this);
 }
 
-bool BMenuItem::IsEnabled() const {
+bool BMenuItem::IsEnabled() const
+{
     if (!fEnabled)
         return false;
     if (fSubmenu && !fSubmenu->IsEnabled())
@@ -85,7 +98,8 @@ bool BMenuItem::IsEnabled() const {
     return true;
 }
 
-void BMenuItem::SetMarked(bool marked) {
+void BMenuItem::SetMarked(bool marked)
+{
     if (marked == fMarked)
         return;
     fMarked = marked;
@@ -93,22 +107,28 @@ void BMenuItem::SetMarked(bool marked) {
         fMenu->ItemChanged(this);
 }
 
-bool BMenuItem::IsMarked() const { return fMarked; }
+bool BMenuItem::IsMarked() const
+{
+    return fMarked;
+}
 
-void BMenuItem::SetShortcut(char shortcut, uint32 modifiers) {
+void BMenuItem::SetShortcut(char shortcut, uint32 modifiers)
+{
     fShortcut = shortcut;
     fModifiers = shortcut ? (modifiers | B_COMMAND_KEY) : 0;
     if (fMenu)
         fMenu->ItemChanged(this);
 }
 
-char BMenuItem::Shortcut(uint32* modifiers) const {
+char BMenuItem::Shortcut(uint32* modifiers) const
+{
     if (modifiers)
         *modifiers = fModifiers;
     return fShortcut;
 }
 
-std::string BMenuItem::ShortcutText() const {
+std::string BMenuItem::ShortcutText() const
+{
     if (!fShortcut)
         return "";
     std::string text = "Ctrl+";
@@ -119,14 +139,30 @@ std::string BMenuItem::ShortcutText() const {
     return text;
 }
 
-BMenu* BMenuItem::Submenu() const { return fSubmenu; }
-BMenu* BMenuItem::Menu() const { return fMenu; }
-BRect BMenuItem::Frame() const { return fFrame; }
-bool BMenuItem::IsSelected() const { return fSelected; }
+BMenu* BMenuItem::Submenu() const
+{
+    return fSubmenu;
+}
+BMenu* BMenuItem::Menu() const
+{
+    return fMenu;
+}
+BRect BMenuItem::Frame() const
+{
+    return fFrame;
+}
+bool BMenuItem::IsSelected() const
+{
+    return fSelected;
+}
 
-BPoint BMenuItem::ContentLocation() const { return BPoint(fFrame.left + kMarkColumn, fFrame.top); }
+BPoint BMenuItem::ContentLocation() const
+{
+    return BPoint(fFrame.left + kMarkColumn, fFrame.top);
+}
 
-status_t BMenuItem::Invoke(BMessage* message) {
+status_t BMenuItem::Invoke(BMessage* message)
+{
     BMessage copy;
     if (!make_invocation(message, Message(), this, &copy))
         return B_BAD_VALUE;
@@ -134,7 +170,8 @@ status_t BMenuItem::Invoke(BMessage* message) {
     return BInvoker::Invoke(&copy);
 }
 
-void BMenuItem::GetContentSize(float* width, float* height) {
+void BMenuItem::GetContentSize(float* width, float* height)
+{
     float w = 0, h = 16;
     if (fMenu) {
         w = std::ceil(fMenu->StringWidth(fLabel.c_str()));
@@ -146,12 +183,14 @@ void BMenuItem::GetContentSize(float* width, float* height) {
         *height = h;
 }
 
-void BMenuItem::Highlight(bool highlighted) {
+void BMenuItem::Highlight(bool highlighted)
+{
     fSelected = highlighted;
     Draw();
 }
 
-void BMenuItem::Draw() {
+void BMenuItem::Draw()
+{
     if (!fMenu)
         return;
     bool selected = fSelected && IsEnabled();
@@ -173,7 +212,8 @@ void BMenuItem::Draw() {
     }
 }
 
-void BMenuItem::DrawContent() {
+void BMenuItem::DrawContent()
+{
     bool selected = fSelected && IsEnabled();
     fMenu->SetHighColor(IsEnabled() ? ui_color(selected ? B_MENU_SELECTED_ITEM_TEXT_COLOR : B_MENU_ITEM_TEXT_COLOR)
                                     : kit::look::DisabledText());
@@ -181,14 +221,16 @@ void BMenuItem::DrawContent() {
     fMenu->DrawString(fLabel.c_str(), BPoint(where.x, kit::look::CenteredBaseline(fMenu, fFrame)));
 }
 
-void BMenuItem::DrawMark(BRect frame, rgb_color color) {
+void BMenuItem::DrawMark(BRect frame, rgb_color color)
+{
     float size = 9;
     float top = std::floor(frame.top + (frame.Height() - size) / 2);
     BRect box(frame.left + 6, top, frame.left + 6 + size, top + size);
     kit::look::DrawCheckMark(fMenu, box, color);
 }
 
-void BMenuItem::DrawSubmenuArrow(BRect frame, rgb_color color) {
+void BMenuItem::DrawSubmenuArrow(BRect frame, rgb_color color)
+{
     float middle = std::floor((frame.top + frame.bottom) / 2);
     BRect box(frame.right - kRightPadding - 7, middle - 4, frame.right - kRightPadding, middle + 4);
     kit::look::DrawArrow(fMenu, box, kit::look::kArrowRight, color);
@@ -196,20 +238,25 @@ void BMenuItem::DrawSubmenuArrow(BRect frame, rgb_color color) {
 
 // --- BSeparatorItem -------------------------------------------------------------
 
-BSeparatorItem::BSeparatorItem() : BMenuItem("", NULL) { fEnabled = false; }
+BSeparatorItem::BSeparatorItem() : BMenuItem("", nullptr)
+{
+    fEnabled = false;
+}
 
 BSeparatorItem::~BSeparatorItem() {}
 
 void BSeparatorItem::SetEnabled(bool) {}
 
-void BSeparatorItem::GetContentSize(float* width, float* height) {
+void BSeparatorItem::GetContentSize(float* width, float* height)
+{
     if (width)
         *width = 0;
     if (height)
         *height = kSeparatorHeight;
 }
 
-void BSeparatorItem::Draw() {
+void BSeparatorItem::Draw()
+{
     BMenu* menu = Menu();
     if (!menu)
         return;

@@ -28,12 +28,16 @@ const bigtime_t kSubmenuGrace = 500000;
 
 MenuTracker::MenuTracker(BMenu* root, const MenuTrackOptions& options) : fRoot(root), fOptions(options) {}
 
-MenuTracker::~MenuTracker() { CloseLevelsFrom(0); }
+MenuTracker::~MenuTracker()
+{
+    CloseLevelsFrom(0);
+}
 
 // --- opening and closing -------------------------------------------------------
 
-bool MenuTracker::Open() {
-    if (!fRoot->IsEnabled() || fRoot->fTracker != NULL)
+bool MenuTracker::Open()
+{
+    if (!fRoot->IsEnabled() || fRoot->fTracker != nullptr)
         return false;
     uint32 buttons = 0;
     DisplayServer::Default().CallQueryPointer(&fPointer, &buttons);
@@ -44,7 +48,7 @@ bool MenuTracker::Open() {
         return false;
     fFirstRelease = fOpenedWithButton;
     fLastEvent = system_time();
-    OpenLevel(fRoot, fOptions.where, NULL);
+    OpenLevel(fRoot, fOptions.where, nullptr);
     std::lock_guard<std::mutex> lock(fStateLock);
     fRunning = true;
     return true;
@@ -52,7 +56,8 @@ bool MenuTracker::Open() {
 
 // Places the menu at `where`, kept on the screen; a submenu that does not fit to
 // the right of its parent (`besides`) opens to its left.
-void MenuTracker::OpenLevel(BMenu* menu, BPoint where, const BRect* besides) {
+void MenuTracker::OpenLevel(BMenu* menu, BPoint where, const BRect* besides)
+{
     menu->LayoutItems();
     BRect frame = menu->LaidOutFrame().OffsetToCopy(where);
     BRect screen = BScreen().Frame();
@@ -83,7 +88,8 @@ void MenuTracker::OpenLevel(BMenu* menu, BPoint where, const BRect* besides) {
     fLevels.push_back({menu, window, BMessenger(window), frame});
 }
 
-void MenuTracker::OpenSubmenu(int32 level, int32 index) {
+void MenuTracker::OpenSubmenu(int32 level, int32 index)
+{
     BMenuItem* item = fLevels[level].menu->ItemAt(index);
     if (!item || !item->Submenu() || !item->IsEnabled())
         return;
@@ -93,7 +99,8 @@ void MenuTracker::OpenSubmenu(int32 level, int32 index) {
     OpenLevel(item->Submenu(), where, &parent);
 }
 
-void MenuTracker::CloseLevelsFrom(int32 level) {
+void MenuTracker::CloseLevelsFrom(int32 level)
+{
     while ((int32)fLevels.size() > level && !fLevels.empty()) {
         Level closing = fLevels.back();
         fLevels.pop_back();
@@ -101,14 +108,15 @@ void MenuTracker::CloseLevelsFrom(int32 level) {
             closing.window->ReleaseMenu();
             closing.window->Quit();
         }
-        closing.menu->fTracker = NULL;
+        closing.menu->fTracker = nullptr;
         closing.menu->fHighlighted = -1;
         for (int32 i = 0; i < closing.menu->CountItems(); i++)
             closing.menu->ItemAt(i)->fSelected = false;
     }
 }
 
-void MenuTracker::Finish() {
+void MenuTracker::Finish()
+{
     CloseLevelsFrom(0);
     std::lock_guard<std::mutex> lock(fStateLock);
     fRunning = false;
@@ -116,10 +124,11 @@ void MenuTracker::Finish() {
     fFinishedSignal.notify_all();
 }
 
-void MenuTracker::Cancel() {
+void MenuTracker::Cancel()
+{
     fCancelled = true;
     Post(new BMessage(kCancel));
-    if (find_thread(NULL) == fTrackingThread) {
+    if (find_thread(nullptr) == fTrackingThread) {
         fDone = true;
         return;
     }
@@ -129,7 +138,8 @@ void MenuTracker::Cancel() {
 
 // --- the loop ------------------------------------------------------------------
 
-void MenuTracker::Post(BMessage* message) {
+void MenuTracker::Post(BMessage* message)
+{
     {
         std::lock_guard<std::mutex> lock(fQueueLock);
         fQueue.emplace_back(message);
@@ -137,7 +147,8 @@ void MenuTracker::Post(BMessage* message) {
     fQueued.notify_one();
 }
 
-std::unique_ptr<BMessage> MenuTracker::NextMessage(bigtime_t timeout) {
+std::unique_ptr<BMessage> MenuTracker::NextMessage(bigtime_t timeout)
+{
     std::unique_lock<std::mutex> lock(fQueueLock);
     fQueued.wait_for(lock, std::chrono::microseconds(timeout), [this] { return !fQueue.empty(); });
     if (fQueue.empty())
@@ -147,8 +158,9 @@ std::unique_ptr<BMessage> MenuTracker::NextMessage(bigtime_t timeout) {
     return message;
 }
 
-BMenuItem* MenuTracker::Run() {
-    fTrackingThread = find_thread(NULL);
+BMenuItem* MenuTracker::Run()
+{
+    fTrackingThread = find_thread(nullptr);
     while (!fDone && !fCancelled && !fLevels.empty()) {
         std::unique_ptr<BMessage> message = NextMessage(kPollInterval);
         if (fCancelled)
@@ -161,12 +173,13 @@ BMenuItem* MenuTracker::Run() {
         }
     }
     if (fCancelled)
-        fChosen = NULL;
+        fChosen = nullptr;
     Finish();
     return fChosen;
 }
 
-void MenuTracker::Deliver(BMenuItem* item) {
+void MenuTracker::Deliver(BMenuItem* item)
+{
     if (!item)
         return;
     item->Menu()->MarkChosen(item);
@@ -174,7 +187,8 @@ void MenuTracker::Deliver(BMenuItem* item) {
         item->Invoke();
 }
 
-void MenuTracker::CatchLostRelease() {
+void MenuTracker::CatchLostRelease()
+{
     if (!fOpenedWithButton || !fFirstRelease || system_time() - fLastEvent < kLostReleaseDelay)
         return;
     BPoint pointer;
@@ -184,7 +198,8 @@ void MenuTracker::CatchLostRelease() {
         Release(pointer);
 }
 
-void MenuTracker::Handle(BMessage* message) {
+void MenuTracker::Handle(BMessage* message)
+{
     BPoint screen;
     message->FindPoint("screen_where", &screen);
     uint32 buttons = (uint32)message->FindInt32("buttons");
@@ -219,7 +234,8 @@ void MenuTracker::Handle(BMessage* message) {
 
 // --- the pointer ----------------------------------------------------------------
 
-MenuTracker::Hit MenuTracker::HitTest(BPoint screen) const {
+MenuTracker::Hit MenuTracker::HitTest(BPoint screen) const
+{
     Hit hit;
     for (int32 level = (int32)fLevels.size() - 1; level >= 0; level--) {
         const Level& each = fLevels[level];
@@ -232,7 +248,8 @@ MenuTracker::Hit MenuTracker::HitTest(BPoint screen) const {
     return hit;
 }
 
-void MenuTracker::Highlight(int32 level, int32 index) {
+void MenuTracker::Highlight(int32 level, int32 index)
+{
     Level& each = fLevels[level];
     if (each.menu->HighlightedIndex() == index)
         return;
@@ -244,7 +261,8 @@ void MenuTracker::Highlight(int32 level, int32 index) {
 
 // The toolkit also reports the pointer where it has not moved (a window opening
 // under it), and those reports highlight nothing.
-void MenuTracker::Moved(BPoint screen) {
+void MenuTracker::Moved(BPoint screen)
+{
     if (screen == fPointer)
         return;
     BPoint from = fPointer;
@@ -253,7 +271,8 @@ void MenuTracker::Moved(BPoint screen) {
 }
 
 // `patient` lets a submenu stay open while the pointer crosses another item toward it.
-void MenuTracker::Track(BPoint screen, BPoint from, bool patient) {
+void MenuTracker::Track(BPoint screen, BPoint from, bool patient)
+{
     fGraceEnd = 0;
     Hit hit = HitTest(screen);
     if (hit.level < 0) {
@@ -282,7 +301,8 @@ void MenuTracker::Track(BPoint screen, BPoint from, bool patient) {
 
 // Whether a move from `from` to `to` on a level goes toward the submenu open beside
 // it: `to` lies in the triangle between `from` and the submenu's near edge.
-bool MenuTracker::HeadsForSubmenu(int32 level, BPoint from, BPoint to) const {
+bool MenuTracker::HeadsForSubmenu(int32 level, BPoint from, BPoint to) const
+{
     const BRect& submenu = fLevels[level + 1].frame;
     float edge;
     if (from.x < submenu.left)
@@ -302,13 +322,15 @@ bool MenuTracker::HeadsForSubmenu(int32 level, BPoint from, BPoint to) const {
     return !(negative && positive);
 }
 
-void MenuTracker::ExpireSubmenuGrace() {
+void MenuTracker::ExpireSubmenuGrace()
+{
     if (fGraceEnd == 0 || system_time() < fGraceEnd)
         return;
     Track(fPointer, fPointer, false);
 }
 
-void MenuTracker::Press(BPoint screen) {
+void MenuTracker::Press(BPoint screen)
+{
     fFirstRelease = false;
     fEarlierPress = false;
     fPointer = screen;
@@ -319,7 +341,8 @@ void MenuTracker::Press(BPoint screen) {
     Track(screen, screen, false);
 }
 
-void MenuTracker::Release(BPoint screen) {
+void MenuTracker::Release(BPoint screen)
+{
     if (fEarlierPress) {
         fEarlierPress = false;
         return;
@@ -335,7 +358,7 @@ void MenuTracker::Release(BPoint screen) {
     if (hit.level >= 0) {
         Track(screen, screen, false);
         BMenu* menu = fLevels[hit.level].menu;
-        BMenuItem* item = menu->IsItemSelectable(hit.index) ? menu->ItemAt(hit.index) : NULL;
+        BMenuItem* item = menu->IsItemSelectable(hit.index) ? menu->ItemAt(hit.index) : nullptr;
         if (item && !item->Submenu())
             Choose(item);
         return;
@@ -346,7 +369,8 @@ void MenuTracker::Release(BPoint screen) {
 
 // --- the keyboard ------------------------------------------------------------------
 
-void MenuTracker::EnterSubmenu() {
+void MenuTracker::EnterSubmenu()
+{
     int32 level = (int32)fLevels.size() - 1;
     BMenu* menu = fLevels[level].menu;
     int32 index = menu->HighlightedIndex();
@@ -354,13 +378,14 @@ void MenuTracker::EnterSubmenu() {
     if (!item || !item->Submenu() || !item->IsEnabled())
         return;
     // The submenu may open under the resting pointer; where it rests is no choice.
-    DisplayServer::Default().CallQueryPointer(&fPointer, NULL);
+    DisplayServer::Default().CallQueryPointer(&fPointer, nullptr);
     OpenSubmenu(level, index);
     if ((int32)fLevels.size() > level + 1)
         Highlight(level + 1, fLevels[level + 1].menu->NextSelectable(-1, 1));
 }
 
-void MenuTracker::Key(const char* bytes, uint32 modifiers) {
+void MenuTracker::Key(const char* bytes, uint32 modifiers)
+{
     fFirstRelease = false;
     fGraceEnd = 0;
     fLastEvent = system_time();
@@ -368,17 +393,25 @@ void MenuTracker::Key(const char* bytes, uint32 modifiers) {
     BMenu* menu = fLevels[level].menu;
     int32 current = menu->HighlightedIndex();
     switch (bytes[0]) {
-        case B_DOWN_ARROW: Highlight(level, menu->NextSelectable(current, 1)); return;
-        case B_UP_ARROW: Highlight(level, menu->NextSelectable(current, -1)); return;
-        case B_RIGHT_ARROW: EnterSubmenu(); return;
+        case B_DOWN_ARROW:
+            Highlight(level, menu->NextSelectable(current, 1));
+            return;
+        case B_UP_ARROW:
+            Highlight(level, menu->NextSelectable(current, -1));
+            return;
+        case B_RIGHT_ARROW:
+            EnterSubmenu();
+            return;
         case B_LEFT_ARROW:
             if (level > 0)
                 CloseLevelsFrom(level);
             return;
-        case B_ESCAPE: fDone = true; return;
+        case B_ESCAPE:
+            fDone = true;
+            return;
         case B_ENTER:
         case B_SPACE: {
-            BMenuItem* item = menu->IsItemSelectable(current) ? menu->ItemAt(current) : NULL;
+            BMenuItem* item = menu->IsItemSelectable(current) ? menu->ItemAt(current) : nullptr;
             if (item && item->Submenu())
                 EnterSubmenu();
             else if (item)
@@ -391,15 +424,16 @@ void MenuTracker::Key(const char* bytes, uint32 modifiers) {
     for (int32 i = 0; i < menu->CountItems(); i++) {
         BMenuItem* item = menu->ItemAt(i);
         char shortcut = item->Shortcut();
-        if (shortcut && std::tolower((unsigned char)shortcut) == std::tolower((unsigned char)bytes[0]) &&
-            menu->IsItemSelectable(i) && !item->Submenu()) {
+        if (shortcut && std::tolower((unsigned char)shortcut) == std::tolower((unsigned char)bytes[0])
+            && menu->IsItemSelectable(i) && !item->Submenu()) {
             Choose(item);
             return;
         }
     }
 }
 
-void MenuTracker::Choose(BMenuItem* item) {
+void MenuTracker::Choose(BMenuItem* item)
+{
     fChosen = item;
     fDone = true;
 }

@@ -61,7 +61,7 @@ public:
     // false when the menu does not open (disabled, open already, or no button held
     // without openAnyway).
     bool Open();
-    // Tracks until the menu closes; the chosen item, or NULL.
+    // Tracks until the menu closes; the chosen item, or nullptr.
     BMenuItem* Run();
     // Marks the chosen item in a radio-mode menu and sends its message when the
     // options ask for it; on the thread that owns the menu when there is one.
@@ -123,9 +123,9 @@ private:
     bool fFirstRelease = false;
     bool fEarlierPress = false;  // the buttons held belong to a press on an earlier menu
     bigtime_t fLastEvent = 0;
-    BPoint fPointer;  // screen: where the tracker last knew the pointer
+    BPoint fPointer;          // screen: where the tracker last knew the pointer
     bigtime_t fGraceEnd = 0;  // while the pointer crosses another item toward a submenu
-    BMenuItem* fChosen = NULL;
+    BMenuItem* fChosen = nullptr;
 };
 
 }  // namespace kit

@@ -9,20 +9,26 @@ namespace kit {
 
 MenuWindow::MenuWindow(MenuTracker* tracker, BMenu* menu, BRect frame)
     : BWindow(frame, menu->Name() ? menu->Name() : "", B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
-              B_POPUP_WINDOW | B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
-                  B_AVOID_FOCUS),
+              B_POPUP_WINDOW | B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_AVOID_FOCUS),
       fTracker(tracker),
-      fMenu(menu) {}
-
-MenuWindow::~MenuWindow() { ReleaseMenu(); }
-
-void MenuWindow::ReleaseMenu() {
-    if (fMenu && fMenu->Window() == this)
-        RemoveChild(fMenu);
-    fMenu = NULL;
+      fMenu(menu)
+{
 }
 
-void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler) {
+MenuWindow::~MenuWindow()
+{
+    ReleaseMenu();
+}
+
+void MenuWindow::ReleaseMenu()
+{
+    if (fMenu && fMenu->Window() == this)
+        RemoveChild(fMenu);
+    fMenu = nullptr;
+}
+
+void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
     switch (message->what) {
         case B_MOUSE_DOWN:
         case B_MOUSE_UP:
@@ -46,7 +52,8 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler) {
 }
 
 // Only the application's quit asks a menu window to go: the menu closes with it.
-bool MenuWindow::QuitRequested() {
+bool MenuWindow::QuitRequested()
+{
     ReleaseMenu();
     fTracker->Post(new BMessage(MenuTracker::kWindowGone));
     return true;

@@ -15,12 +15,14 @@ struct BPopUpMenu::AsyncRun {
 };
 
 BPopUpMenu::BPopUpMenu(const char* title, bool radioMode, bool labelFromMarked, menu_layout layout)
-    : BMenu(title, layout), fAutoDestruct(false), fDestroying(false) {
+    : BMenu(title, layout), fAutoDestruct(false), fDestroying(false)
+{
     SetRadioMode(radioMode);
     SetLabelFromMarked(labelFromMarked);
 }
 
-BPopUpMenu::~BPopUpMenu() {
+BPopUpMenu::~BPopUpMenu()
+{
     fDestroying = true;
     if (!fAsync)
         return;
@@ -33,26 +35,34 @@ BPopUpMenu::~BPopUpMenu() {
     }
 }
 
-void BPopUpMenu::SetAsyncAutoDestruct(bool on) { fAutoDestruct = on; }
-bool BPopUpMenu::AsyncAutoDestruct() const { return fAutoDestruct; }
-
-BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, bool asynchronous) {
-    return Start(where, deliversMessage, openAnyway, NULL, asynchronous);
+void BPopUpMenu::SetAsyncAutoDestruct(bool on)
+{
+    fAutoDestruct = on;
+}
+bool BPopUpMenu::AsyncAutoDestruct() const
+{
+    return fAutoDestruct;
 }
 
-BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, BRect clickToOpen,
-                          bool asynchronous) {
+BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, bool asynchronous)
+{
+    return Start(where, deliversMessage, openAnyway, nullptr, asynchronous);
+}
+
+BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, BRect clickToOpen, bool asynchronous)
+{
     return Start(where, deliversMessage, openAnyway, &clickToOpen, asynchronous);
 }
 
-BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, BRect* clickToOpen,
-                          bool asynchronous) {
+BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, BRect* clickToOpen, bool asynchronous)
+{
     return Start(where, deliversMessage, openAnyway, clickToOpen, asynchronous);
 }
 
 // An earlier asynchronous opening whose menu has closed leaves its thread to be
 // joined; it has at most the chosen item's message left to send.
-void BPopUpMenu::FinishAsync() {
+void BPopUpMenu::FinishAsync()
+{
     if (fAsync && !IsOpen()) {
         if (fAsync->thread.joinable())
             fAsync->thread.join();
@@ -61,10 +71,11 @@ void BPopUpMenu::FinishAsync() {
 }
 
 BMenuItem* BPopUpMenu::Start(BPoint where, bool deliversMessage, bool openAnyway, const BRect* clickToOpen,
-                             bool asynchronous) {
+                             bool asynchronous)
+{
     FinishAsync();
     if (IsOpen() || fAsync)
-        return NULL;
+        return nullptr;
     kit::MenuTrackOptions options;
     options.where = where;
     options.deliversMessage = deliversMessage;
@@ -76,7 +87,7 @@ BMenuItem* BPopUpMenu::Start(BPoint where, bool deliversMessage, bool openAnyway
     if (!asynchronous) {
         kit::MenuTracker tracker(this, options);
         if (!tracker.Open())
-            return NULL;
+            return nullptr;
         BMenuItem* chosen = tracker.Run();
         tracker.Deliver(chosen);
         return chosen;
@@ -84,16 +95,16 @@ BMenuItem* BPopUpMenu::Start(BPoint where, bool deliversMessage, bool openAnyway
     std::unique_ptr<AsyncRun> run(new AsyncRun());
     run->tracker.reset(new kit::MenuTracker(this, options));
     if (!run->tracker->Open())
-        return NULL;
+        return nullptr;
     AsyncRun* running = run.get();
     fAsync = std::move(run);
     running->thread = std::thread([this, running] {
-        rename_thread(find_thread(NULL), "pop-up menu");
+        rename_thread(find_thread(nullptr), "pop-up menu");
         BMenuItem* chosen = running->tracker->Run();
         running->tracker->Deliver(chosen);
         running->done = true;
         if (fAutoDestruct && !fDestroying)
             delete this;
     });
-    return NULL;
+    return nullptr;
 }

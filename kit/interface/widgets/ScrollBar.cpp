@@ -17,11 +17,9 @@ const float kWheelSteps = 3;  // small steps per notch of the wheel
 
 }  // namespace
 
-BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
-                       orientation direction)
+BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, float max, orientation direction)
     : BView(frame, name,
-            direction == B_VERTICAL ? (B_FOLLOW_TOP_BOTTOM | B_FOLLOW_RIGHT)
-                                    : (B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM),
+            direction == B_VERTICAL ? (B_FOLLOW_TOP_BOTTOM | B_FOLLOW_RIGHT) : (B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM),
             B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE | B_FRAME_EVENTS),
       fTarget(target),
       fOrientation(direction),
@@ -33,21 +31,27 @@ BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, 
       fLargeStep(10),
       fPressed(kNoPart),
       fGrabOffset(0),
-      fRepeater(new kit::AutoRepeater()) {
+      fRepeater(new kit::AutoRepeater())
+{
     SetViewColor(kit::look::Panel());
     SetRange(min, max);
 }
 
-BScrollBar::~BScrollBar() { fRepeater->Stop(); }
+BScrollBar::~BScrollBar()
+{
+    fRepeater->Stop();
+}
 
-void BScrollBar::DetachedFromWindow() {
+void BScrollBar::DetachedFromWindow()
+{
     StopRepeating();
     BView::DetachedFromWindow();
 }
 
 // --- the model -----------------------------------------------------------------
 
-void BScrollBar::SetValue(float value) {
+void BScrollBar::SetValue(float value)
+{
     if (std::isnan(value))
         return;
     value = std::round(value);
@@ -59,9 +63,13 @@ void BScrollBar::SetValue(float value) {
     ValueChanged(fValue);
 }
 
-float BScrollBar::Value() const { return fValue; }
+float BScrollBar::Value() const
+{
+    return fValue;
+}
 
-void BScrollBar::ValueChanged(float newValue) {
+void BScrollBar::ValueChanged(float newValue)
+{
     if (!fTarget)
         return;
     BPoint origin = fTarget->Bounds().LeftTop();
@@ -72,7 +80,8 @@ void BScrollBar::ValueChanged(float newValue) {
     fTarget->ScrollTo(origin);
 }
 
-void BScrollBar::SetProportion(float proportion) {
+void BScrollBar::SetProportion(float proportion)
+{
     if (std::isnan(proportion) || proportion > 1)
         proportion = 1;
     if (proportion < 0)
@@ -83,9 +92,13 @@ void BScrollBar::SetProportion(float proportion) {
     Invalidate();
 }
 
-float BScrollBar::Proportion() const { return fProportion; }
+float BScrollBar::Proportion() const
+{
+    return fProportion;
+}
 
-void BScrollBar::SetRange(float min, float max) {
+void BScrollBar::SetRange(float min, float max)
+{
     if (std::isnan(min))
         min = 0;
     if (std::isnan(max) || max < min)
@@ -102,39 +115,54 @@ void BScrollBar::SetRange(float min, float max) {
     }
 }
 
-void BScrollBar::GetRange(float* min, float* max) const {
+void BScrollBar::GetRange(float* min, float* max) const
+{
     if (min)
         *min = fMin;
     if (max)
         *max = fMax;
 }
 
-void BScrollBar::SetSteps(float smallStep, float largeStep) {
+void BScrollBar::SetSteps(float smallStep, float largeStep)
+{
     fSmallStep = smallStep;
     fLargeStep = largeStep;
 }
 
-void BScrollBar::GetSteps(float* smallStep, float* largeStep) const {
+void BScrollBar::GetSteps(float* smallStep, float* largeStep) const
+{
     if (smallStep)
         *smallStep = fSmallStep;
     if (largeStep)
         *largeStep = fLargeStep;
 }
 
-void BScrollBar::SetTarget(BView* target) { fTarget = target; }
-
-void BScrollBar::SetTarget(const char* targetName) {
-    fTarget = Window() && targetName ? Window()->FindView(targetName) : NULL;
+void BScrollBar::SetTarget(BView* target)
+{
+    fTarget = target;
 }
 
-BView* BScrollBar::Target() const { return fTarget; }
-orientation BScrollBar::Orientation() const { return fOrientation; }
-
-BScrollBar* BScrollBar::ScrollBarFor(const BView* target, orientation direction) const {
-    return target == fTarget && direction == fOrientation ? const_cast<BScrollBar*>(this) : NULL;
+void BScrollBar::SetTarget(const char* targetName)
+{
+    fTarget = Window() && targetName ? Window()->FindView(targetName) : nullptr;
 }
 
-void BScrollBar::TargetScrolled(const BView* target, BPoint origin) {
+BView* BScrollBar::Target() const
+{
+    return fTarget;
+}
+orientation BScrollBar::Orientation() const
+{
+    return fOrientation;
+}
+
+BScrollBar* BScrollBar::ScrollBarFor(const BView* target, orientation direction) const
+{
+    return target == fTarget && direction == fOrientation ? const_cast<BScrollBar*>(this) : nullptr;
+}
+
+void BScrollBar::TargetScrolled(const BView* target, BPoint origin)
+{
     if (target != fTarget)
         return;
     float value = fOrientation == B_HORIZONTAL ? origin.x : origin.y;
@@ -144,11 +172,15 @@ void BScrollBar::TargetScrolled(const BView* target, BPoint origin) {
     Invalidate();
 }
 
-bool BScrollBar::IsActive() const { return fMax > fMin; }
+bool BScrollBar::IsActive() const
+{
+    return fMax > fMin;
+}
 
 // --- geometry -----------------------------------------------------------------
 
-BScrollBar::Geometry BScrollBar::Measure() const {
+BScrollBar::Geometry BScrollBar::Measure() const
+{
     BRect bounds = Bounds();
     Geometry g;
     bool horizontal = fOrientation == B_HORIZONTAL;
@@ -169,19 +201,22 @@ BScrollBar::Geometry BScrollBar::Measure() const {
     return g;
 }
 
-BRect BScrollBar::AlongBar(float start, float length) const {
+BRect BScrollBar::AlongBar(float start, float length) const
+{
     BRect bounds = Bounds();
     if (fOrientation == B_HORIZONTAL)
         return BRect(bounds.left + start, bounds.top, bounds.left + start + length - 1, bounds.bottom);
     return BRect(bounds.left, bounds.top + start, bounds.right, bounds.top + start + length - 1);
 }
 
-float BScrollBar::Along(BPoint where) const {
+float BScrollBar::Along(BPoint where) const
+{
     BRect bounds = Bounds();
     return fOrientation == B_HORIZONTAL ? where.x - bounds.left : where.y - bounds.top;
 }
 
-BScrollBar::Part BScrollBar::PartAt(BPoint where) const {
+BScrollBar::Part BScrollBar::PartAt(BPoint where) const
+{
     if (!Bounds().Contains(where))
         return kNoPart;
     Geometry g = Measure();
@@ -201,25 +236,40 @@ BScrollBar::Part BScrollBar::PartAt(BPoint where) const {
 
 // --- input ----------------------------------------------------------------------
 
-void BScrollBar::StepFor(Part part) {
+void BScrollBar::StepFor(Part part)
+{
     switch (part) {
-        case kArrowBack: SetValue(fValue - fSmallStep); break;
-        case kArrowForward: SetValue(fValue + fSmallStep); break;
-        case kTroughBack: SetValue(fValue - fLargeStep); break;
-        case kTroughForward: SetValue(fValue + fLargeStep); break;
-        default: break;
+        case kArrowBack:
+            SetValue(fValue - fSmallStep);
+            break;
+        case kArrowForward:
+            SetValue(fValue + fSmallStep);
+            break;
+        case kTroughBack:
+            SetValue(fValue - fLargeStep);
+            break;
+        case kTroughForward:
+            SetValue(fValue + fLargeStep);
+            break;
+        default:
+            break;
     }
 }
 
-void BScrollBar::StartRepeating(Part part) {
+void BScrollBar::StartRepeating(Part part)
+{
     fPressed = part;
     if (Looper())
         fRepeater->Start(BMessenger(this), kRepeatStep, kRepeatDelay, kRepeatInterval);
 }
 
-void BScrollBar::StopRepeating() { fRepeater->Stop(); }
+void BScrollBar::StopRepeating()
+{
+    fRepeater->Stop();
+}
 
-void BScrollBar::MouseDown(BPoint where) {
+void BScrollBar::MouseDown(BPoint where)
+{
     if (!IsActive())
         return;
     Part part = PartAt(where);
@@ -237,7 +287,8 @@ void BScrollBar::MouseDown(BPoint where) {
     Invalidate();
 }
 
-void BScrollBar::MouseMoved(BPoint where, uint32, const BMessage*) {
+void BScrollBar::MouseMoved(BPoint where, uint32, const BMessage*)
+{
     if (fPressed == kNoPart)
         return;
     fPointer = where;
@@ -245,7 +296,8 @@ void BScrollBar::MouseMoved(BPoint where, uint32, const BMessage*) {
         DragThumbTo(where);
 }
 
-void BScrollBar::MouseUp(BPoint) {
+void BScrollBar::MouseUp(BPoint)
+{
     if (fPressed == kNoPart)
         return;
     StopRepeating();
@@ -253,7 +305,8 @@ void BScrollBar::MouseUp(BPoint) {
     Invalidate();
 }
 
-void BScrollBar::DragThumbTo(BPoint where) {
+void BScrollBar::DragThumbTo(BPoint where)
+{
     Geometry g = Measure();
     float room = g.trackLength - g.thumbLength;
     if (room <= 0)
@@ -262,7 +315,8 @@ void BScrollBar::DragThumbTo(BPoint where) {
     SetValue(fMin + start / room * (fMax - fMin));
 }
 
-void BScrollBar::MessageReceived(BMessage* message) {
+void BScrollBar::MessageReceived(BMessage* message)
+{
     switch (message->what) {
         case kRepeatStep:
             // Arrows repeat while the pointer stays on them; the trough until the
@@ -284,7 +338,8 @@ void BScrollBar::MessageReceived(BMessage* message) {
 
 // --- drawing ------------------------------------------------------------------
 
-void BScrollBar::Draw(BRect) {
+void BScrollBar::Draw(BRect)
+{
     BRect bounds = Bounds();
     Geometry g = Measure();
     SetHighColor(kit::look::Frame());
@@ -304,19 +359,21 @@ void BScrollBar::Draw(BRect) {
         DrawThumb(AlongBar(g.thumbStart, g.thumbLength));
 }
 
-void BScrollBar::DrawArrow(BRect box, bool back, bool pressed) {
+void BScrollBar::DrawArrow(BRect box, bool back, bool pressed)
+{
     if (!box.IsValid())
         return;
     bool active = IsActive();
     kit::look::DrawButtonFace(this, box, pressed, true);
-    kit::look::ArrowDirection direction =
-        fOrientation == B_HORIZONTAL ? (back ? kit::look::kArrowLeft : kit::look::kArrowRight)
-                                     : (back ? kit::look::kArrowUp : kit::look::kArrowDown);
+    kit::look::ArrowDirection direction = fOrientation == B_HORIZONTAL
+                                              ? (back ? kit::look::kArrowLeft : kit::look::kArrowRight)
+                                              : (back ? kit::look::kArrowUp : kit::look::kArrowDown);
     kit::look::DrawArrow(this, box.InsetByCopy(2, 2), direction,
                          active ? kit::look::Text() : kit::look::DisabledText());
 }
 
-void BScrollBar::DrawThumb(BRect thumb) {
+void BScrollBar::DrawThumb(BRect thumb)
+{
     kit::look::DrawButtonFace(this, thumb, fPressed == kThumb, true);
     BPoint middle((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
     middle.x = std::floor(middle.x);

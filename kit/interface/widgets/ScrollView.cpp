@@ -12,15 +12,20 @@ const float kHorizontalBarRoom = B_H_SCROLL_BAR_HEIGHT + 1;
 
 }  // namespace
 
-float BScrollView::BorderSize(border_style border) {
+float BScrollView::BorderSize(border_style border)
+{
     switch (border) {
-        case B_PLAIN_BORDER: return 1;
-        case B_FANCY_BORDER: return 2;
-        default: return 0;
+        case B_PLAIN_BORDER:
+            return 1;
+        case B_FANCY_BORDER:
+            return 2;
+        default:
+            return 0;
     }
 }
 
-BRect BScrollView::FrameFor(BRect target, bool horizontal, bool vertical, border_style border) {
+BRect BScrollView::FrameFor(BRect target, bool horizontal, bool vertical, border_style border)
+{
     float b = BorderSize(border);
     BRect frame = target.InsetByCopy(-b, -b);
     if (vertical)
@@ -32,13 +37,14 @@ BRect BScrollView::FrameFor(BRect target, bool horizontal, bool vertical, border
 
 BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, uint32 flags, bool horizontal,
                          bool vertical, border_style border)
-    : BView(FrameFor(target ? target->Frame() : BRect(0, 0, 0, 0), horizontal, vertical, border), name,
-            resizingMode, flags | B_WILL_DRAW | B_FRAME_EVENTS),
+    : BView(FrameFor(target ? target->Frame() : BRect(0, 0, 0, 0), horizontal, vertical, border), name, resizingMode,
+            flags | B_WILL_DRAW | B_FRAME_EVENTS),
       fTarget(target),
-      fHorizontal(NULL),
-      fVertical(NULL),
+      fHorizontal(nullptr),
+      fVertical(nullptr),
       fBorder(border),
-      fHighlighted(false) {
+      fHighlighted(false)
+{
     SetViewColor(kit::look::Panel());
     SetLowColor(kit::look::Panel());
     if (fTarget)
@@ -58,7 +64,8 @@ BScrollView::~BScrollView() {}
 
 // Target, bars and corner fill the inside of the border: the bars keep their
 // thickness at the right and the bottom, the target takes the rest.
-void BScrollView::PlaceChildren() {
+void BScrollView::PlaceChildren()
+{
     float b = BorderSize(fBorder);
     BRect inside = Bounds().InsetByCopy(b, b);
     BRect target = inside;
@@ -82,13 +89,18 @@ void BScrollView::PlaceChildren() {
     }
 }
 
-BScrollBar* BScrollView::ScrollBar(orientation direction) const {
+BScrollBar* BScrollView::ScrollBar(orientation direction) const
+{
     return direction == B_HORIZONTAL ? fHorizontal : fVertical;
 }
 
-BView* BScrollView::Target() const { return fTarget; }
+BView* BScrollView::Target() const
+{
+    return fTarget;
+}
 
-void BScrollView::SetTarget(BView* target) {
+void BScrollView::SetTarget(BView* target)
+{
     if (target == fTarget)
         return;
     if (fTarget)
@@ -103,7 +115,8 @@ void BScrollView::SetTarget(BView* target) {
     PlaceChildren();
 }
 
-void BScrollView::SetBorder(border_style border) {
+void BScrollView::SetBorder(border_style border)
+{
     if (border == fBorder)
         return;
     fBorder = border;
@@ -111,9 +124,13 @@ void BScrollView::SetBorder(border_style border) {
     Invalidate();
 }
 
-border_style BScrollView::Border() const { return fBorder; }
+border_style BScrollView::Border() const
+{
+    return fBorder;
+}
 
-status_t BScrollView::SetBorderHighlighted(bool highlighted) {
+status_t BScrollView::SetBorderHighlighted(bool highlighted)
+{
     if (fBorder == B_NO_BORDER)
         return B_ERROR;
     if (highlighted != fHighlighted) {
@@ -123,9 +140,13 @@ status_t BScrollView::SetBorderHighlighted(bool highlighted) {
     return B_OK;
 }
 
-bool BScrollView::IsBorderHighlighted() const { return fHighlighted; }
+bool BScrollView::IsBorderHighlighted() const
+{
+    return fHighlighted;
+}
 
-void BScrollView::FrameResized(float, float) {
+void BScrollView::FrameResized(float, float)
+{
     // Only the border and the corner are the scroll view's own; they moved.
     BRect bounds = Bounds();
     float b = BorderSize(fBorder);
@@ -136,11 +157,12 @@ void BScrollView::FrameResized(float, float) {
         Invalidate(BRect(bounds.right - b + 1, bounds.top, bounds.right, bounds.bottom));
     }
     if (fHorizontal && fVertical)
-        Invalidate(BRect(bounds.right - b - kVerticalBarRoom, bounds.bottom - b - kHorizontalBarRoom,
-                         bounds.right - b, bounds.bottom - b));
+        Invalidate(BRect(bounds.right - b - kVerticalBarRoom, bounds.bottom - b - kHorizontalBarRoom, bounds.right - b,
+                         bounds.bottom - b));
 }
 
-void BScrollView::Draw(BRect) {
+void BScrollView::Draw(BRect)
+{
     BRect r = Bounds();
     if (fBorder == B_FANCY_BORDER) {
         SetHighColor(kit::look::Shadow());
@@ -166,7 +188,8 @@ void BScrollView::Draw(BRect) {
     }
 }
 
-void BScrollView::MessageReceived(BMessage* message) {
+void BScrollView::MessageReceived(BMessage* message)
+{
     if (message->what == B_MOUSE_WHEEL_CHANGED) {
         float dy = message->FindFloat("be:wheel_delta_y");
         BScrollBar* bar = (dy != 0 && fVertical) ? fVertical : (fHorizontal ? fHorizontal : fVertical);

@@ -9,15 +9,15 @@
 
 namespace {
 
-const float kThumbHalfWidth = 5;   // the thumb is 11 pixels wide
-const float kThumbHeight = 15;     // frame units: 16 pixels
+const float kThumbHalfWidth = 5;  // the thumb is 11 pixels wide
+const float kThumbHeight = 15;    // frame units: 16 pixels
 const float kHashLength = 4;
 const float kGap = 2;
 
 }  // namespace
 
-BSlider::BSlider(BRect frame, const char* name, const char* label, BMessage* message, int32 minValue,
-                 int32 maxValue, thumb_style thumbType, uint32 resizingMode, uint32 flags)
+BSlider::BSlider(BRect frame, const char* name, const char* label, BMessage* message, int32 minValue, int32 maxValue,
+                 thumb_style thumbType, uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags),
       fMin(std::min(minValue, maxValue)),
       fMax(std::max(minValue, maxValue)),
@@ -25,112 +25,168 @@ BSlider::BSlider(BRect frame, const char* name, const char* label, BMessage* mes
       fHashCount(0),
       fHashMarks(B_HASH_MARKS_NONE),
       fStyle(thumbType),
-      fModificationMessage(NULL),
+      fModificationMessage(nullptr),
       fBarColor(kit::look::Trough()),
       fFillColor(kit::look::BarFill()),
       fUseFill(false),
       fBarThickness(6),
-      fGrabOffset(0) {
+      fGrabOffset(0)
+{
     SetValueNoUpdate(fMin);
 }
 
-BSlider::~BSlider() { delete fModificationMessage; }
+BSlider::~BSlider()
+{
+    delete fModificationMessage;
+}
 
 // --- the model -----------------------------------------------------------------
 
-void BSlider::SetValue(int32 value) { BControl::SetValue(std::max(fMin, std::min(fMax, value))); }
+void BSlider::SetValue(int32 value)
+{
+    BControl::SetValue(std::max(fMin, std::min(fMax, value)));
+}
 
-void BSlider::SetPosition(float position) {
+void BSlider::SetPosition(float position)
+{
     position = std::fmax(0, std::fmin(1, std::isnan(position) ? 0 : position));
     SetValue((int32)std::lround(fMin + position * ((double)fMax - fMin)));
 }
 
-float BSlider::Position() const {
+float BSlider::Position() const
+{
     return fMax > fMin ? (float)(((double)Value() - fMin) / ((double)fMax - fMin)) : 0;
 }
 
-void BSlider::SetLimits(int32 minimum, int32 maximum) {
+void BSlider::SetLimits(int32 minimum, int32 maximum)
+{
     fMin = std::min(minimum, maximum);
     fMax = std::max(minimum, maximum);
     SetValue(Value());
     Invalidate();
 }
 
-void BSlider::GetLimits(int32* minimum, int32* maximum) const {
+void BSlider::GetLimits(int32* minimum, int32* maximum) const
+{
     if (minimum)
         *minimum = fMin;
     if (maximum)
         *maximum = fMax;
 }
 
-void BSlider::SetModificationMessage(BMessage* message) {
+void BSlider::SetModificationMessage(BMessage* message)
+{
     if (message == fModificationMessage)
         return;
     delete fModificationMessage;
     fModificationMessage = message;
 }
 
-BMessage* BSlider::ModificationMessage() const { return fModificationMessage; }
+BMessage* BSlider::ModificationMessage() const
+{
+    return fModificationMessage;
+}
 
-void BSlider::SetHashMarks(hash_mark_location where) {
+void BSlider::SetHashMarks(hash_mark_location where)
+{
     fHashMarks = where;
     Invalidate();
 }
 
-hash_mark_location BSlider::HashMarks() const { return fHashMarks; }
+hash_mark_location BSlider::HashMarks() const
+{
+    return fHashMarks;
+}
 
-void BSlider::SetHashMarkCount(int32 count) {
+void BSlider::SetHashMarkCount(int32 count)
+{
     fHashCount = std::max<int32>(0, count);
     Invalidate();
 }
 
-int32 BSlider::HashMarkCount() const { return fHashCount; }
+int32 BSlider::HashMarkCount() const
+{
+    return fHashCount;
+}
 
-void BSlider::SetLimitLabels(const char* minLabel, const char* maxLabel) {
+void BSlider::SetLimitLabels(const char* minLabel, const char* maxLabel)
+{
     fMinLabel = minLabel ? minLabel : "";
     fMaxLabel = maxLabel ? maxLabel : "";
     Invalidate();
 }
 
-const char* BSlider::MinLimitLabel() const { return fMinLabel.empty() ? NULL : fMinLabel.c_str(); }
-const char* BSlider::MaxLimitLabel() const { return fMaxLabel.empty() ? NULL : fMaxLabel.c_str(); }
-void BSlider::SetKeyIncrementValue(int32 increment) { fKeyIncrement = std::max<int32>(1, increment); }
-int32 BSlider::KeyIncrementValue() const { return fKeyIncrement; }
+const char* BSlider::MinLimitLabel() const
+{
+    return fMinLabel.empty() ? nullptr : fMinLabel.c_str();
+}
+const char* BSlider::MaxLimitLabel() const
+{
+    return fMaxLabel.empty() ? nullptr : fMaxLabel.c_str();
+}
+void BSlider::SetKeyIncrementValue(int32 increment)
+{
+    fKeyIncrement = std::max<int32>(1, increment);
+}
+int32 BSlider::KeyIncrementValue() const
+{
+    return fKeyIncrement;
+}
 
-void BSlider::SetBarColor(rgb_color color) {
+void BSlider::SetBarColor(rgb_color color)
+{
     fBarColor = color;
     Invalidate();
 }
 
-rgb_color BSlider::BarColor() const { return fBarColor; }
+rgb_color BSlider::BarColor() const
+{
+    return fBarColor;
+}
 
-void BSlider::UseFillColor(bool useFill, const rgb_color* color) {
+void BSlider::UseFillColor(bool useFill, const rgb_color* color)
+{
     fUseFill = useFill;
     if (color)
         fFillColor = *color;
     Invalidate();
 }
 
-bool BSlider::FillColor(rgb_color* color) const {
+bool BSlider::FillColor(rgb_color* color) const
+{
     if (color && fUseFill)
         *color = fFillColor;
     return fUseFill;
 }
 
-void BSlider::SetBarThickness(float thickness) {
+void BSlider::SetBarThickness(float thickness)
+{
     fBarThickness = std::fmax(3, std::round(thickness));
     Invalidate();
 }
 
-float BSlider::BarThickness() const { return fBarThickness; }
-thumb_style BSlider::Style() const { return fStyle; }
-const char* BSlider::UpdateText() const { return NULL; }
+float BSlider::BarThickness() const
+{
+    return fBarThickness;
+}
+thumb_style BSlider::Style() const
+{
+    return fStyle;
+}
+const char* BSlider::UpdateText() const
+{
+    return nullptr;
+}
 
 // --- geometry ---------------------------------------------------------------------
 
-float BSlider::LineHeight() const { return kit::look::LineHeight(this); }
+float BSlider::LineHeight() const
+{
+    return kit::look::LineHeight(this);
+}
 
-BRect BSlider::ThumbFrame() const {
+BRect BSlider::ThumbFrame() const
+{
     BRect bounds = Bounds();
     float top = bounds.top;
     if (Label() || UpdateText())
@@ -141,7 +197,8 @@ BRect BSlider::ThumbFrame() const {
     return BRect(x - kThumbHalfWidth, top, x + kThumbHalfWidth, top + kThumbHeight);
 }
 
-BRect BSlider::BarFrame() const {
+BRect BSlider::BarFrame() const
+{
     BRect bounds = Bounds();
     BRect thumb = ThumbFrame();
     float middle = std::floor((thumb.top + thumb.bottom) / 2);
@@ -151,13 +208,15 @@ BRect BSlider::BarFrame() const {
 }
 
 // The thumb's centre runs between these two x positions.
-void BSlider::TrackEnds(float* left, float* right) const {
+void BSlider::TrackEnds(float* left, float* right) const
+{
     BRect bounds = Bounds();
     *left = bounds.left + kThumbHalfWidth;
     *right = bounds.right - kThumbHalfWidth;
 }
 
-float BSlider::ValueToX(int32 value) const {
+float BSlider::ValueToX(int32 value) const
+{
     float left, right;
     TrackEnds(&left, &right);
     if (fMax <= fMin)
@@ -165,7 +224,8 @@ float BSlider::ValueToX(int32 value) const {
     return left + std::round((float)(((double)value - fMin) / ((double)fMax - fMin)) * (right - left));
 }
 
-int32 BSlider::XToValue(float x) const {
+int32 BSlider::XToValue(float x) const
+{
     float left, right;
     TrackEnds(&left, &right);
     if (right <= left)
@@ -174,7 +234,8 @@ int32 BSlider::XToValue(float x) const {
     return (int32)std::lround(fMin + share * ((double)fMax - fMin));
 }
 
-void BSlider::GetPreferredSize(float* width, float* height) {
+void BSlider::GetPreferredSize(float* width, float* height)
+{
     float h = kThumbHeight;
     if (Label() || UpdateText())
         h += LineHeight() + kGap;
@@ -191,11 +252,15 @@ void BSlider::GetPreferredSize(float* width, float* height) {
         *height = h;
 }
 
-void BSlider::FrameResized(float, float) { Invalidate(); }
+void BSlider::FrameResized(float, float)
+{
+    Invalidate();
+}
 
 // --- drawing ------------------------------------------------------------------
 
-void BSlider::Draw(BRect) {
+void BSlider::Draw(BRect)
+{
     BRect bounds = Bounds();
     bool enabled = IsEnabled();
     rgb_color text = enabled ? kit::look::Text() : kit::look::DisabledText();
@@ -233,7 +298,8 @@ void BSlider::Draw(BRect) {
     }
 }
 
-void BSlider::DrawHashMarks(BRect bar) {
+void BSlider::DrawHashMarks(BRect bar)
+{
     if (fHashMarks == B_HASH_MARKS_NONE || fHashCount < 2)
         return;
     BRect thumb = ThumbFrame();
@@ -247,7 +313,8 @@ void BSlider::DrawHashMarks(BRect bar) {
     }
 }
 
-void BSlider::DrawThumb(BRect thumb) {
+void BSlider::DrawThumb(BRect thumb)
+{
     bool enabled = IsEnabled();
     if (fStyle == B_TRIANGLE_THUMB) {
         BPoint tip((thumb.left + thumb.right) / 2, thumb.top);
@@ -269,7 +336,8 @@ void BSlider::DrawThumb(BRect thumb) {
 
 // --- input ------------------------------------------------------------------------
 
-void BSlider::SetValueFromUser(int64 wanted, bool invoke) {
+void BSlider::SetValueFromUser(int64 wanted, bool invoke)
+{
     int32 value = (int32)std::max<int64>(fMin, std::min<int64>(fMax, wanted));
     if (value != Value()) {
         SetValue(value);
@@ -280,7 +348,8 @@ void BSlider::SetValueFromUser(int64 wanted, bool invoke) {
         Invoke();
 }
 
-void BSlider::MouseDown(BPoint where) {
+void BSlider::MouseDown(BPoint where)
+{
     if (!IsEnabled())
         return;
     if ((Flags() & B_NAVIGABLE) && !IsFocus())
@@ -293,12 +362,14 @@ void BSlider::MouseDown(BPoint where) {
     Invalidate();
 }
 
-void BSlider::MouseMoved(BPoint where, uint32, const BMessage*) {
+void BSlider::MouseMoved(BPoint where, uint32, const BMessage*)
+{
     if (IsTracking())
         SetValueFromUser(XToValue(where.x - fGrabOffset), false);
 }
 
-void BSlider::MouseUp(BPoint) {
+void BSlider::MouseUp(BPoint)
+{
     if (!IsTracking())
         return;
     SetTracking(false);
@@ -306,7 +377,8 @@ void BSlider::MouseUp(BPoint) {
     Invoke();
 }
 
-void BSlider::KeyDown(const char* bytes, int32 numBytes) {
+void BSlider::KeyDown(const char* bytes, int32 numBytes)
+{
     if (numBytes <= 0 || !IsEnabled()) {
         BControl::KeyDown(bytes, numBytes);
         return;
@@ -315,13 +387,25 @@ void BSlider::KeyDown(const char* bytes, int32 numBytes) {
     int64 value = Value();
     switch (bytes[0]) {
         case B_LEFT_ARROW:
-        case B_DOWN_ARROW: SetValueFromUser(value - fKeyIncrement, true); return;
+        case B_DOWN_ARROW:
+            SetValueFromUser(value - fKeyIncrement, true);
+            return;
         case B_RIGHT_ARROW:
-        case B_UP_ARROW: SetValueFromUser(value + fKeyIncrement, true); return;
-        case B_PAGE_DOWN: SetValueFromUser(value - page, true); return;
-        case B_PAGE_UP: SetValueFromUser(value + page, true); return;
-        case B_HOME: SetValueFromUser(fMin, true); return;
-        case B_END: SetValueFromUser(fMax, true); return;
+        case B_UP_ARROW:
+            SetValueFromUser(value + fKeyIncrement, true);
+            return;
+        case B_PAGE_DOWN:
+            SetValueFromUser(value - page, true);
+            return;
+        case B_PAGE_UP:
+            SetValueFromUser(value + page, true);
+            return;
+        case B_HOME:
+            SetValueFromUser(fMin, true);
+            return;
+        case B_END:
+            SetValueFromUser(fMax, true);
+            return;
     }
     BControl::KeyDown(bytes, numBytes);
 }

@@ -18,14 +18,16 @@ BStatusBar::BStatusBar(BRect frame, const char* name, const char* label, const c
       fMax(100),
       fValue(0),
       fBarHeight(kDefaultBarHeight),
-      fBarColor(kit::look::BarFill()) {
+      fBarColor(kit::look::BarFill())
+{
     SetViewColor(kit::look::Panel());
     SetLowColor(kit::look::Panel());
 }
 
 BStatusBar::~BStatusBar() {}
 
-void BStatusBar::AttachedToWindow() {
+void BStatusBar::AttachedToWindow()
+{
     if (BView* parent = Parent()) {
         SetViewColor(parent->ViewColor());
         SetLowColor(parent->ViewColor());
@@ -33,44 +35,57 @@ void BStatusBar::AttachedToWindow() {
     BView::AttachedToWindow();
 }
 
-void BStatusBar::GetPreferredSize(float* width, float* height) {
+void BStatusBar::GetPreferredSize(float* width, float* height)
+{
     if (width)
         *width = Bounds().Width();
     if (height)
         *height = TextLineHeight() + kTextGap + fBarHeight - 1;
 }
 
-void BStatusBar::ResizeToPreferred() {
+void BStatusBar::ResizeToPreferred()
+{
     float width, height;
     GetPreferredSize(&width, &height);
     ResizeTo(width, height);
 }
 
-void BStatusBar::SetBarColor(rgb_color color) {
+void BStatusBar::SetBarColor(rgb_color color)
+{
     fBarColor = color;
     Invalidate();
 }
 
-rgb_color BStatusBar::BarColor() const { return fBarColor; }
+rgb_color BStatusBar::BarColor() const
+{
+    return fBarColor;
+}
 
-void BStatusBar::SetBarHeight(float height) {
+void BStatusBar::SetBarHeight(float height)
+{
     fBarHeight = std::fmax(5, std::round(height));
     Invalidate();
 }
 
-float BStatusBar::BarHeight() const { return fBarHeight; }
+float BStatusBar::BarHeight() const
+{
+    return fBarHeight;
+}
 
-void BStatusBar::SetText(const char* text) {
+void BStatusBar::SetText(const char* text)
+{
     fText = text ? text : "";
     Invalidate();
 }
 
-void BStatusBar::SetTrailingText(const char* text) {
+void BStatusBar::SetTrailingText(const char* text)
+{
     fTrailingText = text ? text : "";
     Invalidate();
 }
 
-void BStatusBar::SetMaxValue(float max) {
+void BStatusBar::SetMaxValue(float max)
+{
     if (std::isnan(max))
         return;
     fMax = max;
@@ -78,7 +93,8 @@ void BStatusBar::SetMaxValue(float max) {
     Invalidate();
 }
 
-void BStatusBar::SetTo(float value, const char* text, const char* trailingText) {
+void BStatusBar::SetTo(float value, const char* text, const char* trailingText)
+{
     if (!std::isnan(value))
         fValue = std::fmax(0, std::fmin(value, std::fmax(0, fMax)));
     if (text)
@@ -88,11 +104,13 @@ void BStatusBar::SetTo(float value, const char* text, const char* trailingText) 
     Invalidate();
 }
 
-void BStatusBar::Update(float delta, const char* text, const char* trailingText) {
+void BStatusBar::Update(float delta, const char* text, const char* trailingText)
+{
     SetTo(std::isnan(delta) ? NAN : fValue + delta, text, trailingText);
 }
 
-void BStatusBar::Reset(const char* label, const char* trailingLabel) {
+void BStatusBar::Reset(const char* label, const char* trailingLabel)
+{
     fLabel = label ? label : "";
     fTrailingLabel = trailingLabel ? trailingLabel : "";
     fText.clear();
@@ -101,36 +119,60 @@ void BStatusBar::Reset(const char* label, const char* trailingLabel) {
     Invalidate();
 }
 
-float BStatusBar::CurrentValue() const { return fValue; }
-float BStatusBar::MaxValue() const { return fMax; }
-const char* BStatusBar::Label() const { return fLabel.c_str(); }
-const char* BStatusBar::TrailingLabel() const { return fTrailingLabel.c_str(); }
-const char* BStatusBar::Text() const { return fText.c_str(); }
-const char* BStatusBar::TrailingText() const { return fTrailingText.c_str(); }
+float BStatusBar::CurrentValue() const
+{
+    return fValue;
+}
+float BStatusBar::MaxValue() const
+{
+    return fMax;
+}
+const char* BStatusBar::Label() const
+{
+    return fLabel.c_str();
+}
+const char* BStatusBar::TrailingLabel() const
+{
+    return fTrailingLabel.c_str();
+}
+const char* BStatusBar::Text() const
+{
+    return fText.c_str();
+}
+const char* BStatusBar::TrailingText() const
+{
+    return fTrailingText.c_str();
+}
 
-float BStatusBar::TextLineHeight() const { return kit::look::LineHeight(this); }
+float BStatusBar::TextLineHeight() const
+{
+    return kit::look::LineHeight(this);
+}
 
-BRect BStatusBar::BarFrame() const {
+BRect BStatusBar::BarFrame() const
+{
     BRect bounds = Bounds();
     float top = std::fmin(bounds.top + TextLineHeight() + kTextGap, bounds.bottom - fBarHeight + 1);
     top = std::fmax(bounds.top, top);
     return BRect(bounds.left, top, bounds.right, std::fmin(bounds.bottom, top + fBarHeight - 1));
 }
 
-float BStatusBar::FillWidth(BRect inside) const {
+float BStatusBar::FillWidth(BRect inside) const
+{
     if (fMax <= 0 || fValue <= 0)
         return 0;
     float share = std::fmin(fValue / fMax, 1.0f);
     return std::round((inside.Width() + 1) * share);
 }
 
-void BStatusBar::DrawTexts() {
+void BStatusBar::DrawTexts()
+{
     BRect bounds = Bounds();
     font_height fh;
     GetFontHeight(&fh);
     float baseline = bounds.top + std::ceil(fh.ascent);
     std::string left = fLabel.empty() ? fText : fText.empty() ? fLabel : fLabel + " " + fText;
-    std::string right = fTrailingLabel.empty() ? fTrailingText
+    std::string right = fTrailingLabel.empty()  ? fTrailingText
                         : fTrailingText.empty() ? fTrailingLabel
                                                 : fTrailingText + " " + fTrailingLabel;
     SetHighColor(kit::look::Text());
@@ -140,7 +182,8 @@ void BStatusBar::DrawTexts() {
         DrawString(right.c_str(), BPoint(bounds.right + 1 - std::ceil(StringWidth(right.c_str())), baseline));
 }
 
-void BStatusBar::Draw(BRect) {
+void BStatusBar::Draw(BRect)
+{
     DrawTexts();
     BRect bar = BarFrame();
     kit::look::DrawSunkenField(this, bar, kit::look::FieldBackground(), true, false);

@@ -5,14 +5,16 @@
 #include "WidgetLook.h"
 
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode, uint32 flags)
-    : BView(frame, name, resizingMode, flags), fText(text ? text : ""), fAlign(B_ALIGN_LEFT) {
+    : BView(frame, name, resizingMode, flags), fText(text ? text : ""), fAlign(B_ALIGN_LEFT)
+{
     SetViewColor(kit::look::Panel());
     SetLowColor(kit::look::Panel());
 }
 
 BStringView::~BStringView() {}
 
-void BStringView::AttachedToWindow() {
+void BStringView::AttachedToWindow()
+{
     if (BView* parent = Parent()) {
         SetViewColor(parent->ViewColor());
         SetLowColor(parent->ViewColor());
@@ -20,7 +22,8 @@ void BStringView::AttachedToWindow() {
     BView::AttachedToWindow();
 }
 
-void BStringView::SetText(const char* text) {
+void BStringView::SetText(const char* text)
+{
     std::string next = text ? text : "";
     if (next == fText)
         return;
@@ -28,29 +31,39 @@ void BStringView::SetText(const char* text) {
     Invalidate();
 }
 
-const char* BStringView::Text() const { return fText.c_str(); }
+const char* BStringView::Text() const
+{
+    return fText.c_str();
+}
 
-void BStringView::SetAlignment(alignment flag) {
+void BStringView::SetAlignment(alignment flag)
+{
     fAlign = flag;
     Invalidate();
 }
 
-alignment BStringView::Alignment() const { return fAlign; }
+alignment BStringView::Alignment() const
+{
+    return fAlign;
+}
 
-void BStringView::GetPreferredSize(float* width, float* height) {
+void BStringView::GetPreferredSize(float* width, float* height)
+{
     if (width)
         *width = std::ceil(StringWidth(fText.c_str())) + 1;
     if (height)
         *height = kit::look::LineHeight(this);
 }
 
-void BStringView::ResizeToPreferred() {
+void BStringView::ResizeToPreferred()
+{
     float width, height;
     GetPreferredSize(&width, &height);
     ResizeTo(width, height);
 }
 
-void BStringView::Draw(BRect) {
+void BStringView::Draw(BRect)
+{
     if (fText.empty())
         return;
     BRect bounds = Bounds();

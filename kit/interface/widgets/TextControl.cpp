@@ -23,85 +23,113 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label, con
                            uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags),
       fEditor(new kit::LineEditor()),
-      fModificationMessage(NULL),
+      fModificationMessage(nullptr),
       fDivider(0),
       fScroll(0),
       fLabelAlign(B_ALIGN_LEFT),
       fTextAlign(B_ALIGN_LEFT),
       fChangedSinceInvoke(false),
-      fSelecting(false) {
+      fSelecting(false)
+{
     if (label && label[0])
         fDivider = std::ceil(StringWidth(label)) + kLabelGap;
     fEditor->SetText(text ? text : "");
     fEditor->Select(0, 0);
 }
 
-BTextControl::~BTextControl() { delete fModificationMessage; }
+BTextControl::~BTextControl()
+{
+    delete fModificationMessage;
+}
 
-void BTextControl::AttachedToWindow() { BControl::AttachedToWindow(); }
+void BTextControl::AttachedToWindow()
+{
+    BControl::AttachedToWindow();
+}
 
 // --- the text -------------------------------------------------------------------
 
-void BTextControl::SetText(const char* text) {
+void BTextControl::SetText(const char* text)
+{
     fEditor->SetText(text ? text : "");
     fScroll = 0;
     KeepCaretVisible();
     Invalidate();
 }
 
-const char* BTextControl::Text() const { return fEditor->Text().c_str(); }
+const char* BTextControl::Text() const
+{
+    return fEditor->Text().c_str();
+}
 
-void BTextControl::SetModificationMessage(BMessage* message) {
+void BTextControl::SetModificationMessage(BMessage* message)
+{
     if (message == fModificationMessage)
         return;
     delete fModificationMessage;
     fModificationMessage = message;
 }
 
-BMessage* BTextControl::ModificationMessage() const { return fModificationMessage; }
+BMessage* BTextControl::ModificationMessage() const
+{
+    return fModificationMessage;
+}
 
-void BTextControl::SetDivider(float xCoordinate) {
+void BTextControl::SetDivider(float xCoordinate)
+{
     fDivider = std::fmax(0, xCoordinate);
     Invalidate();
 }
 
-float BTextControl::Divider() const { return fDivider; }
+float BTextControl::Divider() const
+{
+    return fDivider;
+}
 
-void BTextControl::SetAlignment(alignment label, alignment text) {
+void BTextControl::SetAlignment(alignment label, alignment text)
+{
     fLabelAlign = label;
     fTextAlign = text;
     Invalidate();
 }
 
-void BTextControl::GetAlignment(alignment* label, alignment* text) const {
+void BTextControl::GetAlignment(alignment* label, alignment* text) const
+{
     if (label)
         *label = fLabelAlign;
     if (text)
         *text = fTextAlign;
 }
 
-void BTextControl::GetSelection(int32* start, int32* end) const {
+void BTextControl::GetSelection(int32* start, int32* end) const
+{
     if (start)
         *start = fEditor->SelectionStart();
     if (end)
         *end = fEditor->SelectionEnd();
 }
 
-void BTextControl::Select(int32 start, int32 end) {
+void BTextControl::Select(int32 start, int32 end)
+{
     fEditor->Select(start, end);
     KeepCaretVisible();
     Invalidate();
 }
 
-void BTextControl::SelectAll() { Select(0, (int32)fEditor->Text().size()); }
+void BTextControl::SelectAll()
+{
+    Select(0, (int32)fEditor->Text().size());
+}
 
-void BTextControl::SetEnabled(bool enabled) {
+void BTextControl::SetEnabled(bool enabled)
+{
     if (!enabled)
         fSelecting = false;
     BControl::SetEnabled(enabled);
 }
 
-void BTextControl::GetPreferredSize(float* width, float* height) {
+void BTextControl::GetPreferredSize(float* width, float* height)
+{
     float text = std::ceil(StringWidth(Text())) + 2 * kFieldInset + 4;
     if (width)
         *width = fDivider + std::fmax(text, kMinimumField);
@@ -111,14 +139,19 @@ void BTextControl::GetPreferredSize(float* width, float* height) {
 
 // --- geometry -------------------------------------------------------------------
 
-BRect BTextControl::TextFrame() const {
+BRect BTextControl::TextFrame() const
+{
     BRect bounds = Bounds();
     return BRect(bounds.left + fDivider, bounds.top, bounds.right, bounds.bottom);
 }
 
-float BTextControl::Baseline() const { return kit::look::CenteredBaseline(this, TextFrame()); }
+float BTextControl::Baseline() const
+{
+    return kit::look::CenteredBaseline(this, TextFrame());
+}
 
-float BTextControl::TextStart() const {
+float BTextControl::TextStart() const
+{
     BRect field = TextFrame();
     float start = field.left + kFieldInset;
     float room = field.Width() + 1 - 2 * kFieldInset;
@@ -130,11 +163,13 @@ float BTextControl::TextStart() const {
     return start - fScroll;
 }
 
-float BTextControl::CaretX(int32 offset) const {
+float BTextControl::CaretX(int32 offset) const
+{
     return TextStart() + StringWidth(Text(), offset);
 }
 
-int32 BTextControl::OffsetAt(float x) const {
+int32 BTextControl::OffsetAt(float x) const
+{
     const std::string& text = fEditor->Text();
     int32 best = 0;
     float bestDistance = std::fabs(x - CaretX(0));
@@ -152,7 +187,8 @@ int32 BTextControl::OffsetAt(float x) const {
     return best;
 }
 
-void BTextControl::KeepCaretVisible() {
+void BTextControl::KeepCaretVisible()
+{
     BRect field = TextFrame();
     float left = field.left + kFieldInset;
     float right = field.right - kFieldInset;
@@ -167,7 +203,8 @@ void BTextControl::KeepCaretVisible() {
 
 // --- drawing --------------------------------------------------------------------
 
-void BTextControl::Draw(BRect) {
+void BTextControl::Draw(BRect)
+{
     BRect bounds = Bounds();
     float baseline = Baseline();
     bool enabled = IsEnabled();
@@ -200,14 +237,15 @@ void BTextControl::Draw(BRect) {
         SetHighColor(kit::look::Text());
         StrokeLine(BPoint(x, top), BPoint(x, bottom));
     }
-    ConstrainClippingRegion(NULL);
+    ConstrainClippingRegion(nullptr);
 }
 
 // --- input ------------------------------------------------------------------------
 
 // The window tells the field that it lost the focus with MakeFocus(false), once the
 // focus has moved on.
-void BTextControl::MakeFocus(bool focus) {
+void BTextControl::MakeFocus(bool focus)
+{
     BControl::MakeFocus(focus);
     if (!focus && fChangedSinceInvoke) {
         fChangedSinceInvoke = false;
@@ -215,12 +253,13 @@ void BTextControl::MakeFocus(bool focus) {
     }
 }
 
-void BTextControl::MouseDown(BPoint where) {
+void BTextControl::MouseDown(BPoint where)
+{
     if (!IsEnabled())
         return;
     if (!IsFocus())
         MakeFocus(true);
-    BMessage* message = Window() ? Window()->CurrentMessage() : NULL;
+    BMessage* message = Window() ? Window()->CurrentMessage() : nullptr;
     int32 clicks = message ? message->FindInt32("clicks") : 1;
     uint32 held = message ? (uint32)message->FindInt32("modifiers") : 0;
     if (clicks >= 2) {
@@ -233,7 +272,8 @@ void BTextControl::MouseDown(BPoint where) {
     Invalidate();
 }
 
-void BTextControl::MouseMoved(BPoint where, uint32, const BMessage*) {
+void BTextControl::MouseMoved(BPoint where, uint32, const BMessage*)
+{
     if (!fSelecting)
         return;
     int32 offset = OffsetAt(where.x);
@@ -244,14 +284,18 @@ void BTextControl::MouseMoved(BPoint where, uint32, const BMessage*) {
     Invalidate();
 }
 
-void BTextControl::MouseUp(BPoint) { fSelecting = false; }
+void BTextControl::MouseUp(BPoint)
+{
+    fSelecting = false;
+}
 
-void BTextControl::KeyDown(const char* bytes, int32 numBytes) {
+void BTextControl::KeyDown(const char* bytes, int32 numBytes)
+{
     if (numBytes <= 0 || !IsEnabled()) {
         BControl::KeyDown(bytes, numBytes);
         return;
     }
-    BMessage* message = Window() ? Window()->CurrentMessage() : NULL;
+    BMessage* message = Window() ? Window()->CurrentMessage() : nullptr;
     uint32 held = message ? (uint32)message->FindInt32("modifiers") : 0;
     if ((held & B_COMMAND_KEY) && HandleCommandKey(bytes))
         return;
@@ -280,16 +324,30 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes) {
 }
 
 // Arrows, Home, End, Backspace and Delete; false for any other key.
-bool BTextControl::HandleEditingKey(const char* bytes, bool shift) {
+bool BTextControl::HandleEditingKey(const char* bytes, bool shift)
+{
     bool changed = false;
     switch (bytes[0]) {
-        case B_LEFT_ARROW: fEditor->Left(shift); break;
-        case B_RIGHT_ARROW: fEditor->Right(shift); break;
-        case B_HOME: fEditor->Home(shift); break;
-        case B_END: fEditor->End(shift); break;
-        case B_BACKSPACE: changed = fEditor->Backspace(); break;
-        case B_DELETE: changed = fEditor->Delete(); break;
-        default: return false;
+        case B_LEFT_ARROW:
+            fEditor->Left(shift);
+            break;
+        case B_RIGHT_ARROW:
+            fEditor->Right(shift);
+            break;
+        case B_HOME:
+            fEditor->Home(shift);
+            break;
+        case B_END:
+            fEditor->End(shift);
+            break;
+        case B_BACKSPACE:
+            changed = fEditor->Backspace();
+            break;
+        case B_DELETE:
+            changed = fEditor->Delete();
+            break;
+        default:
+            return false;
     }
     if (changed)
         TextChangedByUser();
@@ -298,31 +356,41 @@ bool BTextControl::HandleEditingKey(const char* bytes, bool shift) {
     return true;
 }
 
-bool BTextControl::HandleCommandKey(const char* bytes) {
+bool BTextControl::HandleCommandKey(const char* bytes)
+{
     switch (bytes[0] | 0x20) {
-        case 'a': SelectAll(); return true;
-        case 'c': CopySelection(); return true;
+        case 'a':
+            SelectAll();
+            return true;
+        case 'c':
+            CopySelection();
+            return true;
         case 'x':
             CopySelection();
             if (fEditor->DeleteSelection())
                 TextChangedByUser();
             return true;
-        case 'v': PasteClipboard(); return true;
+        case 'v':
+            PasteClipboard();
+            return true;
     }
     return false;
 }
 
-void BTextControl::CopySelection() {
+void BTextControl::CopySelection()
+{
     if (fEditor->HasSelection())
         kit::SetClipboardText(fEditor->SelectedText());
 }
 
-void BTextControl::PasteClipboard() {
+void BTextControl::PasteClipboard()
+{
     if (fEditor->Insert(kit::ClipboardText()))
         TextChangedByUser();
 }
 
-void BTextControl::TextChangedByUser() {
+void BTextControl::TextChangedByUser()
+{
     fChangedSinceInvoke = true;
     KeepCaretVisible();
     Invalidate();
@@ -330,16 +398,23 @@ void BTextControl::TextChangedByUser() {
         Invoke(fModificationMessage);
 }
 
-void BTextControl::MessageReceived(BMessage* message) {
+void BTextControl::MessageReceived(BMessage* message)
+{
     switch (message->what) {
-        case B_SELECT_ALL: SelectAll(); return;
-        case B_COPY: CopySelection(); return;
+        case B_SELECT_ALL:
+            SelectAll();
+            return;
+        case B_COPY:
+            CopySelection();
+            return;
         case B_CUT:
             CopySelection();
             if (fEditor->DeleteSelection())
                 TextChangedByUser();
             return;
-        case B_PASTE: PasteClipboard(); return;
+        case B_PASTE:
+            PasteClipboard();
+            return;
     }
     BControl::MessageReceived(message);
 }

@@ -12,9 +12,12 @@ namespace {
 class LineFiller {
 public:
     LineFiller(const BFont& font, float width, float tabWidth, LaidOutText* out)
-        : fFont(font), fWidth(width), fTab(tabWidth), fOut(out) {}
+        : fFont(font), fWidth(width), fTab(tabWidth), fOut(out)
+    {
+    }
 
-    void Paragraph(const std::string& paragraph) {
+    void Paragraph(const std::string& paragraph)
+    {
         fX = 0;
         size_t at = 0;
         while (at < paragraph.size()) {
@@ -37,7 +40,8 @@ public:
     }
 
 private:
-    void Tab() {
+    void Tab()
+    {
         float next = (std::floor(fX / fTab) + 1) * fTab;
         if (next > fWidth) {
             NewLine();
@@ -46,7 +50,8 @@ private:
         fX = next;
     }
 
-    void Space() {
+    void Space()
+    {
         float space = fFont.StringWidth(" ");
         if (fX + space > fWidth) {
             NewLine();
@@ -55,14 +60,16 @@ private:
         fX += space;
     }
 
-    static size_t NextChar(const std::string& text, size_t at) {
+    static size_t NextChar(const std::string& text, size_t at)
+    {
         at++;
         while (at < text.size() && ((unsigned char)text[at] & 0xC0) == 0x80)
             at++;
         return at;
     }
 
-    void Word(const std::string& word) {
+    void Word(const std::string& word)
+    {
         float width = fFont.StringWidth(word.c_str());
         if (fX + width <= fWidth) {
             Place(word, width);
@@ -91,13 +98,15 @@ private:
         }
     }
 
-    void Place(const std::string& text, float width) {
+    void Place(const std::string& text, float width)
+    {
         fOut->runs.push_back({text, fX, fLine});
         fX += width;
         fOut->widest = std::fmax(fOut->widest, fX);
     }
 
-    void NewLine() {
+    void NewLine()
+    {
         fLine++;
         fX = 0;
     }
@@ -114,7 +123,8 @@ public:
 
 }  // namespace
 
-LaidOutText LayoutText(const BFont& font, const std::string& text, float width, float tabWidth) {
+LaidOutText LayoutText(const BFont& font, const std::string& text, float width, float tabWidth)
+{
     LaidOutText out;
     if (tabWidth <= 0)
         tabWidth = 1;

@@ -8,25 +8,77 @@
 namespace kit {
 namespace look {
 
-rgb_color Panel() { return ui_color(B_PANEL_BACKGROUND_COLOR); }
-rgb_color Face() { return make_color(238, 238, 238); }
-rgb_color PressedFace() { return make_color(196, 196, 196); }
-rgb_color Trough() { return make_color(200, 200, 200); }
-rgb_color Shine() { return make_color(255, 255, 255); }
-rgb_color Shadow() { return make_color(168, 168, 168); }
-rgb_color DarkShadow() { return make_color(120, 120, 120); }
-rgb_color Frame() { return make_color(104, 104, 104); }
-rgb_color DisabledFrame() { return make_color(168, 168, 168); }
-rgb_color Text() { return ui_color(B_PANEL_TEXT_COLOR); }
-rgb_color DisabledText() { return make_color(150, 150, 150); }
-rgb_color FieldBackground() { return ui_color(B_DOCUMENT_BACKGROUND_COLOR); }
-rgb_color Selection() { return ui_color(B_CONTROL_HIGHLIGHT_COLOR); }
-rgb_color InactiveSelection() { return make_color(190, 190, 190); }
-rgb_color SelectedText() { return make_color(255, 255, 255); }
-rgb_color Focus() { return ui_color(B_KEYBOARD_NAVIGATION_COLOR); }
-rgb_color BarFill() { return make_color(80, 128, 200); }
+rgb_color Panel()
+{
+    return ui_color(B_PANEL_BACKGROUND_COLOR);
+}
+rgb_color Face()
+{
+    return make_color(238, 238, 238);
+}
+rgb_color PressedFace()
+{
+    return make_color(196, 196, 196);
+}
+rgb_color Trough()
+{
+    return make_color(200, 200, 200);
+}
+rgb_color Shine()
+{
+    return make_color(255, 255, 255);
+}
+rgb_color Shadow()
+{
+    return make_color(168, 168, 168);
+}
+rgb_color DarkShadow()
+{
+    return make_color(120, 120, 120);
+}
+rgb_color Frame()
+{
+    return make_color(104, 104, 104);
+}
+rgb_color DisabledFrame()
+{
+    return make_color(168, 168, 168);
+}
+rgb_color Text()
+{
+    return ui_color(B_PANEL_TEXT_COLOR);
+}
+rgb_color DisabledText()
+{
+    return make_color(150, 150, 150);
+}
+rgb_color FieldBackground()
+{
+    return ui_color(B_DOCUMENT_BACKGROUND_COLOR);
+}
+rgb_color Selection()
+{
+    return ui_color(B_CONTROL_HIGHLIGHT_COLOR);
+}
+rgb_color InactiveSelection()
+{
+    return make_color(190, 190, 190);
+}
+rgb_color SelectedText()
+{
+    return make_color(255, 255, 255);
+}
+rgb_color Focus()
+{
+    return ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+}
+rgb_color BarFill()
+{
+    return make_color(80, 128, 200);
+}
 
-void DrawButtonFace(BView* view, BRect r, bool pressed, bool enabled) {
+void DrawButtonFace(BView* view, BRect r, bool pressed, bool enabled)
+{
     view->SetHighColor(enabled ? Frame() : DisabledFrame());
     view->StrokeRect(r);
     BRect inside = r.InsetByCopy(1, 1);
@@ -46,13 +98,15 @@ void DrawButtonFace(BView* view, BRect r, bool pressed, bool enabled) {
     view->StrokeLine(inside.RightBottom(), BPoint(inside.right, inside.top + 1));
 }
 
-void DrawDefaultRing(BView* view, BRect r, float width, bool enabled) {
+void DrawDefaultRing(BView* view, BRect r, float width, bool enabled)
+{
     view->SetHighColor(enabled ? DarkShadow() : DisabledFrame());
     for (float i = 0; i < width; i++)
         view->StrokeRect(r.InsetByCopy(i, i));
 }
 
-void DrawSunkenField(BView* view, BRect r, rgb_color fill, bool enabled, bool focused) {
+void DrawSunkenField(BView* view, BRect r, rgb_color fill, bool enabled, bool focused)
+{
     view->SetHighColor(Shadow());
     view->StrokeLine(r.LeftBottom(), r.LeftTop());
     view->StrokeLine(r.LeftTop(), r.RightTop());
@@ -69,12 +123,14 @@ void DrawSunkenField(BView* view, BRect r, rgb_color fill, bool enabled, bool fo
     }
 }
 
-void DrawFocusLine(BView* view, float left, float right, float y) {
+void DrawFocusLine(BView* view, float left, float right, float y)
+{
     view->SetHighColor(Focus());
     view->StrokeLine(BPoint(left, y), BPoint(right, y));
 }
 
-void DrawArrow(BView* view, BRect box, ArrowDirection direction, rgb_color color) {
+void DrawArrow(BView* view, BRect box, ArrowDirection direction, rgb_color color)
+{
     float size = std::floor(std::fmin(box.Width(), box.Height()) / 2.0f);
     if (size < 2)
         size = 2;
@@ -84,23 +140,32 @@ void DrawArrow(BView* view, BRect box, ArrowDirection direction, rgb_color color
     BPoint a, b, c;
     switch (direction) {
         case kArrowLeft:
-            a = BPoint(cx - half, cy); b = BPoint(cx + half, cy - size + half); c = BPoint(cx + half, cy + size - half);
+            a = BPoint(cx - half, cy);
+            b = BPoint(cx + half, cy - size + half);
+            c = BPoint(cx + half, cy + size - half);
             break;
         case kArrowRight:
-            a = BPoint(cx + half, cy); b = BPoint(cx - half, cy - size + half); c = BPoint(cx - half, cy + size - half);
+            a = BPoint(cx + half, cy);
+            b = BPoint(cx - half, cy - size + half);
+            c = BPoint(cx - half, cy + size - half);
             break;
         case kArrowUp:
-            a = BPoint(cx, cy - half); b = BPoint(cx - size + half, cy + half); c = BPoint(cx + size - half, cy + half);
+            a = BPoint(cx, cy - half);
+            b = BPoint(cx - size + half, cy + half);
+            c = BPoint(cx + size - half, cy + half);
             break;
         case kArrowDown:
-            a = BPoint(cx, cy + half); b = BPoint(cx - size + half, cy - half); c = BPoint(cx + size - half, cy - half);
+            a = BPoint(cx, cy + half);
+            b = BPoint(cx - size + half, cy - half);
+            c = BPoint(cx + size - half, cy - half);
             break;
     }
     view->SetHighColor(color);
     view->FillTriangle(a, b, c);
 }
 
-void DrawCheckMark(BView* view, BRect box, rgb_color color) {
+void DrawCheckMark(BView* view, BRect box, rgb_color color)
+{
     view->SetHighColor(color);
     float w = box.Width();
     float h = box.Height();
@@ -113,13 +178,15 @@ void DrawCheckMark(BView* view, BRect box, rgb_color color) {
     }
 }
 
-float LineHeight(const BView* view) {
+float LineHeight(const BView* view)
+{
     font_height fh;
     view->GetFontHeight(&fh);
     return std::ceil(fh.ascent + fh.descent + fh.leading);
 }
 
-float CenteredBaseline(const BView* view, BRect rect) {
+float CenteredBaseline(const BView* view, BRect rect)
+{
     font_height fh;
     view->GetFontHeight(&fh);
     float textHeight = std::ceil(fh.ascent) + std::ceil(fh.descent);

@@ -11,14 +11,14 @@ class BView;
 namespace kit {
 namespace look {
 
-rgb_color Panel();          // (222, 222, 222): the panels' grey
-rgb_color Face();           // button, thumb and arrow faces
+rgb_color Panel();  // (222, 222, 222): the panels' grey
+rgb_color Face();   // button, thumb and arrow faces
 rgb_color PressedFace();
-rgb_color Trough();         // scroll bar and slider troughs
-rgb_color Shine();          // bevel highlight
-rgb_color Shadow();         // bevel shadow
-rgb_color DarkShadow();     // outer edges
-rgb_color Frame();          // outlines of controls
+rgb_color Trough();      // scroll bar and slider troughs
+rgb_color Shine();       // bevel highlight
+rgb_color Shadow();      // bevel shadow
+rgb_color DarkShadow();  // outer edges
+rgb_color Frame();       // outlines of controls
 rgb_color DisabledFrame();
 rgb_color Text();
 rgb_color DisabledText();
@@ -26,8 +26,8 @@ rgb_color FieldBackground();  // text fields and lists
 rgb_color Selection();        // selected rows and text, with the focus
 rgb_color InactiveSelection();
 rgb_color SelectedText();
-rgb_color Focus();            // the keyboard focus mark
-rgb_color BarFill();          // status bars and slider fills
+rgb_color Focus();    // the keyboard focus mark
+rgb_color BarFill();  // status bars and slider fills
 
 // A raised, bevelled face filling `rect`: outline, highlight at the top left, shadow
 // at the bottom right; pressed turns it inward.

@@ -30,13 +30,13 @@ public:
         Record("argv");
         for (int32 i = 0; i < argc; i++)
             args.push_back(argv[i]);
-        EXPECT_EQ(argv[argc], (char*)NULL);
+        EXPECT_EQ(argv[argc], (char*)nullptr);
     }
     void ReadyToRun() override
     {
         Record("ready");
         EXPECT_TRUE(IsLaunching());
-        EXPECT_EQ(find_thread(NULL), Thread());
+        EXPECT_EQ(find_thread(nullptr), Thread());
         BMessage refs(B_REFS_RECEIVED);
         entry_ref ref(1, 2, "a.png");
         refs.AddRef("refs", &ref);
@@ -75,7 +75,7 @@ class WindowLike : public BLooper {
 public:
     WindowLike(const char* name, Event* deleted) : BLooper(name), fDeleted(deleted)
     {
-        BApplication::RegisterWindow(this, NULL);
+        BApplication::RegisterWindow(this, nullptr);
     }
     ~WindowLike() override
     {
@@ -85,7 +85,7 @@ public:
     bool QuitRequested() override
     {
         asked++;
-        askedOnOwnThread = find_thread(NULL) == Thread();
+        askedOnOwnThread = find_thread(nullptr) == Thread();
         return !busy;
     }
     std::atomic<bool> busy{false};
@@ -100,14 +100,14 @@ private:
 void RunApp(BApplication& app, const char* what)
 {
     Deadline deadline(what);
-    EXPECT_EQ(app.Run(), find_thread(NULL));
+    EXPECT_EQ(app.Run(), find_thread(nullptr));
 }
 
 }  // namespace
 
 TEST(ApplicationTest, LaunchDeliversArgumentsThenReadyToRunThenMessages)
 {
-    const char* argv[] = {"vistrel", "-s", "picture.png", NULL};
+    const char* argv[] = {"vistrel", "-s", "picture.png", nullptr};
     BApplication::SetArgs(3, argv);
     RecordingApp app;
     ASSERT_EQ(app.InitCheck(), B_OK);

@@ -23,11 +23,12 @@ namespace {
 // Records what it receives; tells its owner when it was deleted.
 class RecordingLooper : public BLooper {
 public:
-    explicit RecordingLooper(Event* deleted = NULL, const char* name = "recorder")
-        : BLooper(name), fDeleted(deleted) {}
+    explicit RecordingLooper(Event* deleted = nullptr, const char* name = "recorder") : BLooper(name), fDeleted(deleted)
+    {
+    }
     ~RecordingLooper() override
     {
-        if (fDeleted != NULL)
+        if (fDeleted != nullptr)
             fDeleted->Notify();
     }
 
@@ -110,7 +111,7 @@ TEST(LooperTest, LockIsRecursiveAndKeepsOtherThreadsOut)
     ASSERT_TRUE(looper->Lock());
     EXPECT_TRUE(looper->IsLocked());
     EXPECT_EQ(looper->CountLocks(), 2);
-    EXPECT_EQ(looper->LockingThread(), find_thread(NULL));
+    EXPECT_EQ(looper->LockingThread(), find_thread(nullptr));
 
     auto tryFromOtherThread = [looper](bigtime_t timeout) {
         status_t status = B_ERROR;
@@ -271,9 +272,9 @@ TEST(LooperTest, MessageQueueFindsByCodeAndIndex)
     queue.AddMessage(b2);
     EXPECT_EQ(queue.CountMessages(), 3);
     EXPECT_EQ(queue.FindMessage('bbbb', 1), b2);
-    EXPECT_EQ(queue.FindMessage('bbbb', 2), (BMessage*)NULL);
+    EXPECT_EQ(queue.FindMessage('bbbb', 2), (BMessage*)nullptr);
     EXPECT_EQ(queue.FindMessage((int32)1), b1);
-    EXPECT_EQ(queue.FindMessage((int32)3), (BMessage*)NULL);
+    EXPECT_EQ(queue.FindMessage((int32)3), (BMessage*)nullptr);
     queue.RemoveMessage(b1);
     delete b1;
     EXPECT_EQ(queue.NextMessage(), a);
@@ -281,7 +282,7 @@ TEST(LooperTest, MessageQueueFindsByCodeAndIndex)
     EXPECT_EQ(queue.NextMessage(), b2);
     delete b2;
     EXPECT_TRUE(queue.IsEmpty());
-    EXPECT_EQ(queue.NextMessage(), (BMessage*)NULL);
+    EXPECT_EQ(queue.NextMessage(), (BMessage*)nullptr);
 }
 
 namespace {
@@ -295,10 +296,10 @@ public:
         EXPECT_TRUE(message->WasDelivered());
         if (message->what == 'keep')
             kept = DetachCurrentMessage();
-        EXPECT_EQ(CurrentMessage(), message->what == 'keep' ? (BMessage*)NULL : message);
+        EXPECT_EQ(CurrentMessage(), message->what == 'keep' ? (BMessage*)nullptr : message);
         received.Notify();
     }
-    BMessage* kept = NULL;
+    BMessage* kept = nullptr;
     Event received;
 };
 
@@ -316,10 +317,10 @@ TEST(LooperTest, DetachedCurrentMessageOutlivesItsDispatch)
     looper->PostMessage('next');
     ASSERT_TRUE(looper->received.WaitFor(2));
     looper->Lock();
-    ASSERT_NE(looper->kept, (BMessage*)NULL);
+    ASSERT_NE(looper->kept, (BMessage*)nullptr);
     EXPECT_STREQ(looper->kept->FindString("payload"), "still here") << "posting copies the message";
     delete looper->kept;
-    EXPECT_EQ(looper->CurrentMessage(), (BMessage*)NULL);
+    EXPECT_EQ(looper->CurrentMessage(), (BMessage*)nullptr);
     looper->Quit();
 }
 
@@ -330,7 +331,7 @@ public:
     RefusingLooper(Event* deleted) : RecordingLooper(deleted, "refusing") {}
     bool QuitRequested() override
     {
-        askedOnLoopThread = find_thread(NULL) == Thread();
+        askedOnLoopThread = find_thread(nullptr) == Thread();
         return agree;
     }
     std::atomic<bool> agree{false};
@@ -367,7 +368,9 @@ namespace {
 class CountingLooper : public BLooper {
 public:
     CountingLooper(std::atomic<int>* handled, std::atomic<int>* handledWhenDeleted)
-        : BLooper("counting"), fHandled(handled), fHandledWhenDeleted(handledWhenDeleted) {}
+        : BLooper("counting"), fHandled(handled), fHandledWhenDeleted(handledWhenDeleted)
+    {
+    }
     ~CountingLooper() override { *fHandledWhenDeleted = fHandled->load(); }
     void MessageReceived(BMessage*) override { (*fHandled)++; }
 
@@ -446,7 +449,7 @@ TEST(LooperTest, HandlersTakeTheirMessagesAndPassOnTheRest)
     looper->SetPreferredHandler(handler);
     looper->Unlock();
     BMessage forPreferred('mine');
-    EXPECT_EQ(looper->PostMessage(&forPreferred, NULL), B_OK);  // the preferred handler
+    EXPECT_EQ(looper->PostMessage(&forPreferred, nullptr), B_OK);  // the preferred handler
     ASSERT_TRUE(handler->received.WaitFor(2));
 
     // Unknown to everyone: a waiting sender hears so.
@@ -458,7 +461,7 @@ TEST(LooperTest, HandlersTakeTheirMessagesAndPassOnTheRest)
 
     // A deleted handler leaves its looper; messages for it are dropped.
     looper->Lock();
-    looper->SetPreferredHandler(NULL);
+    looper->SetPreferredHandler(nullptr);
     BMessenger toHandler(handler);
     delete handler;
     EXPECT_EQ(looper->CountHandlers(), 1);
@@ -495,10 +498,10 @@ public:
     {
         if (message->what != 'poll')
             return;
-        nothingYet = NextLooperMessage(20000) == NULL;
+        nothingYet = NextLooperMessage(20000) == nullptr;
         PostMessage('late');
         BMessage* late = NextLooperMessage(B_INFINITE_TIMEOUT);
-        lateArrived = late != NULL && late->what == 'late';
+        lateArrived = late != nullptr && late->what == 'late';
         DispatchLooperMessage(late);  // nested: counted as a dispatch of its own
         polled.Notify();
     }

@@ -179,12 +179,8 @@ TEST(MessageTest, LookupsReportWhatIsWrongAndLeaveTheOutValueAlone)
         int32 index;
         status_t expected;
     } cases[] = {
-        {"count", 0, B_OK},
-        {"missing", 0, B_NAME_NOT_FOUND},
-        {"name", 0, B_BAD_TYPE},
-        {"count", 1, B_BAD_INDEX},
-        {"count", -1, B_BAD_INDEX},
-        {NULL, 0, B_NAME_NOT_FOUND},
+        {"count", 0, B_OK},        {"missing", 0, B_NAME_NOT_FOUND}, {"name", 0, B_BAD_TYPE},
+        {"count", 1, B_BAD_INDEX}, {"count", -1, B_BAD_INDEX},       {nullptr, 0, B_NAME_NOT_FOUND},
     };
     for (const Case& c : cases) {
         int32 value = -77;
@@ -193,14 +189,14 @@ TEST(MessageTest, LookupsReportWhatIsWrongAndLeaveTheOutValueAlone)
     }
 
     EXPECT_EQ(message.AddFloat("count", 1.0f), B_BAD_TYPE);
-    EXPECT_EQ(message.AddString("name", NULL), B_BAD_VALUE);
-    EXPECT_EQ(message.AddInt32(NULL, 1), B_BAD_VALUE);
+    EXPECT_EQ(message.AddString("name", nullptr), B_BAD_VALUE);
+    EXPECT_EQ(message.AddInt32(nullptr, 1), B_BAD_VALUE);
     EXPECT_EQ(message.AddInt32(std::string(B_FIELD_NAME_LENGTH + 1, 'n').c_str(), 1), B_BAD_VALUE);
     int32 wrongSize = 0;
     EXPECT_EQ(message.AddData("short", B_INT32_TYPE, &wrongSize, 3), B_BAD_VALUE);
     EXPECT_EQ(message.AddData("text", B_STRING_TYPE, "abc", 3), B_BAD_VALUE);  // no terminating NUL
     EXPECT_EQ(message.FindInt32("missing"), 0);
-    EXPECT_EQ(message.FindString("missing"), (const char*)NULL);
+    EXPECT_EQ(message.FindString("missing"), (const char*)nullptr);
     EXPECT_FALSE(message.FindRect("missing").IsValid());
 }
 

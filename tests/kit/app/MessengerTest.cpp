@@ -21,10 +21,10 @@ namespace {
 // replies into `replies`; holds 'hold' until `release` is set.
 class Responder : public BLooper {
 public:
-    explicit Responder(Event* deleted = NULL) : BLooper("responder"), fDeleted(deleted) {}
+    explicit Responder(Event* deleted = nullptr) : BLooper("responder"), fDeleted(deleted) {}
     ~Responder() override
     {
-        if (fDeleted != NULL)
+        if (fDeleted != nullptr)
             fDeleted->Notify();
     }
 
@@ -49,7 +49,7 @@ public:
                 break;
             case 'pong':
                 isReply = message->IsReply();
-                if (message->Previous() != NULL)
+                if (message->Previous() != nullptr)
                     previousWhat = message->Previous()->what;
                 replies.Notify();
                 break;
@@ -86,7 +86,7 @@ TEST(MessengerTest, SynchronousSendWaitsForTheReply)
     EXPECT_EQ(reply.what, (uint32)'pong');
     EXPECT_EQ(reply.FindInt32("n"), 42);
     EXPECT_TRUE(reply.IsReply());
-    ASSERT_NE(reply.Previous(), (const BMessage*)NULL);
+    ASSERT_NE(reply.Previous(), (const BMessage*)nullptr);
     EXPECT_EQ(reply.Previous()->what, (uint32)'ping');
 
     // A message handled without a reply answers B_NO_REPLY once it is done with.
@@ -184,8 +184,8 @@ TEST(MessengerTest, MessengersAndInvokersToAGoneLooperFailHarmlessly)
     EXPECT_EQ(messenger.SendMessage('ping', &reply), B_BAD_PORT_ID);
     EXPECT_FALSE(messenger.LockTarget());
     BLooper* looper = (BLooper*)0x1;
-    EXPECT_EQ(messenger.Target(&looper), (BHandler*)NULL);
-    EXPECT_EQ(looper, (BLooper*)NULL);
+    EXPECT_EQ(messenger.Target(&looper), (BHandler*)nullptr);
+    EXPECT_EQ(looper, (BLooper*)nullptr);
     EXPECT_EQ(invoker.Invoke(), B_BAD_PORT_ID);
     EXPECT_EQ(BMessenger().SendMessage('ping'), B_BAD_PORT_ID);
 }
@@ -253,13 +253,13 @@ TEST(MessengerTest, MessengerToALooperAloneGoesToItsPreferredHandler)
     looper->Run();
 
     status_t status;
-    BMessenger toPreferred(NULL, looper, &status);
+    BMessenger toPreferred(nullptr, looper, &status);
     EXPECT_EQ(status, B_OK);
     EXPECT_EQ(toPreferred.SendMessage('pref'), B_OK);
     ASSERT_TRUE(preferred.received.WaitFor());
 
     BHandler loose;
-    BMessenger bad(&loose, NULL, &status);
+    BMessenger bad(&loose, nullptr, &status);
     EXPECT_EQ(status, B_BAD_HANDLER);
     Responder* other = new Responder;
     BMessenger mismatched(&preferred, other, &status);
@@ -313,7 +313,7 @@ TEST(MessengerTest, InvokerPostsCopiesOfItsMessageOrTheOneGiven)
     own.what = 'bmcr';
     own.AddPointer("bitmap", &own);
     EXPECT_EQ(invoker.Invoke(&own), B_OK);
-    EXPECT_EQ(invoker.InvokeNotify(NULL, B_CONTROL_MODIFIED), B_OK);
+    EXPECT_EQ(invoker.InvokeNotify(nullptr, B_CONTROL_MODIFIED), B_OK);
     EXPECT_EQ(invoker.InvokeKind(), (uint32)B_CONTROL_INVOKED);
     invoker.SetMessage(new BMessage('next'));  // deletes the template
 

@@ -21,14 +21,16 @@ struct ServerOnlyCall {
 
 class OffTheServerThread : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         // Bound to a thread that has ended: no thread of the test is it.
         std::thread([this] { fThread.Bind(); }).join();
         ASSERT_EQ(B_OK, fBackend->Init(&fEvents));
     }
 
-    void ExpectEachDies(const std::vector<ServerOnlyCall>& calls) {
+    void ExpectEachDies(const std::vector<ServerOnlyCall>& calls)
+    {
         for (const ServerOnlyCall& c : calls)
             EXPECT_DEATH(c.call(), std::string(c.name) + kOffThread) << c.name;
     }
@@ -42,7 +44,8 @@ protected:
     InputRouter fInput{fThread, fWindows, fFront, fPresenter, [] {}};
 };
 
-TEST_F(OffTheServerThread, TheServersOwnCallsEndTheProgram) {
+TEST_F(OffTheServerThread, TheServersOwnCallsEndTheProgram)
+{
     DisplayServer& server = DisplayServer::Default();
     ExpectEachDies({
         {"Clients", [&] { server.Clients(); }},
@@ -53,7 +56,8 @@ TEST_F(OffTheServerThread, TheServersOwnCallsEndTheProgram) {
     });
 }
 
-TEST_F(OffTheServerThread, ItsPartsEndTheProgram) {
+TEST_F(OffTheServerThread, ItsPartsEndTheProgram)
+{
     ServerWindow window;
     ExpectEachDies({
         {"Create", [&] { fWindows.Create(nullptr, ServerWindowSettings()); }},
@@ -71,7 +75,8 @@ TEST_F(OffTheServerThread, ItsPartsEndTheProgram) {
     });
 }
 
-TEST(OnTheServerThread, TheServersOwnCallsRun) {
+TEST(OnTheServerThread, TheServersOwnCallsRun)
+{
     DisplayServer& server = DisplayServer::Default();
     std::vector<DisplayServer::ClientEntry> clients;
     bool headless = false;

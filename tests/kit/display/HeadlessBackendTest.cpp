@@ -13,7 +13,8 @@
 namespace kit {
 namespace {
 
-TEST(DisplayBackends, TheTableNamesTheDesktopFirstAndTheHeadlessScreen) {
+TEST(DisplayBackends, TheTableNamesTheDesktopFirstAndTheHeadlessScreen)
+{
     const std::vector<BackendFactory>& backends = display_backends();
     ASSERT_EQ(2u, backends.size());
     EXPECT_STREQ("sdl", backends[0].name);
@@ -23,7 +24,8 @@ TEST(DisplayBackends, TheTableNamesTheDesktopFirstAndTheHeadlessScreen) {
     EXPECT_NE(nullptr, headless->Headless()) << "the headless screen offers its test controls";
 }
 
-TEST(DisplayBackends, TheHeadlessClipboardKeepsTextInMemory) {
+TEST(DisplayBackends, TheHeadlessClipboardKeepsTextInMemory)
+{
     NullEvents events;
     std::unique_ptr<DisplayBackend> backend = make_headless_backend();
     ASSERT_EQ(B_OK, backend->Init(&events));
@@ -37,7 +39,8 @@ TEST(DisplayBackends, TheHeadlessClipboardKeepsTextInMemory) {
     EXPECT_EQ("", text);
 }
 
-TEST(DisplayBackends, AFramebufferMadeAnewHasANewGeneration) {
+TEST(DisplayBackends, AFramebufferMadeAnewHasANewGeneration)
+{
     NullEvents events;
     std::unique_ptr<DisplayBackend> backend = make_headless_backend();
     ASSERT_EQ(B_OK, backend->Init(&events));

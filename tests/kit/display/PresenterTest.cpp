@@ -15,7 +15,8 @@ constexpr int32 kHeight = 3;
 
 class Presenting : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         fThread.Bind();
         ASSERT_EQ(B_OK, fBackend->Init(&fEvents));
         BackendWindowSettings settings;
@@ -24,7 +25,8 @@ protected:
         fWindow.handle = fBackend->CreateWindow(settings);
     }
 
-    void Present(uint32 color, BRect dirty, bool reduceColors = false) {
+    void Present(uint32 color, BRect dirty, bool reduceColors = false)
+    {
         fStore.assign((size_t)kWidth * kHeight, color);
         BackingStore store;
         store.bits = (const uint8*)fStore.data();
@@ -34,7 +36,8 @@ protected:
         fPresenter.Present(&fWindow, store, BRegion(dirty), reduceColors);
     }
 
-    std::vector<uint32> Shown() {
+    std::vector<uint32> Shown()
+    {
         std::vector<uint32> pixels;
         int32 width = 0, height = 0;
         EXPECT_EQ(B_OK, fPresenter.ReadPixels(&fWindow, &pixels, &width, &height));
@@ -54,7 +57,8 @@ protected:
 const BRect kAll(0, 0, kWidth - 1, kHeight - 1);
 const BRect kFirstPixel(0, 0, 0, 0);
 
-TEST_F(Presenting, OnlyTheDirtyPartIsCopied) {
+TEST_F(Presenting, OnlyTheDirtyPartIsCopied)
+{
     Present(0xffff0000u, kAll);
     Present(0xff0000ffu, kFirstPixel);
     std::vector<uint32> shown = Shown();
@@ -65,7 +69,8 @@ TEST_F(Presenting, OnlyTheDirtyPartIsCopied) {
 
 // Resized and back between two presents, the window has its old size but pixels
 // made anew, maybe at the same address: all of it is to be filled again.
-TEST_F(Presenting, AFramebufferMadeAnewIsFilledWhole) {
+TEST_F(Presenting, AFramebufferMadeAnewIsFilledWhole)
+{
     Present(0xffff0000u, kAll);
     fBackend->ResizeWindow(fWindow.handle, kHeight, kWidth);
     fBackend->ResizeWindow(fWindow.handle, kWidth, kHeight);
@@ -75,7 +80,8 @@ TEST_F(Presenting, AFramebufferMadeAnewIsFilledWhole) {
         EXPECT_EQ(0xffff0000u, shown[i]) << "pixel " << i;
 }
 
-TEST_F(Presenting, TheEightBitScreenShowsTheNearestPaletteColour) {
+TEST_F(Presenting, TheEightBitScreenShowsTheNearestPaletteColour)
+{
     struct Case {
         uint32 drawn;
         uint32 shown;

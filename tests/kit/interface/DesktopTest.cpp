@@ -18,16 +18,21 @@ namespace {
 
 using namespace xvfb;
 
-int run(const std::string& command) { return system(command.c_str()); }
+int run(const std::string& command)
+{
+    return system(command.c_str());
+}
 
 // The demo's gradient, as it draws it.
-void gradient_at(int x, int y, unsigned char rgb[3]) {
+void gradient_at(int x, int y, unsigned char rgb[3])
+{
     rgb[0] = (unsigned char)(x * 255 / 319);
     rgb[1] = (unsigned char)(y * 255 / 199);
     rgb[2] = (unsigned char)(255 - (x + y) * 255 / (320 + 200 - 2));
 }
 
-bool shows_gradient(const Screenshot& shot) {
+bool shows_gradient(const Screenshot& shot)
+{
     const int points[][2] = {{10, 10}, {200, 100}, {300, 180}, {0, 0}, {319, 199}, {150, 60}};
     for (const auto& point : points) {
         unsigned char expected[3];
@@ -41,7 +46,8 @@ bool shows_gradient(const Screenshot& shot) {
 
 }  // namespace
 
-TEST(Desktop, TheDemoShowsItsWindowsUnderXvfbAndQuitsOnCtrlQ) {
+TEST(Desktop, TheDemoShowsItsWindowsUnderXvfbAndQuitsOnCtrlQ)
+{
     if (!on_path("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed: no X server to open windows on (scripts/setup.sh installs it)";
     ASSERT_TRUE(on_path("import")) << "ImageMagick's import is needed for the screenshot (scripts/setup.sh)";
@@ -62,7 +68,7 @@ TEST(Desktop, TheDemoShowsItsWindowsUnderXvfbAndQuitsOnCtrlQ) {
     while (!drawn && system_time() < deadline && demo.Running()) {
         snooze(200000);
         drawn = run(grab) == 0 && read_ppm(shotPath, &shot) && shot.width == 1024 && shows_gradient(shot)
-            && shot.DarkPixels(420, 40, 719, 239) > 300;
+                && shot.DarkPixels(420, 40, 719, 239) > 300;
     }
     ASSERT_TRUE(drawn) << "the screenshot never showed the demo's gradient and text (last one in " << shotPath << ")";
     EXPECT_GT(shot.DarkPixels(40, 240, 359, 279), 50) << "the gradient window's caption";

@@ -11,17 +11,20 @@
 
 namespace {
 
-uint16 key_of(rgb_color c) {
+uint16 key_of(rgb_color c)
+{
     return (uint16)(((c.red & 0xf8) << 7) | ((c.green & 0xf8) << 2) | ((c.blue & 0xf8) >> 3));
 }
 
-int32 distance(rgb_color a, int r, int g, int b) {
+int32 distance(rgb_color a, int r, int g, int b)
+{
     return (a.red - r) * (a.red - r) + (a.green - g) * (a.green - g) + (a.blue - b) * (a.blue - b);
 }
 
 }  // namespace
 
-TEST(SystemPalette, EveryColourIsItsOwnNearestAndTheMapPicksTheNearest) {
+TEST(SystemPalette, EveryColourIsItsOwnNearestAndTheMapPicksTheNearest)
+{
     const color_map* map = system_colors();
     ASSERT_EQ(map, system_colors());
     for (int32 i = 0; i < 256; i++) {
@@ -47,17 +50,19 @@ TEST(SystemPalette, EveryColourIsItsOwnNearestAndTheMapPicksTheNearest) {
     }
 }
 
-TEST(ColorSpaces, RowsArePaddedToFourBytes) {
+TEST(ColorSpaces, RowsArePaddedToFourBytes)
+{
     struct Case {
         color_space space;
         int32 width;
         size_t bytes;
         int32 bits;
     } cases[] = {
-        {B_RGB32, 3, 12, 32},   {B_RGBA32, 1, 4, 32},    {B_RGB32_BIG, 2, 8, 32}, {B_RGB24, 1, 4, 24},
-        {B_RGB24, 3, 12, 24},   {B_RGB24_BIG, 5, 16, 24}, {B_RGB16, 3, 8, 16},    {B_RGB15, 1, 4, 16},
-        {B_RGBA15_BIG, 2, 4, 16}, {B_CMAP8, 5, 8, 8},     {B_GRAY8, 4, 4, 8},     {B_GRAY1, 1, 4, 1},
-        {B_GRAY1, 33, 8, 1},    {B_NO_COLOR_SPACE, 4, 0, 0}, {(color_space)0x0006, 4, 0, 0},
+        {B_RGB32, 3, 12, 32}, {B_RGBA32, 1, 4, 32},        {B_RGB32_BIG, 2, 8, 32},
+        {B_RGB24, 1, 4, 24},  {B_RGB24, 3, 12, 24},        {B_RGB24_BIG, 5, 16, 24},
+        {B_RGB16, 3, 8, 16},  {B_RGB15, 1, 4, 16},         {B_RGBA15_BIG, 2, 4, 16},
+        {B_CMAP8, 5, 8, 8},   {B_GRAY8, 4, 4, 8},          {B_GRAY1, 1, 4, 1},
+        {B_GRAY1, 33, 8, 1},  {B_NO_COLOR_SPACE, 4, 0, 0}, {(color_space)0x0006, 4, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bytes_per_row_for(c.space, c.width), c.bytes) << std::hex << c.space << std::dec << " x" << c.width;
@@ -65,7 +70,8 @@ TEST(ColorSpaces, RowsArePaddedToFourBytes) {
     }
 }
 
-TEST(Bitmap, NewPixelsAreZeroSmallAndLarge) {
+TEST(Bitmap, NewPixelsAreZeroSmallAndLarge)
+{
     for (BRect bounds : {BRect(0, 0, 2, 1), BRect(0, 0, 1023, 767), BRect(10, 20, 3009, 2019)}) {
         BBitmap bitmap(bounds, B_RGB32);
         ASSERT_EQ(bitmap.InitCheck(), B_OK);
@@ -81,7 +87,8 @@ TEST(Bitmap, NewPixelsAreZeroSmallAndLarge) {
     EXPECT_EQ(odd.BytesPerRow(), 4);
 }
 
-TEST(Bitmap, RefusesWhatItCannotOrMustNotMake) {
+TEST(Bitmap, RefusesWhatItCannotOrMustNotMake)
+{
     struct Case {
         const char* what;
         BRect bounds;
@@ -100,7 +107,8 @@ TEST(Bitmap, RefusesWhatItCannotOrMustNotMake) {
     }
 }
 
-TEST(Bitmap, SetBitsConvertsPaletteRows) {
+TEST(Bitmap, SetBitsConvertsPaletteRows)
+{
     BBitmap bitmap(BRect(0, 0, 1, 1), B_RGB32);
     const color_map* map = system_colors();
     uint8 indexes[8] = {5, 200, 0, 0, 17, 0, 0, 0};  // two rows of two, padded to four bytes
@@ -116,7 +124,8 @@ TEST(Bitmap, SetBitsConvertsPaletteRows) {
     }
 }
 
-TEST(Region, IncludeExcludeAndIntersectKeepDisjointPixels) {
+TEST(Region, IncludeExcludeAndIntersectKeepDisjointPixels)
+{
     BRegion region(BRect(0, 0, 9, 9));
     region.Exclude(BRect(3, 3, 5, 5));
     EXPECT_FALSE(region.Contains(4, 4));
@@ -138,7 +147,8 @@ TEST(Region, IncludeExcludeAndIntersectKeepDisjointPixels) {
     EXPECT_FALSE(region.Intersects(BRect(0, 0, 7, 9)));
 }
 
-TEST(Screen, ReportsFrameColourSpaceAndPalette) {
+TEST(Screen, ReportsFrameColourSpaceAndPalette)
+{
     BScreen screen;
     ASSERT_TRUE(screen.IsValid());
     EXPECT_TRUE(screen.Frame().IsValid());
@@ -149,7 +159,8 @@ TEST(Screen, ReportsFrameColourSpaceAndPalette) {
     EXPECT_EQ(screen.IndexForColor(make_color(9, 9, 9, 0)), B_TRANSPARENT_8_BIT);
 }
 
-TEST(Fonts, MeasureTheKitsFontsAndShortenText) {
+TEST(Fonts, MeasureTheKitsFontsAndShortenText)
+{
     font_family family;
     font_style style;
     be_plain_font->GetFamilyAndStyle(&family, &style);
@@ -160,7 +171,8 @@ TEST(Fonts, MeasureTheKitsFontsAndShortenText) {
     EXPECT_GT(height.descent, 1);
     EXPECT_LT(height.ascent + height.descent, be_plain_font->Size() * 1.6f);
 
-    EXPECT_FLOAT_EQ(be_plain_font->StringWidth("ab"), be_plain_font->StringWidth("a") + be_plain_font->StringWidth("b"));
+    EXPECT_FLOAT_EQ(be_plain_font->StringWidth("ab"),
+                    be_plain_font->StringWidth("a") + be_plain_font->StringWidth("b"));
     EXPECT_GT(be_bold_font->StringWidth("Picture Information"), be_plain_font->StringWidth("Picture Information"));
     EXPECT_FLOAT_EQ(be_fixed_font->StringWidth("iiii"), be_fixed_font->StringWidth("MMMM"));
     EXPECT_GT(be_plain_font->StringWidth("\xE2\x80\xA6"), 0) << "the ellipsis has a glyph";

@@ -13,7 +13,7 @@ TEST(PagePrefaulterTest, WritesMadeWhileItRunsAreKept)
     const size_t pageSize = 4096;
     const size_t pages = (48 << 20) / pageSize;
     for (int round = 0; round < 4; round++) {
-        void* mapping = mmap(NULL, pages * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* mapping = mmap(nullptr, pages * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         ASSERT_NE(mapping, MAP_FAILED);
         uint8_t* bytes = static_cast<uint8_t*>(mapping);
         {

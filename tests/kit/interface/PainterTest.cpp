@@ -19,7 +19,8 @@ constexpr uint32 kSentinel = 0xff123456u;
 // A small B_RGB32 surface filled with a sentinel colour.
 class TinySurface {
 public:
-    TinySurface(int32 width, int32 height) : fPixels((size_t)width * height, kSentinel) {
+    TinySurface(int32 width, int32 height) : fPixels((size_t)width * height, kSentinel)
+    {
         fSurface.bits = (uint8*)fPixels.data();
         fSurface.width = width;
         fSurface.height = height;
@@ -27,7 +28,8 @@ public:
         fClip.Set(BRect(0, 0, width - 1, height - 1));
     }
 
-    kit::Painter Painter(const kit::PaintState& state = kit::PaintState()) {
+    kit::Painter Painter(const kit::PaintState& state = kit::PaintState())
+    {
         return kit::Painter(fSurface, fClip, BPoint(0, 0), state, &fDirty);
     }
     uint32 At(int32 x, int32 y) const { return fPixels[(size_t)y * fSurface.width + x] | 0xff000000u; }
@@ -38,7 +40,8 @@ public:
     int32 Height() const { return fSurface.height; }
 
     // The set of pixels that are not the sentinel, as a picture ('#' changed, '.' not).
-    std::string Changed() const {
+    std::string Changed() const
+    {
         std::string picture;
         for (int32 y = 0; y < fSurface.height; y++) {
             for (int32 x = 0; x < fSurface.width; x++)
@@ -55,9 +58,13 @@ private:
     BRegion fDirty;
 };
 
-uint32 rgb(uint8 r, uint8 g, uint8 b) { return kit::pack_argb(255, r, g, b); }
+uint32 rgb(uint8 r, uint8 g, uint8 b)
+{
+    return kit::pack_argb(255, r, g, b);
+}
 
-kit::PaintState state_with(rgb_color high, drawing_mode mode = B_OP_COPY, rgb_color low = make_color(255, 255, 255)) {
+kit::PaintState state_with(rgb_color high, drawing_mode mode = B_OP_COPY, rgb_color low = make_color(255, 255, 255))
+{
     kit::PaintState state;
     state.high = high;
     state.low = low;
@@ -65,7 +72,8 @@ kit::PaintState state_with(rgb_color high, drawing_mode mode = B_OP_COPY, rgb_co
     return state;
 }
 
-std::unique_ptr<BBitmap> bitmap_of(color_space space, int32 width, int32 height, const std::vector<uint8>& rows) {
+std::unique_ptr<BBitmap> bitmap_of(color_space space, int32 width, int32 height, const std::vector<uint8>& rows)
+{
     std::unique_ptr<BBitmap> bitmap(new BBitmap(BRect(0, 0, width - 1, height - 1), space));
     size_t row = bytes_per_row_for(space, width);
     for (int32 y = 0; y < height; y++)
@@ -76,7 +84,8 @@ std::unique_ptr<BBitmap> bitmap_of(color_space space, int32 width, int32 height,
 
 }  // namespace
 
-TEST(Painter, DrawsEveryColourSpaceOneToOne) {
+TEST(Painter, DrawsEveryColourSpaceOneToOne)
+{
     const color_map* map = system_colors();
     rgb_color navy = map->color_list[250];
     struct Case {
@@ -114,7 +123,8 @@ TEST(Painter, DrawsEveryColourSpaceOneToOne) {
     }
 }
 
-TEST(Painter, DrawsPartOfABitmapWhoseBoundsDoNotStartAtZero) {
+TEST(Painter, DrawsPartOfABitmapWhoseBoundsDoNotStartAtZero)
+{
     TinySurface surface(3, 2);
     std::unique_ptr<BBitmap> bitmap(new BBitmap(BRect(10, 20, 13, 21), B_GRAY8));
     uint8* bits = (uint8*)bitmap->Bits();
@@ -132,7 +142,8 @@ TEST(Painter, DrawsPartOfABitmapWhoseBoundsDoNotStartAtZero) {
     EXPECT_EQ(surface.At(1, 0), rgb(130, 130, 130));
 }
 
-TEST(Painter, ScalesByNearestNeighbour) {
+TEST(Painter, ScalesByNearestNeighbour)
+{
     TinySurface surface(4, 4);
     auto up = bitmap_of(B_GRAY8, 2, 2, {10, 20, 0, 0, 30, 40, 0, 0});
     surface.Painter().DrawBitmap(up.get(), BRect(0, 0, 1, 1), BRect(0, 0, 3, 3));
@@ -148,7 +159,8 @@ TEST(Painter, ScalesByNearestNeighbour) {
     EXPECT_EQ(small.At(1, 0), rgb(150, 150, 150));
 }
 
-TEST(Painter, ClipsEveryOperationToItsRegion) {
+TEST(Painter, ClipsEveryOperationToItsRegion)
+{
     TinySurface surface(6, 4);
     surface.Clip().Set(BRect(0, 0, 1, 1));
     surface.Clip().Include(BRect(4, 2, 5, 3));
@@ -170,7 +182,8 @@ TEST(Painter, ClipsEveryOperationToItsRegion) {
     EXPECT_EQ(surface.Changed(), expected);
 }
 
-TEST(Painter, ShapesCoverExactlyTheirPixels) {
+TEST(Painter, ShapesCoverExactlyTheirPixels)
+{
     struct Case {
         const char* name;
         std::function<void(kit::Painter&)> draw;
@@ -186,12 +199,14 @@ TEST(Painter, ShapesCoverExactlyTheirPixels) {
          ".####.\n######\n######\n######\n######\n.####.\n"},
         {"StrokeEllipse", [](kit::Painter& p) { p.StrokeEllipse(BRect(0, 0, 5, 5), B_SOLID_HIGH); },
          ".####.\n##..##\n#....#\n#....#\n##..##\n.####.\n"},
-        {"FillTriangle", [](kit::Painter& p) {
+        {"FillTriangle",
+         [](kit::Painter& p) {
              BPoint corners[3] = {BPoint(0, 0), BPoint(5, 0), BPoint(0, 5)};
              p.FillPolygon(corners, 3, B_SOLID_HIGH);
          },
          "######\n#####.\n####..\n###...\n##....\n#.....\n"},
-        {"StrokeTriangle", [](kit::Painter& p) {
+        {"StrokeTriangle",
+         [](kit::Painter& p) {
              BPoint corners[3] = {BPoint(0, 0), BPoint(5, 0), BPoint(0, 5)};
              p.StrokePolygon(corners, 3, true, B_SOLID_HIGH);
          },
@@ -207,24 +222,28 @@ TEST(Painter, ShapesCoverExactlyTheirPixels) {
     }
 }
 
-TEST(Painter, DrawingModesTreatTransparencyAsTheirNamesSay) {
+TEST(Painter, DrawingModesTreatTransparencyAsTheirNamesSay)
+{
     auto transparentAndRed = bitmap_of(B_RGBA32, 2, 1, {9, 9, 9, 0, 0, 0, 255, 255});
     TinySurface over(2, 1);
-    over.Painter(state_with(make_color(0, 0, 0), B_OP_OVER)).DrawBitmap(transparentAndRed.get(), BRect(0, 0, 1, 0), BRect(0, 0, 1, 0));
+    over.Painter(state_with(make_color(0, 0, 0), B_OP_OVER))
+        .DrawBitmap(transparentAndRed.get(), BRect(0, 0, 1, 0), BRect(0, 0, 1, 0));
     EXPECT_EQ(over.At(0, 0), kSentinel);
     EXPECT_EQ(over.At(1, 0), rgb(255, 0, 0));
 
     rgb_color key = B_TRANSPARENT_32_BIT;
     auto keyed = bitmap_of(B_RGB32, 2, 1, {key.blue, key.green, key.red, 0, 0, 255, 0, 0});
     TinySurface keyedOver(2, 1);
-    keyedOver.Painter(state_with(make_color(0, 0, 0), B_OP_OVER)).DrawBitmap(keyed.get(), BRect(0, 0, 1, 0), BRect(0, 0, 1, 0));
+    keyedOver.Painter(state_with(make_color(0, 0, 0), B_OP_OVER))
+        .DrawBitmap(keyed.get(), BRect(0, 0, 1, 0), BRect(0, 0, 1, 0));
     EXPECT_EQ(keyedOver.At(0, 0), kSentinel);
     EXPECT_EQ(keyedOver.At(1, 0), rgb(0, 255, 0));
 
     auto halfRed = bitmap_of(B_RGBA32, 1, 1, {0, 0, 255, 128});
     TinySurface alpha(1, 1);
     alpha.Fill(rgb(255, 255, 255));
-    alpha.Painter(state_with(make_color(0, 0, 0), B_OP_ALPHA)).DrawBitmap(halfRed.get(), BRect(0, 0, 0, 0), BRect(0, 0, 0, 0));
+    alpha.Painter(state_with(make_color(0, 0, 0), B_OP_ALPHA))
+        .DrawBitmap(halfRed.get(), BRect(0, 0, 0, 0), BRect(0, 0, 0, 0));
     EXPECT_EQ(alpha.At(0, 0), rgb(255, 127, 127));
 
     // B_OP_COPY shows transparency over a checkerboard of 8-pixel squares.
@@ -244,9 +263,11 @@ TEST(Painter, DrawingModesTreatTransparencyAsTheirNamesSay) {
     EXPECT_EQ(invert.At(1, 0), rgb(10, 20, 30));
 }
 
-TEST(Painter, PatternsMixHighAndLow) {
+TEST(Painter, PatternsMixHighAndLow)
+{
     TinySurface surface(4, 2);
-    surface.Painter(state_with(make_color(255, 0, 0), B_OP_COPY, make_color(0, 0, 255))).FillRect(BRect(0, 0, 3, 1), B_MIXED_COLORS);
+    surface.Painter(state_with(make_color(255, 0, 0), B_OP_COPY, make_color(0, 0, 255)))
+        .FillRect(BRect(0, 0, 3, 1), B_MIXED_COLORS);
     for (int32 y = 0; y < 2; y++)
         for (int32 x = 0; x < 4; x++)
             EXPECT_EQ(surface.At(x, y), (x + y) % 2 == 0 ? rgb(255, 0, 0) : rgb(0, 0, 255)) << x << "," << y;
@@ -256,7 +277,8 @@ TEST(Painter, PatternsMixHighAndLow) {
     EXPECT_EQ(surface.Changed(), "#.#.\n.#.#\n");
 }
 
-TEST(Painter, GlyphMasksBlendTheHighColour) {
+TEST(Painter, GlyphMasksBlendTheHighColour)
+{
     TinySurface surface(3, 1);
     surface.Fill(rgb(255, 255, 255));
     const uint8 mask[3] = {255, 128, 0};

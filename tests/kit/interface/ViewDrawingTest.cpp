@@ -18,23 +18,25 @@ const rgb_color kBlue = make_color(0, 0, 255);
 class PaintView : public BView {
 public:
     PaintView(BRect frame, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW)
-        : BView(frame, "paint", resizingMode, flags) {}
+        : BView(frame, "paint", resizingMode, flags)
+    {
+    }
 
     std::function<void(PaintView*, BRect)> paint;
     Journal updates;
     Journal frames;
 
-    void Draw(BRect update) override {
+    void Draw(BRect update) override
+    {
         updates.Add(point_text(update.LeftTop()) + "-" + point_text(update.RightBottom()));
         if (paint)
             paint(this, update);
     }
-    void FrameResized(float width, float height) override {
-        frames.Add(point_text(BPoint(width, height)));
-    }
+    void FrameResized(float width, float height) override { frames.Add(point_text(BPoint(width, height))); }
 };
 
-void fill_with(PaintView* view, rgb_color color, BRect rect) {
+void fill_with(PaintView* view, rgb_color color, BRect rect)
+{
     view->SetHighColor(color);
     view->FillRect(rect);
 }
@@ -43,7 +45,8 @@ void fill_with(PaintView* view, rgb_color color, BRect rect) {
 
 class ViewDrawing : public HeadlessTest {};
 
-TEST_F(ViewDrawing, ClipsToTheViewAndLetsChildrenCoverTheirParent) {
+TEST_F(ViewDrawing, ClipsToTheViewAndLetsChildrenCoverTheirParent)
+{
     LooperHolder<BWindow> window(new BWindow(BRect(50, 50, 89, 79), "clip", B_TITLED_WINDOW, 0));
     PaintView* child = new PaintView(BRect(10, 10, 19, 19));
     child->paint = [](PaintView* v, BRect) { fill_with(v, kRed, BRect(-100, -100, 100, 100)); };
@@ -61,7 +64,8 @@ TEST_F(ViewDrawing, ClipsToTheViewAndLetsChildrenCoverTheirParent) {
         expect_pixel(window.get(), outside, kWhite, "outside the child");
 }
 
-TEST_F(ViewDrawing, DrawIsClippedToTheUpdateAndTransparentViewsAreNotErased) {
+TEST_F(ViewDrawing, DrawIsClippedToTheUpdateAndTransparentViewsAreNotErased)
+{
     LooperHolder<BWindow> window(new BWindow(BRect(50, 50, 69, 59), "update", B_TITLED_WINDOW, 0));
     PaintView* opaque = new PaintView(BRect(0, 0, 9, 9));
     PaintView* transparent = new PaintView(BRect(10, 0, 19, 9));
@@ -71,8 +75,14 @@ TEST_F(ViewDrawing, DrawIsClippedToTheUpdateAndTransparentViewsAreNotErased) {
         if (draws < 2)
             fill_with(v, kRed, v->Bounds());  // only the first drawing of each view paints
     };
-    opaque->paint = [&](PaintView* v, BRect r) { paint(v, r); draws++; };
-    transparent->paint = [&](PaintView* v, BRect r) { paint(v, r); draws++; };
+    opaque->paint = [&](PaintView* v, BRect r) {
+        paint(v, r);
+        draws++;
+    };
+    transparent->paint = [&](PaintView* v, BRect r) {
+        paint(v, r);
+        draws++;
+    };
     window->AddChild(opaque);
     window->AddChild(transparent);
     ShowAndWait(window.get());
@@ -92,7 +102,8 @@ TEST_F(ViewDrawing, DrawIsClippedToTheUpdateAndTransparentViewsAreNotErased) {
     expect_pixel(window.get(), BPoint(13, 3), kRed, "transparent view keeps its pixels");
 }
 
-TEST_F(ViewDrawing, ScrollingMovesTheViewsCoordinates) {
+TEST_F(ViewDrawing, ScrollingMovesTheViewsCoordinates)
+{
     LooperHolder<BWindow> window(new BWindow(BRect(50, 50, 59, 59), "scroll", B_TITLED_WINDOW, 0));
     BBitmap picture(BRect(0, 0, 19, 19), B_GRAY8);
     for (int32 y = 0; y < 20; y++)
@@ -122,7 +133,8 @@ TEST_F(ViewDrawing, ScrollingMovesTheViewsCoordinates) {
     expect_pixel(window.get(), BPoint(0, 0), make_color(3, 3, 3), "bitmap pixel (0, 3)");
 }
 
-TEST_F(ViewDrawing, TextSitsOnItsBaselineWithinAscentAndDescent) {
+TEST_F(ViewDrawing, TextSitsOnItsBaselineWithinAscentAndDescent)
+{
     LooperHolder<BWindow> window(new BWindow(BRect(50, 50, 109, 89), "text", B_TITLED_WINDOW, 0));
     PaintView* view = new PaintView(BRect(0, 0, 59, 39));
     BPoint penAfter;
@@ -138,7 +150,7 @@ TEST_F(ViewDrawing, TextSitsOnItsBaselineWithinAscentAndDescent) {
     view->GetFontHeight(&height);
     EXPECT_GT(height.ascent, 5);
     EXPECT_GT(height.descent, 1);
-    BBitmap* shown = NULL;
+    BBitmap* shown = nullptr;
     ASSERT_EQ(HeadlessDisplay::ReadPixels(window.get(), &shown), B_OK);
     std::unique_ptr<BBitmap> owner(shown);
     int32 top = 1000, bottom = -1, left = 1000, hBottom = -1;
@@ -164,12 +176,14 @@ TEST_F(ViewDrawing, TextSitsOnItsBaselineWithinAscentAndDescent) {
     EXPECT_EQ(penAfter, BPoint(5 + view->StringWidth("Hg"), 25));
 }
 
-TEST_F(ViewDrawing, DrawingInAHandlerReachesTheScreenAfterThatMessage) {
+TEST_F(ViewDrawing, DrawingInAHandlerReachesTheScreenAfterThatMessage)
+{
     class DrawOnMessage : public BWindow {
     public:
         DrawOnMessage() : BWindow(BRect(50, 50, 69, 69), "handler", B_TITLED_WINDOW, 0) {}
-        PaintView* view = NULL;
-        void MessageReceived(BMessage* message) override {
+        PaintView* view = nullptr;
+        void MessageReceived(BMessage* message) override
+        {
             if (message->what != 'draw') {
                 BWindow::MessageReceived(message);
                 return;
@@ -196,7 +210,8 @@ TEST_F(ViewDrawing, DrawingInAHandlerReachesTheScreenAfterThatMessage) {
     EXPECT_TRUE(window->view->updates.Entries().empty()) << "no update was needed";
 }
 
-TEST_F(ViewDrawing, ChildrenFollowTheirResizingModes) {
+TEST_F(ViewDrawing, ChildrenFollowTheirResizingModes)
+{
     LooperHolder<BWindow> window(new BWindow(BRect(50, 50, 149, 149), "follow", B_TITLED_WINDOW, 0));
     PaintView* all = new PaintView(BRect(10, 10, 89, 89), B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS);
     PaintView* corner = new PaintView(BRect(90, 90, 99, 99), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);

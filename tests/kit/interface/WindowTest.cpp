@@ -22,19 +22,24 @@ namespace {
 class InputView : public BView {
 public:
     InputView(BRect frame, const char* name, Journal* journal)
-        : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fJournal(journal) {}
+        : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fJournal(journal)
+    {
+    }
 
-    void MouseDown(BPoint where) override {
+    void MouseDown(BPoint where) override
+    {
         fJournal->Add(std::string(Name()) + " down " + point_text(where) + " buttons "
                       + std::to_string(Window()->CurrentMessage()->FindInt32("buttons")));
     }
     void MouseUp(BPoint where) override { fJournal->Add(std::string(Name()) + " up " + point_text(where)); }
-    void MouseMoved(BPoint where, uint32 transit, const BMessage*) override {
+    void MouseMoved(BPoint where, uint32 transit, const BMessage*) override
+    {
         static const char* const kTransits[] = {" entered ", " inside ", " exited ", " outside "};
         if (transit != B_INSIDE_VIEW)
             fJournal->Add(std::string(Name()) + kTransits[transit] + point_text(where));
     }
-    void KeyDown(const char* bytes, int32 length) override {
+    void KeyDown(const char* bytes, int32 length) override
+    {
         fJournal->Add(std::string(Name()) + " key " + std::string(bytes, (size_t)length));
     }
 
@@ -45,17 +50,18 @@ private:
 // Records the window hooks and the messages it is sent.
 class HookWindow : public BWindow {
 public:
-    explicit HookWindow(BRect frame, uint32 flags = 0)
-        : BWindow(frame, "hooks", B_DOCUMENT_WINDOW, flags) {}
+    explicit HookWindow(BRect frame, uint32 flags = 0) : BWindow(frame, "hooks", B_DOCUMENT_WINDOW, flags) {}
 
     Journal journal;
     bool allowQuit = true;
 
-    bool QuitRequested() override {
+    bool QuitRequested() override
+    {
         journal.Add(allowQuit ? "quit agreed" : "quit refused");
         return allowQuit;
     }
-    void MessageReceived(BMessage* message) override {
+    void MessageReceived(BMessage* message) override
+    {
         char code[5] = {(char)(message->what >> 24), (char)(message->what >> 16), (char)(message->what >> 8),
                         (char)message->what, 0};
         std::string entry = std::string("message ") + code;
@@ -64,19 +70,23 @@ public:
             entry += std::string(" ") + ref.name;
         journal.Add(entry);
     }
-    void ScreenChanged(BRect frame, color_space mode) override {
+    void ScreenChanged(BRect frame, color_space mode) override
+    {
         journal.Add("screen " + point_text(frame.RightBottom()) + (mode == B_CMAP8 ? " 8-bit" : " 32-bit"));
     }
     void FrameMoved(BPoint where) override { journal.Add("moved " + point_text(where)); }
-    void FrameResized(float width, float height) override {
+    void FrameResized(float width, float height) override
+    {
         journal.Add("resized " + point_text(BPoint(width, height)));
     }
-    void WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces) override {
+    void WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces) override
+    {
         journal.Add("workspaces " + std::to_string(oldWorkspaces) + " to " + std::to_string(newWorkspaces));
     }
 };
 
-bool contains(const std::vector<std::string>& entries, const std::string& entry) {
+bool contains(const std::vector<std::string>& entries, const std::string& entry)
+{
     return std::find(entries.begin(), entries.end(), entry) != entries.end();
 }
 
@@ -84,7 +94,8 @@ bool contains(const std::vector<std::string>& entries, const std::string& entry)
 
 class Windows : public HeadlessTest {};
 
-TEST_F(Windows, TheMouseGoesToTheViewUnderThePointerAndStaysWithThePress) {
+TEST_F(Windows, TheMouseGoesToTheViewUnderThePointerAndStaysWithThePress)
+{
     Journal journal;
     LooperHolder<BWindow> window(new BWindow(BRect(100, 100, 179, 139), "mouse", B_TITLED_WINDOW, 0));
     window->AddChild(new InputView(BRect(0, 0, 39, 39), "left", &journal));
@@ -99,17 +110,17 @@ TEST_F(Windows, TheMouseGoesToTheViewUnderThePointerAndStaysWithThePress) {
     Settle(window.get());
 
     std::vector<std::string> expected = {
-        "left entered 5,5",     "left down 5,5 buttons 1", "left up 5,5",
-        "left exited 50,10",    "right entered 10,10",     "right down 10,10 buttons 2",
-        "right up 10,10",       "right exited -30,20",     "left entered 10,20",
-        "left down 10,20 buttons 4",
+        "left entered 5,5",    "left down 5,5 buttons 1",    "left up 5,5",    "left exited 50,10",
+        "right entered 10,10", "right down 10,10 buttons 2", "right up 10,10", "right exited -30,20",
+        "left entered 10,20",  "left down 10,20 buttons 4",
         "left outside 70,20",  // dragged over the other view: the press keeps the pointer
         "left up 70,20",
     };
     EXPECT_EQ(journal.Entries(), expected);
 }
 
-TEST_F(Windows, KeysGoToTheFocusViewAfterTheShortcuts) {
+TEST_F(Windows, KeysGoToTheFocusViewAfterTheShortcuts)
+{
     Journal journal;
     LooperHolder<HookWindow> window(new HookWindow(BRect(100, 100, 199, 199)));
     InputView* focus = new InputView(BRect(0, 0, 49, 49), "focus", &journal);
@@ -157,7 +168,8 @@ public:
     Journal journal;
     sem_id tracking = create_sem(0, "tracking");
 
-    void MouseDown(BPoint where) override {
+    void MouseDown(BPoint where) override
+    {
         BeginRectTracking(BRect(where, where), B_TRACK_RECT_CORNER);
         release_sem(tracking);
         BPoint point;
@@ -171,13 +183,15 @@ public:
         journal.Add("ended at " + point_text(point) + " buttons " + std::to_string(buttons));
     }
     void MouseUp(BPoint) override { journal.Add("mouse up delivered"); }
-    void MouseMoved(BPoint, uint32, const BMessage*) override {
+    void MouseMoved(BPoint, uint32, const BMessage*) override
+    {
         if (!journal.Entries().empty())
             journal.Add("mouse moved delivered");
     }
 };
 
-TEST_F(Windows, GetMouseTakesQueuedMouseMessagesWhileTheDisplayDrawsTheBand) {
+TEST_F(Windows, GetMouseTakesQueuedMouseMessagesWhileTheDisplayDrawsTheBand)
+{
     LooperHolder<BWindow> window(new BWindow(BRect(200, 200, 299, 299), "drag", B_TITLED_WINDOW, 0));
     DragView* view = new DragView(window->Bounds());
     window->AddChild(view);
@@ -202,7 +216,8 @@ TEST_F(Windows, GetMouseTakesQueuedMouseMessagesWhileTheDisplayDrawsTheBand) {
     delete_sem(view->tracking);
 }
 
-TEST_F(Windows, TheCloseBoxAsksQuitRequested) {
+TEST_F(Windows, TheCloseBoxAsksQuitRequested)
+{
     HookWindow* window = new HookWindow(BRect(100, 100, 199, 199));
     window->allowQuit = false;
     ShowAndWait(window);
@@ -236,7 +251,8 @@ namespace {
 class GatedWindow : public BWindow {
 public:
     GatedWindow(std::promise<void>* halfBuilt, std::shared_future<void> goOn)
-        : BWindow(BRect(300, 100, 399, 199), "gated", B_TITLED_WINDOW, 0) {
+        : BWindow(BRect(300, 100, 399, 199), "gated", B_TITLED_WINDOW, 0)
+    {
         halfBuilt->set_value();
         goOn.wait();
         Show();
@@ -245,13 +261,14 @@ public:
 
 }  // namespace
 
-TEST_F(Windows, TheDisplayListsAWindowOnlyWhileItsLoopRuns) {
+TEST_F(Windows, TheDisplayListsAWindowOnlyWhileItsLoopRuns)
+{
     auto listed = [](BWindow* window) {
         std::vector<BWindow*> shown = HeadlessDisplay::Windows();
         return std::find(shown.begin(), shown.end(), window) != shown.end();
     };
     std::promise<void> halfBuilt, goOn;
-    BWindow* gated = NULL;
+    BWindow* gated = nullptr;
     std::thread builder([&] { gated = new GatedWindow(&halfBuilt, goOn.get_future().share()); });
     halfBuilt.get_future().wait();
     EXPECT_EQ(HeadlessDisplay::FindWindow("gated"), nullptr) << "a window still being built is listed";
@@ -280,7 +297,8 @@ TEST_F(Windows, TheDisplayListsAWindowOnlyWhileItsLoopRuns) {
     test::QuitLooper()(gated);
 }
 
-TEST_F(Windows, SizeLimitsAreHeldByTheRealWindow) {
+TEST_F(Windows, SizeLimitsAreHeldByTheRealWindow)
+{
     LooperHolder<HookWindow> window(new HookWindow(BRect(100, 100, 299, 199)));
     ShowAndWait(window.get());
     ASSERT_TRUE(window->Lock());
@@ -313,7 +331,8 @@ TEST_F(Windows, SizeLimitsAreHeldByTheRealWindow) {
 // The real window is brought into new limits at once and reports that size; the
 // report may come after the window asked for its next size, as when a window
 // opens small and grows to fit its contents.
-TEST_F(Windows, AWindowGrownRightAfterItsLimitsKeepsTheGrownSize) {
+TEST_F(Windows, AWindowGrownRightAfterItsLimitsKeepsTheGrownSize)
+{
     LooperHolder<HookWindow> window(new HookWindow(BRect(0, 0, 0, 0)));
     ASSERT_TRUE(window->Lock());
     window->SetSizeLimits(100, 300, 65, 200);
@@ -328,7 +347,8 @@ TEST_F(Windows, AWindowGrownRightAfterItsLimitsKeepsTheGrownSize) {
     EXPECT_EQ(info.frame, BRect(0, 0, 300, 200));
 }
 
-TEST_F(Windows, QuickMovesAndResizesEndWhereTheLastOneSaid) {
+TEST_F(Windows, QuickMovesAndResizesEndWhereTheLastOneSaid)
+{
     LooperHolder<HookWindow> window(new HookWindow(BRect(100, 100, 199, 199)));
     ShowAndWait(window.get());
     window->journal.Clear();
@@ -349,11 +369,15 @@ TEST_F(Windows, QuickMovesAndResizesEndWhereTheLastOneSaid) {
     EXPECT_EQ(window->journal.Entries(), expected) << "the hooks see the frame as it is";
 }
 
-TEST_F(Windows, TheEightBitSwitchCallsScreenChangedAndReducesColours) {
+TEST_F(Windows, TheEightBitSwitchCallsScreenChangedAndReducesColours)
+{
     class Painted : public BView {
     public:
-        Painted(BRect frame, BBitmap* palette) : BView(frame, "painted", B_FOLLOW_NONE, B_WILL_DRAW), fPalette(palette) {}
-        void Draw(BRect) override {
+        Painted(BRect frame, BBitmap* palette) : BView(frame, "painted", B_FOLLOW_NONE, B_WILL_DRAW), fPalette(palette)
+        {
+        }
+        void Draw(BRect) override
+        {
             SetHighColor(100, 150, 200);
             FillRect(BRect(0, 0, 9, 9));
             DrawBitmap(fPalette, BPoint(10, 0));
@@ -387,7 +411,8 @@ TEST_F(Windows, TheEightBitSwitchCallsScreenChangedAndReducesColours) {
     expect_pixel(window.get(), BPoint(5, 5), make_color(100, 150, 200), "full colour again");
 }
 
-TEST_F(Windows, DroppedFilesMovesResizesAndWorkspacesReachTheWindow) {
+TEST_F(Windows, DroppedFilesMovesResizesAndWorkspacesReachTheWindow)
+{
     char folder[] = "/tmp/vistrel-drop-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     std::string first = std::string(folder) + "/one.png", second = std::string(folder) + "/two.jpg";
@@ -414,7 +439,8 @@ TEST_F(Windows, DroppedFilesMovesResizesAndWorkspacesReachTheWindow) {
     rmdir(folder);
 }
 
-TEST_F(Windows, AnOpenPopUpTakesThePointerAndKeys) {
+TEST_F(Windows, AnOpenPopUpTakesThePointerAndKeys)
+{
     Journal journal;
     LooperHolder<BWindow> below(new BWindow(BRect(100, 100, 299, 299), "below", B_TITLED_WINDOW, 0));
     below->AddChild(new InputView(below->Bounds(), "below", &journal));
@@ -444,7 +470,8 @@ TEST_F(Windows, AnOpenPopUpTakesThePointerAndKeys) {
 // A panel-like window B over A, a window C shown after B, then B goes: C stays above
 // A and the focus goes to the top window, however B goes and whether the user had
 // brought B up again, or C shows as B hides.
-TEST_F(Windows, AWindowThatGoesRaisesNothingOverANewerWindow) {
+TEST_F(Windows, AWindowThatGoesRaisesNothingOverANewerWindow)
+{
     enum Going { kHides, kHidesAfterActivation, kQuits, kHidesAsCShows };
     for (Going going : {kHides, kHidesAfterActivation, kQuits, kHidesAsCShows}) {
         SCOPED_TRACE(going == kHides                  ? "B hides"

@@ -17,7 +17,8 @@ class TitledWindow : public BWindow {
 public:
     explicit TitledWindow(const char* title) : BWindow(BRect(40, 40, 139, 99), title, B_TITLED_WINDOW, 0) {}
 
-    void MessageReceived(BMessage* message) override {
+    void MessageReceived(BMessage* message) override
+    {
         if (message->what == kRetitle)
             SetTitle(message->FindString("title"));
         else
@@ -25,14 +26,16 @@ public:
     }
 };
 
-std::string kernel_name(thread_id thread) {
+std::string kernel_name(thread_id thread)
+{
     std::ifstream comm("/proc/self/task/" + std::to_string(thread) + "/comm");
     std::string name;
     std::getline(comm, name);
     return name;
 }
 
-std::string kit_name(thread_id thread) {
+std::string kit_name(thread_id thread)
+{
     thread_info info;
     return get_thread_info(thread, &info) == B_OK ? info.name : "(no thread)";
 }
@@ -41,7 +44,8 @@ std::string kit_name(thread_id thread) {
 
 class WindowThreads : public HeadlessTest {};
 
-TEST_F(WindowThreads, AWindowsThreadIsNamedAfterItsTitle) {
+TEST_F(WindowThreads, AWindowsThreadIsNamedAfterItsTitle)
+{
     LooperHolder<TitledWindow> window(new TitledWindow("Loading\u2026"));
     ShowAndWait(window.get());
     const thread_id thread = window->Thread();
@@ -79,7 +83,8 @@ TEST_F(WindowThreads, AWindowsThreadIsNamedAfterItsTitle) {
 }
 
 // A title set before the loop runs names the thread when it starts.
-TEST_F(WindowThreads, ATitleChangedBeforeTheLoopNamesTheThreadWhenItStarts) {
+TEST_F(WindowThreads, ATitleChangedBeforeTheLoopNamesTheThreadWhenItStarts)
+{
     LooperHolder<TitledWindow> window(new TitledWindow("first"));
     window->SetTitle("second");
     ShowAndWait(window.get());

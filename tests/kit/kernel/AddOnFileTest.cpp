@@ -72,7 +72,9 @@ ChildLoad load_in_child(const std::string& path, const std::string& errorsPath)
     if (WIFSIGNALED(status))
         result.outcome = std::string("killed by ") + strsignal(WTERMSIG(status));
     else
-        result.outcome = WEXITSTATUS(status) == 0 ? "refused" : WEXITSTATUS(status) == 1 ? "loaded" : "failed otherwise";
+        result.outcome = WEXITSTATUS(status) == 0   ? "refused"
+                         : WEXITSTATUS(status) == 1 ? "loaded"
+                                                    : "failed otherwise";
     result.errors = read_file(errorsPath);
     return result;
 }
@@ -92,9 +94,24 @@ TEST(AddOnFileTest, BrokenFilesAreRefusedAndNamed)
     } cases[] = {
         {"empty", [] { return std::string(); }},
         {"short-header", [&] { return sound.substr(0, 20); }},
-        {"wrong-class", [&] { std::string b = sound; b[EI_CLASS] = ELFCLASS32; return b; }},
-        {"wrong-machine", [&] { std::string b = sound; poke<uint16_t>(b, 18, uint16_t(header.e_machine + 1)); return b; }},
-        {"headers-past-end", [&] { std::string b = sound; poke<uint64_t>(b, 32, sound.size()); return b; }},
+        {"wrong-class",
+         [&] {
+             std::string b = sound;
+             b[EI_CLASS] = ELFCLASS32;
+             return b;
+         }},
+        {"wrong-machine",
+         [&] {
+             std::string b = sound;
+             poke<uint16_t>(b, 18, uint16_t(header.e_machine + 1));
+             return b;
+         }},
+        {"headers-past-end",
+         [&] {
+             std::string b = sound;
+             poke<uint64_t>(b, 32, sound.size());
+             return b;
+         }},
         // An interrupted copy: the later segments are missing.
         {"cut-in-half", [&] { return sound.substr(0, sound.size() / 2); }},
         {"not-elf", [] { return std::string(4096, 'x'); }},

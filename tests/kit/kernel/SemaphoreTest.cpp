@@ -59,7 +59,7 @@ TEST(SemaphoreTest, ReleaseWakesWaitersInOrder)
 {
     const sem_id semaphore = create_sem(0, "queue");
     ASSERT_GT(semaphore, 0);
-    std::atomic<int> bigDone {0}, smallDone {0};
+    std::atomic<int> bigDone{0}, smallDone{0};
     std::thread big([&] {
         if (acquire_sem_etc(semaphore, 3, B_RELATIVE_TIMEOUT, kTestDeadline) == B_OK)
             bigDone = 1;
@@ -89,7 +89,7 @@ TEST(SemaphoreTest, DeletingWakesWaitersWithBadSemId)
 {
     const sem_id semaphore = create_sem(0, "doomed");
     ASSERT_GT(semaphore, 0);
-    std::atomic<status_t> first {B_OK}, second {B_OK};
+    std::atomic<status_t> first{B_OK}, second{B_OK};
     std::thread one([&] { first = acquire_sem(semaphore); });
     std::thread two([&] { second = acquire_sem_etc(semaphore, 2, B_RELATIVE_TIMEOUT, kTestDeadline); });
     ASSERT_TRUE(test::WaitUntil([&] { return count_of(semaphore) == -3; }, kTestDeadline));

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::atomic<int> sRuns {0};
+std::atomic<int> sRuns{0};
 
 int32 count_run(void* data)
 {
@@ -58,7 +58,7 @@ TEST(ThreadTest, SpawnedThreadWaitsForResume)
 
 TEST(ThreadTest, IdIsTheLinuxTidAndNameIsVisibleToTheSystem)
 {
-    std::atomic<bool> release {false};
+    std::atomic<bool> release{false};
     const char* longName = "a rather long thread name";
     const thread_id thread = spawn_thread(wait_for_flag, longName, B_NORMAL_PRIORITY, &release);
     ASSERT_GT(thread, 0);
@@ -95,12 +95,12 @@ TEST(ThreadTest, NamesAreCutBetweenCharacters)
         {"exactly fifteen", "exactly fifteen", "exactly fifteen"},
         {"w>Stra\u00dfe in K\u00f6ln", "w>Stra\u00dfe in K", "w>Stra\u00dfe in K\u00f6ln"},
         {"w>\U0001F642\U0001F642\U0001F642\U0001F642", "w>\U0001F642\U0001F642\U0001F642",
-            "w>\U0001F642\U0001F642\U0001F642\U0001F642"},
+         "w>\U0001F642\U0001F642\U0001F642\U0001F642"},
         {"\u65e5\u672c\u8a9e\u306e\u5199\u771f\u3067\u3059", "\u65e5\u672c\u8a9e\u306e\u5199",
-            "\u65e5\u672c\u8a9e\u306e\u5199\u771f\u3067\u3059"},
+         "\u65e5\u672c\u8a9e\u306e\u5199\u771f\u3067\u3059"},
         {"w>a picture, named at length, \u00e9t\u00e9.jpg", "w>a picture, na", "w>a picture, named at length, "},
     };
-    std::atomic<bool> release {false};
+    std::atomic<bool> release{false};
     const thread_id thread = spawn_thread(wait_for_flag, "cut", B_NORMAL_PRIORITY, &release);
     ASSERT_GT(thread, 0);
     ASSERT_EQ(B_OK, resume_thread(thread));
@@ -115,14 +115,14 @@ TEST(ThreadTest, NamesAreCutBetweenCharacters)
         // A thread that renames itself goes through another call.
         std::string ownName;
         std::thread itself([&] {
-            if (rename_thread(find_thread(NULL), c.name) == B_OK)
-                ownName = kernel_name_of(find_thread(NULL));
+            if (rename_thread(find_thread(nullptr), c.name) == B_OK)
+                ownName = kernel_name_of(find_thread(nullptr));
         });
         itself.join();
         EXPECT_EQ(c.kernelName, ownName);
     }
     release = true;
-    EXPECT_EQ(B_OK, wait_for_thread(thread, NULL));
+    EXPECT_EQ(B_OK, wait_for_thread(thread, nullptr));
 }
 
 TEST(ThreadTest, ReturnValueOutlivesTheThread)
@@ -135,10 +135,12 @@ TEST(ThreadTest, ReturnValueOutlivesTheThread)
     ASSERT_EQ(B_OK, resume_thread(early));
     ASSERT_EQ(B_OK, resume_thread(quick));
     // Both end before anyone waits for them.
-    ASSERT_TRUE(test::WaitUntil([&] {
-        thread_info info;
-        return get_thread_info(early, &info) != B_OK && get_thread_info(quick, &info) != B_OK;
-    }, kTestDeadline));
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            thread_info info;
+            return get_thread_info(early, &info) != B_OK && get_thread_info(quick, &info) != B_OK;
+        },
+        kTestDeadline));
 
     status_t result = 0;
     EXPECT_EQ(B_OK, wait_for_thread(early, &result));
@@ -149,7 +151,7 @@ TEST(ThreadTest, ReturnValueOutlivesTheThread)
 
 TEST(ThreadTest, SeveralWaitersAllGetTheValue)
 {
-    std::atomic<bool> release {false};
+    std::atomic<bool> release{false};
     const thread_id thread = spawn_thread(wait_for_flag, "waited on", B_NORMAL_PRIORITY, &release);
     ASSERT_GT(thread, 0);
     ASSERT_EQ(B_OK, resume_thread(thread));
@@ -187,10 +189,12 @@ TEST(ThreadTest, ThreadsNobodyWaitsForDoNotLinger)
         const thread_id thread = spawn_thread(count_run, "fire and forget", B_NORMAL_PRIORITY, nullptr);
         ASSERT_GT(thread, 0);
         ASSERT_EQ(B_OK, resume_thread(thread));
-        ASSERT_TRUE(test::WaitUntil([thread] {
-            thread_info info;
-            return get_thread_info(thread, &info) == B_BAD_THREAD_ID;
-        }, kTestDeadline));
+        ASSERT_TRUE(test::WaitUntil(
+            [thread] {
+                thread_info info;
+                return get_thread_info(thread, &info) == B_BAD_THREAD_ID;
+            },
+            kTestDeadline));
     }
     EXPECT_LT(virtual_memory_kb() - memoryBefore, 100 * 1024);
 }
@@ -202,7 +206,7 @@ TEST(ThreadTest, CallingThreadIsKnownEvenWhenNotSpawned)
     EXPECT_EQ(B_NOT_ALLOWED, wait_for_thread(mainThread, nullptr));
 
     thread_id seen = -1;
-    thread_info info {};
+    thread_info info{};
     status_t status = B_ERROR;
     std::thread plain([&] {
         pthread_setname_np(pthread_self(), "plain worker");
@@ -223,7 +227,7 @@ TEST(ThreadTest, CallingThreadIsKnownEvenWhenNotSpawned)
 
 TEST(ThreadTest, PriorityIsRecordedAndReturned)
 {
-    std::atomic<bool> release {false};
+    std::atomic<bool> release{false};
     const thread_id thread = spawn_thread(wait_for_flag, "prioritised", B_DISPLAY_PRIORITY, &release);
     ASSERT_GT(thread, 0);
     EXPECT_EQ(B_DISPLAY_PRIORITY, set_thread_priority(thread, B_LOW_PRIORITY));

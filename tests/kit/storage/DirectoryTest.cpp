@@ -46,33 +46,33 @@ TEST_F(DirectoryTest, CreateFileErasesOrKeepsAnExistingFile)
 
     ASSERT_EQ(B_OK, dir.CreateFile("new.png", &file, true));
     EXPECT_TRUE(temp.Exists("pictures/new.png"));
-    EXPECT_EQ(B_OK, dir.CreateFile("other.png", NULL));
+    EXPECT_EQ(B_OK, dir.CreateFile("other.png", nullptr));
     EXPECT_TRUE(temp.Exists("pictures/other.png"));
     EXPECT_EQ(B_IS_A_DIRECTORY, dir.CreateFile("sub", &file));
 }
 
 TEST_F(DirectoryTest, NamesThatLeaveTheFolderAreRefused)
 {
-    const char* badNames[] = {"", ".", "..", "sub/x.png", "../escape.png", "/tmp/escape.png", NULL};
+    const char* badNames[] = {"", ".", "..", "sub/x.png", "../escape.png", "/tmp/escape.png", nullptr};
     for (const char* name : badNames) {
-        SCOPED_TRACE(name == NULL ? "NULL" : name);
+        SCOPED_TRACE(name == nullptr ? "NULL" : name);
         BFile file;
         EXPECT_EQ(B_BAD_VALUE, dir.CreateFile(name, &file));
-        EXPECT_EQ(B_BAD_VALUE, dir.CreateDirectory(name, NULL));
+        EXPECT_EQ(B_BAD_VALUE, dir.CreateDirectory(name, nullptr));
     }
     EXPECT_FALSE(temp.Exists("escape.png"));
     EXPECT_FALSE(temp.Exists("pictures/sub/x.png"));
-    EXPECT_EQ(B_NAME_TOO_LONG, dir.CreateFile(std::string(256, 'n').c_str(), NULL));
+    EXPECT_EQ(B_NAME_TOO_LONG, dir.CreateFile(std::string(256, 'n').c_str(), nullptr));
 }
 
 TEST_F(DirectoryTest, CreateDirectory)
 {
     BDirectory made;
     ASSERT_EQ(B_OK, dir.CreateDirectory("made", &made));
-    EXPECT_EQ(B_OK, made.CreateFile("inside.png", NULL));
+    EXPECT_EQ(B_OK, made.CreateFile("inside.png", nullptr));
     EXPECT_TRUE(temp.Exists("pictures/made/inside.png"));
-    EXPECT_EQ(B_FILE_EXISTS, dir.CreateDirectory("made", NULL));
-    EXPECT_EQ(B_FILE_EXISTS, dir.CreateDirectory("a.png", NULL));
+    EXPECT_EQ(B_FILE_EXISTS, dir.CreateDirectory("made", nullptr));
+    EXPECT_EQ(B_FILE_EXISTS, dir.CreateDirectory("a.png", nullptr));
 }
 
 TEST_F(DirectoryTest, ListsEveryEntryOnceAndRewinds)

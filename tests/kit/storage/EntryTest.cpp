@@ -10,8 +10,8 @@
 #include "Path.h"
 #include "TempFolder.h"
 
-using test::TempFolder;
 using test::CurrentFolder;
+using test::TempFolder;
 
 namespace {
 
@@ -38,11 +38,11 @@ TEST_F(EntryTest, PathsResolveToFolderAndLeaf)
         std::string folder;
         std::string name;
     } cases[] = {
-        {"pic.png", temp.Path(), "pic.png"},                // relative, from the current folder
+        {"pic.png", temp.Path(), "pic.png"},  // relative, from the current folder
         {"./sub/inner.gif", temp.Path("sub"), "inner.gif"},
-        {"not-yet.png", temp.Path(), "not-yet.png"},        // a leaf that does not exist yet
+        {"not-yet.png", temp.Path(), "not-yet.png"},  // a leaf that does not exist yet
         {"sub/../pic.png", temp.Path(), "pic.png"},
-        {"sub/..", parent, tempLeaf},                       // ".." as the leaf names a folder
+        {"sub/..", parent, tempLeaf},  // ".." as the leaf names a folder
         {"sub/", temp.Path(), "sub"},
         {"link/inner.gif", temp.Path("sub"), "inner.gif"},  // a linked folder is followed
         {"link", temp.Path(), "link"},                      // a link as the leaf is not
@@ -70,13 +70,13 @@ TEST_F(EntryTest, UnresolvablePathsFail)
         status_t expected;
     } cases[] = {
         {"", B_BAD_VALUE},
-        {NULL, B_BAD_VALUE},
+        {nullptr, B_BAD_VALUE},
         {"missing/pic.png", B_ENTRY_NOT_FOUND},
         {"missing/..", B_ENTRY_NOT_FOUND},
         {"pic.png/inside", B_NOT_A_DIRECTORY},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path == NULL ? "NULL" : c.path);
+        SCOPED_TRACE(c.path == nullptr ? "NULL" : c.path);
         entry_ref ref;
         EXPECT_EQ(c.expected, get_ref_for_path(c.path, &ref));
     }

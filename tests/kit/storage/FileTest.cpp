@@ -33,10 +33,10 @@ TEST(FileTest, OpenModesCreateEraseAndRefuse)
         const char* leaf;
         uint32 mode;
         status_t expected;
-        const char* contentsAfter;  // NULL: the file must not exist
+        const char* contentsAfter;  // nullptr: the file must not exist
     } cases[] = {
         {"new.png", B_READ_WRITE | B_CREATE_FILE, B_OK, ""},
-        {"new.png", B_WRITE_ONLY, B_ENTRY_NOT_FOUND, NULL},  // no create: nothing made
+        {"new.png", B_WRITE_ONLY, B_ENTRY_NOT_FOUND, nullptr},  // no create: nothing made
         {"old.png", B_READ_WRITE | B_CREATE_FILE, B_OK, "old contents"},
         {"old.png", B_WRITE_ONLY | B_ERASE_FILE, B_OK, ""},
         {"old.png", B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS, B_FILE_EXISTS, "old contents"},
@@ -49,7 +49,7 @@ TEST(FileTest, OpenModesCreateEraseAndRefuse)
         temp.WriteFile("old.png", "old contents");
         BFile file(temp.Path(c.leaf).c_str(), c.mode);
         EXPECT_EQ(c.expected, file.InitCheck());
-        if (c.contentsAfter == NULL)
+        if (c.contentsAfter == nullptr)
             EXPECT_FALSE(temp.Exists(c.leaf));
         else
             EXPECT_EQ(c.contentsAfter, temp.ReadFile(c.leaf));
@@ -142,7 +142,7 @@ TEST(FileTest, FifoWithoutWriterOpensAtOnce)
     ASSERT_EQ(B_OK, file.InitCheck());
     char byte;
     EXPECT_LT(file.ReadAt(0, &byte, 1), 0);  // not positionable
-    EXPECT_EQ(0, file.Read(&byte, 1));        // no writer: at its end
+    EXPECT_EQ(0, file.Read(&byte, 1));       // no writer: at its end
 }
 
 TEST(FileTest, OpenedThroughRefAndEntry)

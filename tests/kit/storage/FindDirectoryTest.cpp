@@ -15,9 +15,9 @@ namespace {
 class ScopedVariable {
 public:
     ScopedVariable(const char* name, const char* value)
-        : fName(name), fHad(getenv(name) != NULL), fOld(fHad ? getenv(name) : "")
+        : fName(name), fHad(getenv(name) != nullptr), fOld(fHad ? getenv(name) : "")
     {
-        if (value == NULL)
+        if (value == nullptr)
             unsetenv(name);
         else
             setenv(name, value, 1);
@@ -47,12 +47,12 @@ TEST(FindDirectoryTest, FollowsTheXdgRules)
     } cases[] = {
         {B_USER_DIRECTORY, "HOME", "/home/viewer", "/home/viewer"},
         {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "/etc/viewer-config", "/etc/viewer-config"},
-        {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", NULL, "/home/viewer/.config"},
+        {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", nullptr, "/home/viewer/.config"},
         {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "", "/home/viewer/.config"},
         {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "relative/config", "/home/viewer/.config"},
-        {B_USER_DATA_DIRECTORY, "XDG_DATA_HOME", NULL, "/home/viewer/.local/share"},
+        {B_USER_DATA_DIRECTORY, "XDG_DATA_HOME", nullptr, "/home/viewer/.local/share"},
         {B_USER_CACHE_DIRECTORY, "XDG_CACHE_HOME", "/var/cache/viewer", "/var/cache/viewer"},
-        {B_SYSTEM_TEMP_DIRECTORY, "TMPDIR", NULL, "/tmp"},
+        {B_SYSTEM_TEMP_DIRECTORY, "TMPDIR", nullptr, "/tmp"},
         {B_SYSTEM_TEMP_DIRECTORY, "TMPDIR", "/var/tmp", "/var/tmp"},
     };
     for (const Case& c : cases) {
@@ -69,7 +69,7 @@ TEST(FindDirectoryTest, CreatesMissingFoldersWhenAsked)
     TempFolder temp;
     std::string config = temp.Path("home/.config");
     ScopedVariable home("HOME", temp.Path("home").c_str());
-    ScopedVariable xdg("XDG_CONFIG_HOME", NULL);
+    ScopedVariable xdg("XDG_CONFIG_HOME", nullptr);
 
     BPath path;
     ASSERT_EQ(B_OK, find_directory(B_USER_SETTINGS_DIRECTORY, &path));

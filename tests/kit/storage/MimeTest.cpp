@@ -26,7 +26,7 @@ TEST(MimeTypeTest, ValidTypes)
         {"image/svg+xml", true},
         {"image", true},
         {"", false},
-        {NULL, false},
+        {nullptr, false},
         {"/png", false},
         {"image/", false},
         {"image/png/x", false},
@@ -36,11 +36,11 @@ TEST(MimeTypeTest, ValidTypes)
         {"image/p\xc3\xa9ng", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type == NULL ? "NULL" : c.type);
+        SCOPED_TRACE(c.type == nullptr ? "NULL" : c.type);
         EXPECT_EQ(c.valid, BMimeType::IsValid(c.type));
         BMimeType type(c.type);
         EXPECT_EQ(c.valid ? B_OK : B_BAD_VALUE, type.InitCheck());
-        EXPECT_EQ(c.valid, type.Type() != NULL);
+        EXPECT_EQ(c.valid, type.Type() != nullptr);
     }
     std::string longest = "image/" + std::string(B_MIME_TYPE_LENGTH - 7, 'x');
     EXPECT_TRUE(BMimeType::IsValid(longest.c_str()));
@@ -63,7 +63,7 @@ TEST(MimeTypeTest, SupertypeAndComparison)
 
     BMimeType empty;
     EXPECT_EQ(B_NO_INIT, empty.InitCheck());
-    EXPECT_EQ(NULL, empty.Type());
+    EXPECT_EQ(nullptr, empty.Type());
     EXPECT_FALSE(empty == png);
 }
 
@@ -92,7 +92,7 @@ TEST(NodeInfoTest, TypeIsTheDesktopsMimeAttribute)
     EXPECT_EQ(B_BAD_VALUE, info.SetType("not a type"));
     EXPECT_EQ("image/png", raw_mime_type(temp.Path("saved.png")));
 
-    ASSERT_EQ(B_OK, info.SetType(NULL));
+    ASSERT_EQ(B_OK, info.SetType(nullptr));
     EXPECT_EQ("<none>", raw_mime_type(temp.Path("saved.png")));
     EXPECT_EQ(B_ENTRY_NOT_FOUND, info.GetType(type));
 }
@@ -111,20 +111,20 @@ TEST(NodeInfoTest, TypesWrittenByOthersAreReadWithCare)
         const char* type;
     } cases[] = {
         {std::string("image/gif\0", 10), B_OK, "image/gif"},  // with the platform's zero
-        {"", B_BAD_DATA, NULL},
-        {std::string("image/\0gif", 10), B_BAD_DATA, NULL},
-        {"image/" + std::string(300, 'x'), B_BAD_DATA, NULL},  // longer than any type
-        {"two words", B_BAD_DATA, NULL},
+        {"", B_BAD_DATA, nullptr},
+        {std::string("image/\0gif", 10), B_BAD_DATA, nullptr},
+        {"image/" + std::string(300, 'x'), B_BAD_DATA, nullptr},  // longer than any type
+        {"two words", B_BAD_DATA, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         ASSERT_EQ(0, setxattr(path.c_str(), "user.mime_type", c.stored.data(), c.stored.size(), 0));
         EXPECT_EQ(c.expected, info.GetType(type));
-        if (c.type != NULL) {
+        if (c.type != nullptr) {
             EXPECT_STREQ(c.type, type);
         }
     }
-    EXPECT_EQ(B_BAD_VALUE, BNodeInfo(NULL).InitCheck());
+    EXPECT_EQ(B_BAD_VALUE, BNodeInfo(nullptr).InitCheck());
     BNode unset;
     EXPECT_EQ(B_BAD_VALUE, BNodeInfo(&unset).InitCheck());
 }
@@ -137,13 +137,13 @@ const char* file_refusing_user_attributes()
         if (setxattr(candidate, "user.vistrel_probe", "x", 1, 0) != 0 && errno == ENOTSUP)
             return candidate;
     }
-    return NULL;
+    return nullptr;
 }
 
 TEST(NodeInfoTest, SetTypeFailsWhereNoUserAttributesAreKept)
 {
     const char* path = file_refusing_user_attributes();
-    if (path == NULL)
+    if (path == nullptr)
         GTEST_SKIP() << "no file here refuses user extended attributes";
     BFile file(path, B_READ_ONLY);
     ASSERT_EQ(B_OK, file.InitCheck());

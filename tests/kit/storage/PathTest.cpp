@@ -8,8 +8,8 @@
 #include "Path.h"
 #include "TempFolder.h"
 
-using test::TempFolder;
 using test::CurrentFolder;
+using test::TempFolder;
 
 namespace {
 
@@ -24,14 +24,14 @@ TEST(PathTest, SetToKeepsPlainPathsAndNormalizesTheRest)
         bool normalize;
         std::string expected;
     } cases[] = {
-        {"/no/such/folder/pic.png", NULL, false, "/no/such/folder/pic.png"},  // plain: not looked up
-        {"/", NULL, false, "/"},
+        {"/no/such/folder/pic.png", nullptr, false, "/no/such/folder/pic.png"},  // plain: not looked up
+        {"/", nullptr, false, "/"},
         {"/no/such", "pic.png", false, "/no/such/pic.png"},
         {"/no/such/", "pic.png", false, "/no/such/pic.png"},
-        {"sub", NULL, false, temp.Path("sub")},                  // relative: from the current folder
+        {"sub", nullptr, false, temp.Path("sub")},  // relative: from the current folder
         {"sub/../sub//", "pic.png", false, temp.Path("sub/pic.png")},
         {temp.Path(), "sub/./x", false, temp.Path("sub/x")},
-        {temp.Path("sub"), NULL, true, temp.Path("sub")},
+        {temp.Path("sub"), nullptr, true, temp.Path("sub")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir + " + " + (c.leaf ? c.leaf : "NULL"));
@@ -49,17 +49,17 @@ TEST(PathTest, SetToRefusesWhatCannotBeAPath)
         bool normalize;
         status_t expected;
     } cases[] = {
-        {"", NULL, false, B_BAD_VALUE},
-        {NULL, NULL, false, B_BAD_VALUE},
-        {"/tmp", "/etc", false, B_BAD_VALUE},                          // the leaf must be relative
-        {"/no/such/folder", "pic.png", true, B_ENTRY_NOT_FOUND},      // normalizing needs the folder
-        {"/no/such/../folder", NULL, false, B_ENTRY_NOT_FOUND},
+        {"", nullptr, false, B_BAD_VALUE},
+        {nullptr, nullptr, false, B_BAD_VALUE},
+        {"/tmp", "/etc", false, B_BAD_VALUE},                     // the leaf must be relative
+        {"/no/such/folder", "pic.png", true, B_ENTRY_NOT_FOUND},  // normalizing needs the folder
+        {"/no/such/../folder", nullptr, false, B_ENTRY_NOT_FOUND},
     };
     for (const Case& c : cases) {
         BPath path;
         EXPECT_EQ(c.expected, path.SetTo(c.dir, c.leaf, c.normalize));
-        EXPECT_EQ(NULL, path.Path());
-        EXPECT_EQ(NULL, path.Leaf());
+        EXPECT_EQ(nullptr, path.Path());
+        EXPECT_EQ(nullptr, path.Leaf());
     }
     std::string tooLong = "/" + std::string(B_PATH_NAME_LENGTH, 'a');
     EXPECT_EQ(B_NAME_TOO_LONG, BPath(tooLong.c_str()).InitCheck());

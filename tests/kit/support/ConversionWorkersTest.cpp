@@ -29,7 +29,7 @@ std::vector<Task> process_tasks()
 {
     std::vector<Task> tasks;
     DIR* folder = opendir("/proc/self/task");
-    if (folder == NULL)
+    if (folder == nullptr)
         return tasks;
     while (dirent* entry = readdir(folder)) {
         if (entry->d_name[0] == '.')
@@ -89,7 +89,7 @@ TEST(ConversionWorkers, StartedJobsRunEveryPartOnceByTheTimeTheyFinish)
         for (int part = 0; part < kParts; part++)
             EXPECT_EQ(runs[job * kParts + part].load(), 1) << "job " << job << " part " << part;
     }
-    workers.Finish(NULL);
+    workers.Finish(nullptr);
 }
 
 TEST(ConversionWorkers, JobsFromManyThreadsAndFromInsidePartsAllComplete)

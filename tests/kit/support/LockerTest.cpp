@@ -12,7 +12,7 @@ namespace {
 template <class Body>
 auto on_other_thread(Body body)
 {
-    decltype(body()) result {};
+    decltype(body()) result{};
     std::thread other([&] { result = body(); });
     other.join();
     return result;
@@ -59,7 +59,10 @@ TEST(LockerTest, OtherThreadSeesItHeldAndTimesOut)
     EXPECT_GE(system_time() - start, 50000);
 
     // An Unlock from a thread that does not hold the lock leaves it held.
-    on_other_thread([&] { locker.Unlock(); return 0; });
+    on_other_thread([&] {
+        locker.Unlock();
+        return 0;
+    });
     EXPECT_TRUE(locker.IsLocked());
     EXPECT_EQ(1, locker.CountLocks());
     locker.Unlock();
@@ -69,7 +72,7 @@ TEST(LockerTest, WaiterGetsTheLockWhenReleased)
 {
     BLocker locker;
     ASSERT_TRUE(locker.Lock());
-    std::atomic<bool> waiting {false};
+    std::atomic<bool> waiting{false};
     status_t status = B_ERROR;
     thread_id owner = -1;
     std::thread other([&] {

@@ -12,7 +12,8 @@ using kit::DirectoryModel;
 
 namespace {
 
-std::vector<std::string> names(const DirectoryModel& model) {
+std::vector<std::string> names(const DirectoryModel& model)
+{
     std::vector<std::string> found;
     for (const DirectoryEntry& entry : model.Entries())
         found.push_back(entry.name + (entry.isDirectory ? "/" : ""));
@@ -21,7 +22,8 @@ std::vector<std::string> names(const DirectoryModel& model) {
 
 class OnlyPictures : public BRefFilter {
 public:
-    bool Filter(const entry_ref* ref, BNode*, struct stat* st, const char*) override {
+    bool Filter(const entry_ref* ref, BNode*, struct stat* st, const char*) override
+    {
         std::string name = ref->name;
         return S_ISDIR(st->st_mode) || (name.size() > 4 && name.substr(name.size() - 4) == ".png");
     }
@@ -29,7 +31,8 @@ public:
 
 }  // namespace
 
-TEST(DirectoryModel, ListsFoldersFirstThenFilesByNameWithoutHiddenOnes) {
+TEST(DirectoryModel, ListsFoldersFirstThenFilesByNameWithoutHiddenOnes)
+{
     TempFolder folder;
     folder.MakeFolder("pictures");
     folder.MakeFolder("Archive");
@@ -44,15 +47,15 @@ TEST(DirectoryModel, ListsFoldersFirstThenFilesByNameWithoutHiddenOnes) {
 
     DirectoryModel model;
     ASSERT_EQ(model.Read(ref, nullptr), B_OK);
-    EXPECT_EQ(names(model), (std::vector<std::string>{"Archive/", "link to pictures/", "pictures/", "A.png",
-                                                      "a.png", "b.png", "notes.txt"}));
+    EXPECT_EQ(names(model), (std::vector<std::string>{"Archive/", "link to pictures/", "pictures/", "A.png", "a.png",
+                                                      "b.png", "notes.txt"}));
     EXPECT_TRUE(model.Entries()[1].isLink);
     EXPECT_EQ(model.Entries()[5].size, 10);
 
     OnlyPictures filter;
     ASSERT_EQ(model.Read(ref, &filter), B_OK);
-    EXPECT_EQ(names(model), (std::vector<std::string>{"Archive/", "link to pictures/", "pictures/", "A.png",
-                                                      "a.png", "b.png"}));
+    EXPECT_EQ(names(model),
+              (std::vector<std::string>{"Archive/", "link to pictures/", "pictures/", "A.png", "a.png", "b.png"}));
 
     EXPECT_EQ(model.FindPrefix("B", 0), 5);
     EXPECT_EQ(model.FindPrefix("a", 4), 4) << "searching from the current entry on";
@@ -65,13 +68,19 @@ TEST(DirectoryModel, ListsFoldersFirstThenFilesByNameWithoutHiddenOnes) {
     EXPECT_TRUE(model.Entries().empty());
 }
 
-TEST(DirectoryModel, SizesReadAsPeopleReadThem) {
+TEST(DirectoryModel, SizesReadAsPeopleReadThem)
+{
     struct Case {
         off_t size;
         const char* text;
     };
-    const Case cases[] = {{0, "0 bytes"}, {1, "1 byte"}, {1023, "1023 bytes"}, {1024, "1.0 KiB"},
-                          {1536, "1.5 KiB"}, {5 * 1024 * 1024, "5.0 MiB"}, {(off_t)3 << 40, "3.0 TiB"}};
+    const Case cases[] = {{0, "0 bytes"},
+                          {1, "1 byte"},
+                          {1023, "1023 bytes"},
+                          {1024, "1.0 KiB"},
+                          {1536, "1.5 KiB"},
+                          {5 * 1024 * 1024, "5.0 MiB"},
+                          {(off_t)3 << 40, "3.0 TiB"}};
     for (const Case& c : cases) {
         DirectoryEntry entry;
         entry.size = c.size;
@@ -82,7 +91,8 @@ TEST(DirectoryModel, SizesReadAsPeopleReadThem) {
     EXPECT_EQ(DirectoryModel::SizeText(folder), "");
 }
 
-TEST(DirectoryModel, TheParentsRunUpToTheRoot) {
+TEST(DirectoryModel, TheParentsRunUpToTheRoot)
+{
     TempFolder folder;
     folder.MakeFolder("deep");
     entry_ref ref;

@@ -28,8 +28,9 @@ class RecordingPanel : public BFilePanel {
 public:
     using BFilePanel::BFilePanel;
 
-    void WasHidden() override {
-        onPanelThread = Window()->Thread() == find_thread(NULL);
+    void WasHidden() override
+    {
+        onPanelThread = Window()->Thread() == find_thread(nullptr);
         hidden++;
     }
 
@@ -39,7 +40,8 @@ public:
 
 class Panels : public WidgetTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WidgetTest::SetUp();
         if (IsSkipped())
             return;
@@ -54,7 +56,8 @@ protected:
 
     void TearDown() override { panel.reset(); }
 
-    void Open(file_panel_mode mode, BMessage* message = NULL, bool multiple = true) {
+    void Open(file_panel_mode mode, BMessage* message = nullptr, bool multiple = true)
+    {
         BMessenger target(catcher.get());
         panel.reset(new RecordingPanel(mode, &target, &folderRef, 0, multiple, message));
         panel->Show();
@@ -65,7 +68,8 @@ protected:
         with_lock(window, [&] { rowHeight = list->ItemAt(0)->Height(); });
     }
 
-    void WaitVisible(bool visible) {
+    void WaitVisible(bool visible)
+    {
         bigtime_t deadline = system_time() + kDeadline;
         for (;;) {
             HeadlessWindowInfo info;
@@ -77,7 +81,8 @@ protected:
         Settle(panel->Window());
     }
 
-    void WaitHidden(int32 times) {
+    void WaitHidden(int32 times)
+    {
         bigtime_t deadline = system_time() + kDeadline;
         while (panel->hidden < times && system_time() < deadline)
             snooze(5000);
@@ -88,7 +93,8 @@ protected:
 
     BPoint Row(int32 index) { return BPoint(60, index * rowHeight + rowHeight / 2); }
 
-    void Press(const char* buttonName) {
+    void Press(const char* buttonName)
+    {
         BButton* button = dynamic_cast<BButton*>(window->FindView(buttonName));
         ASSERT_NE(button, nullptr) << buttonName;
         BRect bounds;
@@ -96,7 +102,8 @@ protected:
         ClickOn(button, BPoint(bounds.Width() / 2, bounds.Height() / 2));
     }
 
-    std::vector<std::string> RefNames(const BMessage& message) {
+    std::vector<std::string> RefNames(const BMessage& message)
+    {
         std::vector<std::string> found;
         entry_ref ref;
         for (int32 i = 0; message.FindRef("refs", i, &ref) == B_OK; i++)
@@ -104,7 +111,8 @@ protected:
         return found;
     }
 
-    std::string PanelFolder() {
+    std::string PanelFolder()
+    {
         entry_ref ref;
         panel->GetPanelDirectory(&ref);
         BPath path(&ref);
@@ -113,13 +121,15 @@ protected:
 
     std::string PathOf(const std::string& path) { return BPath(path.c_str()).Path(); }
 
-    std::string Status() {
+    std::string Status()
+    {
         std::string text;
         with_lock(window, [&] { text = dynamic_cast<BStringView*>(window->FindView("status"))->Text(); });
         return text;
     }
 
-    void TypeName(const char* name) {
+    void TypeName(const char* name)
+    {
         BTextControl* field = dynamic_cast<BTextControl*>(window->FindView("name"));
         ASSERT_NE(field, nullptr);
         with_lock(window, [&] {
@@ -134,7 +144,8 @@ protected:
     }
 
     // The replace question, once it shows.
-    BAlert* WaitForAlert() {
+    BAlert* WaitForAlert()
+    {
         bigtime_t deadline = system_time() + kDeadline;
         while (system_time() < deadline) {
             // Told apart on the display's thread, where a listed window cannot go.
@@ -156,7 +167,8 @@ protected:
         return nullptr;
     }
 
-    void AnswerAlert(BAlert* alert, int32 button) {
+    void AnswerAlert(BAlert* alert, int32 button)
+    {
         BPoint where;
         with_lock(alert, [&] {
             BButton* pressed = alert->ButtonAt(button);
@@ -187,7 +199,8 @@ protected:
 }  // namespace
 
 // Rows: archive/, Pictures/, A.jpg, b.png, c.tif (folders first; .hidden not shown).
-TEST_F(Panels, OpeningAFileSendsItsRefAndHidesThePanel) {
+TEST_F(Panels, OpeningAFileSendsItsRefAndHidesThePanel)
+{
     Open(B_OPEN_PANEL);
     with_lock(window, [&] { EXPECT_EQ(list->CountItems(), 5); });
     ClickOn(list, Row(2));
@@ -202,7 +215,8 @@ TEST_F(Panels, OpeningAFileSendsItsRefAndHidesThePanel) {
     EXPECT_EQ(panel->GetNextSelectedRef(&chosen), B_ENTRY_NOT_FOUND);
 }
 
-TEST_F(Panels, SeveralFilesGoTogetherAndADoubleClickOpens) {
+TEST_F(Panels, SeveralFilesGoTogetherAndADoubleClickOpens)
+{
     Open(B_OPEN_PANEL);
     ClickOn(list, Row(2));
     HeadlessDisplay::KeyDown("", B_SHIFT_KEY | B_LEFT_SHIFT_KEY);
@@ -222,7 +236,8 @@ TEST_F(Panels, SeveralFilesGoTogetherAndADoubleClickOpens) {
     WaitHidden(2);
 }
 
-TEST_F(Panels, CancelAndTheCloseBoxHideThePanelAndSendNothing) {
+TEST_F(Panels, CancelAndTheCloseBoxHideThePanelAndSendNothing)
+{
     Open(B_OPEN_PANEL);
     ClickOn(list, Row(2));
     Press("cancel");
@@ -241,7 +256,8 @@ TEST_F(Panels, CancelAndTheCloseBoxHideThePanelAndSendNothing) {
     EXPECT_EQ(catcher->Count(B_REFS_RECEIVED), 0u);
 }
 
-TEST_F(Panels, FoldersOpenWithADoubleClickEnterAndTheParentButton) {
+TEST_F(Panels, FoldersOpenWithADoubleClickEnterAndTheParentButton)
+{
     Open(B_OPEN_PANEL);
     ClickOn(list, Row(1), B_PRIMARY_MOUSE_BUTTON, 1);
     ClickOn(list, Row(1), B_PRIMARY_MOUSE_BUTTON, 2);
@@ -266,7 +282,8 @@ TEST_F(Panels, FoldersOpenWithADoubleClickEnterAndTheParentButton) {
     EXPECT_TRUE(panel->IsShowing());
 }
 
-TEST_F(Panels, TypingSelectsTheFirstEntryWithThatStart) {
+TEST_F(Panels, TypingSelectsTheFirstEntryWithThatStart)
+{
     Open(B_OPEN_PANEL);
     with_lock(window, [&] { list->MakeFocus(true); });
     HeadlessDisplay::TypeKey("b");
@@ -277,7 +294,8 @@ TEST_F(Panels, TypingSelectsTheFirstEntryWithThatStart) {
     with_lock(window, [&] { EXPECT_EQ(list->CurrentSelection(0), 3) << "no entry starts with \"bP\""; });
 }
 
-TEST_F(Panels, SavingSendsTheFolderAndTheName) {
+TEST_F(Panels, SavingSendsTheFolderAndTheName)
+{
     BMessage request(kSaveRequested);  // the panel keeps a copy
     Open(B_SAVE_PANEL, &request, false);
     panel->SetSaveText("new picture.png");
@@ -292,7 +310,8 @@ TEST_F(Panels, SavingSendsTheFolderAndTheName) {
     WaitHidden(1);
 }
 
-TEST_F(Panels, ReplacingAFileIsAskedFirst) {
+TEST_F(Panels, ReplacingAFileIsAskedFirst)
+{
     BMessage request(kSaveRequested);  // the panel keeps a copy
     Open(B_SAVE_PANEL, &request, false);
     ClickOn(list, Row(3));  // b.png: its name goes to the field
@@ -313,7 +332,8 @@ TEST_F(Panels, ReplacingAFileIsAskedFirst) {
     WaitHidden(1);
 }
 
-TEST_F(Panels, NamesThatCannotBeUsedAreRefusedInThePanel) {
+TEST_F(Panels, NamesThatCannotBeUsedAreRefusedInThePanel)
+{
     BMessage request(kSaveRequested);  // the panel keeps a copy
     Open(B_SAVE_PANEL, &request, false);
     struct Case {

@@ -24,7 +24,7 @@ int32 translator_count(BTranslatorRoster* roster)
 TEST(DefaultRoster, ManyThreadsGetTheOneRoster)
 {
     unsetenv("TRANSLATORS");
-    std::vector<BTranslatorRoster*> seen(8, NULL);
+    std::vector<BTranslatorRoster*> seen(8, nullptr);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < seen.size(); i++)
         threads.emplace_back([&seen, i] { seen[i] = BTranslatorRoster::Default(); });

@@ -64,7 +64,7 @@ protected:
         fRoster.GetAllTranslators(&ids, &count);
         for (int32 i = 0; i < count; i++) {
             const char* translatorName;
-            fRoster.GetTranslatorInfo(ids[i], &translatorName, NULL, NULL);
+            fRoster.GetTranslatorInfo(ids[i], &translatorName, nullptr, nullptr);
             if (strcmp(translatorName, name) == 0)
                 found = ids[i];
         }
@@ -90,7 +90,7 @@ TEST(RosterLoading, FilesThatAreNotTranslatorsAreSkipped)
     ASSERT_EQ(roster.GetAllTranslators(&ids, &count), B_OK);
     ASSERT_EQ(count, 1);
     const char* name;
-    ASSERT_EQ(roster.GetTranslatorInfo(ids[0], &name, NULL, NULL), B_OK);
+    ASSERT_EQ(roster.GetTranslatorInfo(ids[0], &name, nullptr, nullptr), B_OK);
     EXPECT_STREQ(name, "PNG images");
     delete[] ids;
 
@@ -145,7 +145,7 @@ TEST_F(RosterTest, EveryTranslatorHasItsRecords)
     delete[] ids;
 
     const char* name;
-    EXPECT_EQ(fRoster.GetTranslatorInfo(99, &name, NULL, NULL), B_NO_TRANSLATOR);
+    EXPECT_EQ(fRoster.GetTranslatorInfo(99, &name, nullptr, nullptr), B_NO_TRANSLATOR);
     const translation_format* formats;
     int32 formatCount;
     EXPECT_EQ(fRoster.GetOutputFormats(0, &formats, &formatCount), B_NO_TRANSLATOR);
@@ -157,7 +157,7 @@ TEST_F(RosterTest, EveryWriterIdentifiesABitmapStream)
     BMemoryIO source(bytes.data(), bytes.size());
     translator_info* infos;
     int32 count;
-    ASSERT_EQ(fRoster.GetTranslators(&source, NULL, &infos, &count), B_OK);
+    ASSERT_EQ(fRoster.GetTranslators(&source, nullptr, &infos, &count), B_OK);
     EXPECT_EQ(count, kWriterCount);
     for (int32 i = 0; i < count; i++) {
         EXPECT_EQ(infos[i].type, (uint32)B_TRANSLATOR_BITMAP);
@@ -176,11 +176,11 @@ TEST_F(RosterTest, IdentifyChoosesTheBestTranslatorThatGivesTheWantedType)
     BMemoryIO source(bytes.data(), bytes.size());
     translator_info info;
     // Quality x capability: the raw bitmap translator's 0.25 beats the writers' 0.24.
-    ASSERT_EQ(fRoster.Identify(&source, NULL, &info), B_OK);
+    ASSERT_EQ(fRoster.Identify(&source, nullptr, &info), B_OK);
     EXPECT_EQ(info.translator, Named("Raw bitmaps"));
-    ASSERT_EQ(fRoster.Identify(&source, NULL, &info, 0, NULL, 'JPEG'), B_OK);
+    ASSERT_EQ(fRoster.Identify(&source, nullptr, &info, 0, nullptr, 'JPEG'), B_OK);
     EXPECT_EQ(info.translator, Named("JPEG images"));
-    EXPECT_EQ(fRoster.Identify(&source, NULL, &info, 0, NULL, 'XXXX'), B_NO_TRANSLATOR);
+    EXPECT_EQ(fRoster.Identify(&source, nullptr, &info, 0, nullptr, 'XXXX'), B_NO_TRANSLATOR);
 }
 
 TEST_F(RosterTest, TranslateRewindsASourceThatStandsAnywhere)
@@ -189,17 +189,17 @@ TEST_F(RosterTest, TranslateRewindsASourceThatStandsAnywhere)
     BMemoryIO source(bytes.data(), bytes.size());
     BMallocIO png;
     source.Seek(17, SEEK_SET);
-    ASSERT_EQ(fRoster.Translate(Named("PNG images"), &source, NULL, &png, 'PNG '), B_OK);
+    ASSERT_EQ(fRoster.Translate(Named("PNG images"), &source, nullptr, &png, 'PNG '), B_OK);
 
     png.Seek(5, SEEK_SET);
     translator_info info;
-    ASSERT_EQ(fRoster.Identify(&png, NULL, &info), B_OK);
+    ASSERT_EQ(fRoster.Identify(&png, nullptr, &info), B_OK);
     EXPECT_STREQ(info.MIME, "image/png");
     EXPECT_EQ(png.Position(), 0);
 
     png.Seek(9, SEEK_SET);
     BBitmapStream stream;
-    ASSERT_EQ(fRoster.Translate(&png, NULL, NULL, &stream, B_TRANSLATOR_BITMAP), B_OK);
+    ASSERT_EQ(fRoster.Translate(&png, nullptr, nullptr, &stream, B_TRANSLATOR_BITMAP), B_OK);
     BBitmap* bitmap;
     ASSERT_EQ(stream.DetachBitmap(&bitmap), B_OK);
     EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 3, 1));
@@ -212,10 +212,10 @@ TEST_F(RosterTest, ATranslatorThatCannotReadTheSourceRefusesIt)
     std::vector<uint8> bytes = bits_stream();
     BMemoryIO source(bytes.data(), bytes.size());
     BMallocIO png;
-    ASSERT_EQ(fRoster.Translate(Named("PNG images"), &source, NULL, &png, 'PNG '), B_OK);
+    ASSERT_EQ(fRoster.Translate(Named("PNG images"), &source, nullptr, &png, 'PNG '), B_OK);
     BBitmapStream stream;
-    EXPECT_EQ(fRoster.Translate(Named("JPEG images"), &png, NULL, &stream, B_TRANSLATOR_BITMAP), B_NO_TRANSLATOR);
-    EXPECT_EQ(fRoster.Translate(Named("PNG images"), &png, NULL, &stream, 'PNG '), B_NO_TRANSLATOR);
+    EXPECT_EQ(fRoster.Translate(Named("JPEG images"), &png, nullptr, &stream, B_TRANSLATOR_BITMAP), B_NO_TRANSLATOR);
+    EXPECT_EQ(fRoster.Translate(Named("PNG images"), &png, nullptr, &stream, 'PNG '), B_NO_TRANSLATOR);
 }
 
 TEST_F(RosterTest, ConfigurationMessagesHoldTheTranslatorsSettings)

@@ -16,7 +16,8 @@ namespace {
 class Alerts : public WidgetTest {
 protected:
     // The alert's window once it is on the screen.
-    void WaitShown(BAlert* alert) {
+    void WaitShown(BAlert* alert)
+    {
         bigtime_t deadline = system_time() + kDeadline;
         HeadlessWindowInfo info;
         while ((HeadlessDisplay::GetInfo(alert, &info) != B_OK || !info.visible) && system_time() < deadline)
@@ -26,7 +27,8 @@ protected:
     }
 
     // Presses a button of a shown alert with the mouse.
-    void Press(BAlert* alert, int32 index) {
+    void Press(BAlert* alert, int32 index)
+    {
         BPoint where;
         with_lock(alert, [&] {
             BButton* button = alert->ButtonAt(index);
@@ -37,7 +39,8 @@ protected:
     }
 
     // Enter presses the default button; waits until the alert has gone.
-    void CloseWithEnter(BAlert* alert) {
+    void CloseWithEnter(BAlert* alert)
+    {
         HeadlessDisplay::TypeKey("\n");
         bigtime_t deadline = system_time() + kDeadline;
         for (;;) {
@@ -49,14 +52,16 @@ protected:
         }
     }
 
-    std::future<int32> Go(BAlert* alert) {
+    std::future<int32> Go(BAlert* alert)
+    {
         return std::async(std::launch::async, [alert] { return alert->Go(); });
     }
 };
 
 }  // namespace
 
-TEST_F(Alerts, GoWaitsForTheButtonAndReturnsItsIndex) {
+TEST_F(Alerts, GoWaitsForTheButtonAndReturnsItsIndex)
+{
     BAlert* alert = new BAlert("", "Replace the file?", "Cancel", "Keep Both", "Replace");
     std::future<int32> going = Go(alert);
     WaitShown(alert);
@@ -66,7 +71,8 @@ TEST_F(Alerts, GoWaitsForTheButtonAndReturnsItsIndex) {
     EXPECT_EQ(going.get(), 1);
 }
 
-TEST_F(Alerts, EnterPressesTheLastButtonAndEscapeOrTheCloseBoxCancel) {
+TEST_F(Alerts, EnterPressesTheLastButtonAndEscapeOrTheCloseBoxCancel)
+{
     struct Case {
         const char* what;
         std::function<void(BAlert*)> act;
@@ -78,8 +84,8 @@ TEST_F(Alerts, EnterPressesTheLastButtonAndEscapeOrTheCloseBoxCancel) {
         {"close box", [](BAlert* alert) { HeadlessDisplay::PressCloseBox(alert); }, 0},
     };
     for (const Case& c : cases) {
-        BAlert* alert = new BAlert("", "Save changes?", "Cancel", "Don't Save", "Save", B_WIDTH_AS_USUAL,
-                                   B_WARNING_ALERT);
+        BAlert* alert =
+            new BAlert("", "Save changes?", "Cancel", "Don't Save", "Save", B_WIDTH_AS_USUAL, B_WARNING_ALERT);
         std::future<int32> going = Go(alert);
         WaitShown(alert);
         c.act(alert);
@@ -88,7 +94,8 @@ TEST_F(Alerts, EnterPressesTheLastButtonAndEscapeOrTheCloseBoxCancel) {
     }
 }
 
-TEST_F(Alerts, ShortcutsPressTheirButtons) {
+TEST_F(Alerts, ShortcutsPressTheirButtons)
+{
     BAlert* alert = new BAlert("", "Continue?", "No", "Yes");
     alert->SetShortcut(0, 'n');
     alert->SetShortcut(1, 'y');
@@ -99,7 +106,8 @@ TEST_F(Alerts, ShortcutsPressTheirButtons) {
     EXPECT_EQ(going.get(), 0);
 }
 
-TEST_F(Alerts, GoWithAnInvokerReturnsAtOnceAndReportsWhich) {
+TEST_F(Alerts, GoWithAnInvokerReturnsAtOnceAndReportsWhich)
+{
     LooperHolder<MessageCatcher> catcher(new MessageCatcher());
     BAlert* alert = new BAlert("", "Done.", "OK");
     BMessage* message = new BMessage('alrt');
@@ -113,7 +121,8 @@ TEST_F(Alerts, GoWithAnInvokerReturnsAtOnceAndReportsWhich) {
     EXPECT_STREQ(answer.FindString("kept"), "yes");
 }
 
-TEST_F(Alerts, EachKindDrawsItsIcon) {
+TEST_F(Alerts, EachKindDrawsItsIcon)
+{
     struct Case {
         alert_type type;
         const char* what;
@@ -126,8 +135,8 @@ TEST_F(Alerts, EachKindDrawsItsIcon) {
         {B_IDEA_ALERT, "yellow idea", [](rgb_color c) { return c.red > 200 && c.green > 180 && c.blue < 100; }},
     };
     for (const Case& c : cases) {
-        BAlert* alert = new BAlert("", "Something happened.", "OK", NULL, NULL, B_WIDTH_AS_USUAL, c.type);
-        alert->Go(NULL);
+        BAlert* alert = new BAlert("", "Something happened.", "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, c.type);
+        alert->Go(nullptr);
         WaitShown(alert);
         // Left of the icon's middle, away from the white or black mark in it.
         rgb_color seen = HeadlessDisplay::PixelAt(alert, BPoint(27, 30));
@@ -136,11 +145,12 @@ TEST_F(Alerts, EachKindDrawsItsIcon) {
     }
 }
 
-TEST_F(Alerts, TheTextIsKeptAndLaidOutWithinTheAlert) {
+TEST_F(Alerts, TheTextIsKeptAndLaidOutWithinTheAlert)
+{
     std::string text = "Picture Information\n\nName:\tsunset.png\nFormat:\tPNG\nSize:\t\t640 x 480\nDepth:\t32-bit";
     BAlert* alert = new BAlert("", text.c_str(), "OK");
     EXPECT_EQ(alert->Text(), text);
-    alert->Go(NULL);
+    alert->Go(nullptr);
     WaitShown(alert);
     HeadlessWindowInfo info;
     ASSERT_EQ(HeadlessDisplay::GetInfo(alert, &info), B_OK);
@@ -154,9 +164,12 @@ namespace {
 class SelfWaitingAlert : public BAlert {
 public:
     SelfWaitingAlert(std::shared_ptr<std::atomic<int32>> result)
-        : BAlert("", "Waiting on myself", "OK"), fResult(result) {}
+        : BAlert("", "Waiting on myself", "OK"), fResult(result)
+    {
+    }
 
-    void MessageReceived(BMessage* message) override {
+    void MessageReceived(BMessage* message) override
+    {
         if (message->what == 'self') {
             *fResult = Go();
             return;
@@ -170,10 +183,11 @@ private:
 
 }  // namespace
 
-TEST_F(Alerts, GoOnTheAlertsOwnThreadIsRefused) {
+TEST_F(Alerts, GoOnTheAlertsOwnThreadIsRefused)
+{
     auto result = std::make_shared<std::atomic<int32>>(1);
     SelfWaitingAlert* alert = new SelfWaitingAlert(result);
-    alert->Go(NULL);
+    alert->Go(nullptr);
     WaitShown(alert);
     alert->PostMessage('self');
     Settle(alert);

@@ -14,7 +14,8 @@ const uint32 kSecond = 'btn2';
 
 class Buttons : public WidgetTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WidgetTest::SetUp();
         if (IsSkipped())
             return;
@@ -38,18 +39,20 @@ protected:
 
 }  // namespace
 
-TEST_F(Buttons, AClickInvokesWithTheControlsFields) {
+TEST_F(Buttons, AClickInvokesWithTheControlsFields)
+{
     ClickOn(first, BPoint(40, 12));
     ASSERT_TRUE(catcher->WaitFor(kFirst));
     BMessage sent = catcher->Messages(kFirst)[0];
     EXPECT_TRUE(sent.HasInt64("when"));
-    void* source = NULL;
+    void* source = nullptr;
     EXPECT_EQ(sent.FindPointer("source", &source), B_OK);
     EXPECT_EQ(source, first);
     EXPECT_EQ(catcher->Count(kSecond), 0u);
 }
 
-TEST_F(Buttons, APressDraggedOffTheButtonDoesNotInvoke) {
+TEST_F(Buttons, APressDraggedOffTheButtonDoesNotInvoke)
+{
     BPoint inside = OnScreen(first, BPoint(40, 12));
     HeadlessDisplay::MoveMouse(inside);
     HeadlessDisplay::PressMouse(inside, B_PRIMARY_MOUSE_BUTTON);
@@ -63,7 +66,8 @@ TEST_F(Buttons, APressDraggedOffTheButtonDoesNotInvoke) {
     EXPECT_EQ(catcher->Count(kFirst), 0u);
 }
 
-TEST_F(Buttons, ADisabledButtonIsGreyedAndTakesNoClick) {
+TEST_F(Buttons, ADisabledButtonIsGreyedAndTakesNoClick)
+{
     with_lock(window.get(), [&] { first->SetEnabled(false); });
     Settle(window.get());
     ExpectPixel(first, BPoint(0, 12), kit::look::DisabledFrame(), "greyed outline");
@@ -74,11 +78,12 @@ TEST_F(Buttons, ADisabledButtonIsGreyedAndTakesNoClick) {
     EXPECT_TRUE(catcher->WaitFor(kFirst));
 }
 
-TEST_F(Buttons, EnterPressesTheDefaultButtonAndSpaceTheFocusedOne) {
+TEST_F(Buttons, EnterPressesTheDefaultButtonAndSpaceTheFocusedOne)
+{
     float plainWidth, plainHeight, defaultWidth, defaultHeight;
     with_lock(window.get(), [&] {
         EXPECT_EQ(window->DefaultButton(), second);
-        BButton probe(BRect(0, 0, 0, 0), "probe", "Second", NULL);
+        BButton probe(BRect(0, 0, 0, 0), "probe", "Second", nullptr);
         probe.GetPreferredSize(&plainWidth, &plainHeight);
         second->GetPreferredSize(&defaultWidth, &defaultHeight);
         first->MakeFocus(true);
@@ -100,7 +105,8 @@ TEST_F(Buttons, EnterPressesTheDefaultButtonAndSpaceTheFocusedOne) {
     });
 }
 
-TEST_F(Buttons, TabMovesTheFocusBetweenNavigableViews) {
+TEST_F(Buttons, TabMovesTheFocusBetweenNavigableViews)
+{
     with_lock(window.get(), [&] { first->MakeFocus(true); });
     HeadlessDisplay::TypeKey("\t");
     Settle(window.get());

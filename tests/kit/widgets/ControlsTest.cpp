@@ -18,7 +18,8 @@ const uint32 kSliding = 'sldm';
 
 class Controls : public WidgetTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WidgetTest::SetUp();
         if (IsSkipped())
             return;
@@ -26,7 +27,8 @@ protected:
     }
 
     // An "Interlaced" check box that sends kToggled to the catcher, in the shown window.
-    BCheckBox* ShowCheckBox() {
+    BCheckBox* ShowCheckBox()
+    {
         BCheckBox* box = new BCheckBox(BRect(10, 10, 200, 30), "box", "Interlaced", new BMessage(kToggled));
         box->SetTarget(catcher.get());
         window->AddChild(box);
@@ -35,7 +37,8 @@ protected:
     }
 
     // Whether any pixel inside the rectangle of the view is darker than mid-grey.
-    bool AnyDark(BView* view, BRect area) {
+    bool AnyDark(BView* view, BRect area)
+    {
         for (float y = area.top; y <= area.bottom; y++)
             for (float x = area.left; x <= area.right; x++) {
                 rgb_color c = PixelOf(view, BPoint(x, y));
@@ -51,7 +54,8 @@ protected:
 
 }  // namespace
 
-TEST_F(Controls, ACheckBoxTurnsOverOnAClickOrSpaceAndShowsItsMark) {
+TEST_F(Controls, ACheckBoxTurnsOverOnAClickOrSpaceAndShowsItsMark)
+{
     BCheckBox* box = ShowCheckBox();
     BRect inside;
     with_lock(window.get(), [&] { inside = box->BoxFrame().InsetByCopy(2, 2); });
@@ -72,7 +76,8 @@ TEST_F(Controls, ACheckBoxTurnsOverOnAClickOrSpaceAndShowsItsMark) {
     EXPECT_EQ(catcher->Count(kToggled), 2u) << "a disabled box stays as it is";
 }
 
-TEST_F(Controls, ACheckBoxPressDraggedOffShowsPressedOnlyOverItAndDoesNotTurnOver) {
+TEST_F(Controls, ACheckBoxPressDraggedOffShowsPressedOnlyOverItAndDoesNotTurnOver)
+{
     BCheckBox* box = ShowCheckBox();
     BPoint inBox;
     with_lock(window.get(), [&] { inBox = box->BoxFrame().LeftTop() + BPoint(2, 2); });
@@ -95,7 +100,8 @@ TEST_F(Controls, ACheckBoxPressDraggedOffShowsPressedOnlyOverItAndDoesNotTurnOve
     with_lock(window.get(), [&] { EXPECT_EQ(box->Value(), B_CONTROL_OFF); });
 }
 
-TEST_F(Controls, ASliderMovesWithKeysAndTheThumbAndDrawsItsHashMarks) {
+TEST_F(Controls, ASliderMovesWithKeysAndTheThumbAndDrawsItsHashMarks)
+{
     BSlider* slider = new BSlider(BRect(10, 10, 310, 80), "slider", "Quality", new BMessage(kSlid), 0, 100);
     slider->SetModificationMessage(new BMessage(kSliding));
     slider->SetHashMarks(B_HASH_MARKS_BOTTOM);
@@ -145,7 +151,8 @@ TEST_F(Controls, ASliderMovesWithKeysAndTheThumbAndDrawsItsHashMarks) {
     });
 }
 
-TEST_F(Controls, AStatusBarFillsInProportionAndNeverPastItsEnd) {
+TEST_F(Controls, AStatusBarFillsInProportionAndNeverPastItsEnd)
+{
     BStatusBar* status = new BStatusBar(BRect(10, 10, 211, 50), "status");
     window->AddChild(status);
     ShowAndSettle(window.get());
@@ -180,7 +187,8 @@ TEST_F(Controls, AStatusBarFillsInProportionAndNeverPastItsEnd) {
     ExpectPixel(status, BPoint(inside.left, y), kit::look::FieldBackground(), "a maximum of 0 leaves it empty");
 }
 
-TEST_F(Controls, AMenuFieldOpensItsMenuAndShowsTheChoice) {
+TEST_F(Controls, AMenuFieldOpensItsMenuAndShowsTheChoice)
+{
     BPopUpMenu* menu = new BPopUpMenu("format");
     for (const char* label : {"PNG", "JPEG", "TIFF"}) {
         BMessage* message = new BMessage('fmt!');

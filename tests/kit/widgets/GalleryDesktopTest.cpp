@@ -23,7 +23,8 @@ using namespace xvfb;
 
 class GalleryOnXvfb : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (!on_path("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed: no X server to open windows on (scripts/setup.sh installs it)";
         ASSERT_TRUE(on_path("import") && on_path("convert")) << "ImageMagick is needed for screenshots";
@@ -47,25 +48,29 @@ protected:
         }
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         fGallery.reset();
         fServer.reset();
         if (!fFiles.empty())
             system(("rm -rf '" + fFiles + "'").c_str());
     }
 
-    void Start(const char* scene) {
+    void Start(const char* scene)
+    {
         fGallery.reset(new Child({VISTREL_GALLERY_PATH, scene, fFiles},
                                  {"DISPLAY=" + fDisplay, "VISTREL_DISPLAY=sdl", "VISTREL_SCREEN_DEPTH=32"}));
     }
 
-    void X(const std::string& xdotool) {
+    void X(const std::string& xdotool)
+    {
         ASSERT_EQ(system(("DISPLAY=" + fDisplay + " xdotool " + xdotool).c_str()), 0) << xdotool;
     }
 
     // Takes screenshots until one shows what `ready` looks for (or the deadline
     // passes), and keeps the last as screenshots/<scene>.png.
-    void Shoot(const char* scene, const std::function<bool(const Screenshot&)>& ready) {
+    void Shoot(const char* scene, const std::function<bool(const Screenshot&)>& ready)
+    {
         std::string ppm = fFiles + "/screen.ppm";
         std::string png = fShots + "/" + scene + ".png";
         std::string grab = "DISPLAY=" + fDisplay + " import -window root -depth 8 " + ppm + " 2>/dev/null";
@@ -87,20 +92,25 @@ protected:
 
 const unsigned char kPanel = 222;
 
-bool is_bar_fill(const unsigned char* p) { return p[0] == 80 && p[1] == 128 && p[2] == 200; }
+bool is_bar_fill(const unsigned char* p)
+{
+    return p[0] == 80 && p[1] == 128 && p[2] == 200;
+}
 
 }  // namespace
 
-TEST_F(GalleryOnXvfb, EveryWidgetInOneWindow) {
+TEST_F(GalleryOnXvfb, EveryWidgetInOneWindow)
+{
     Start("widgets");
     // The status bar's fill, the list's selected row, the troughs, the panels' grey.
     Shoot("widgets", [](const Screenshot& s) {
-        return s.CountIf(is_bar_fill) > 500 && s.Count(102, 152, 203) > 1000 && s.Count(200, 200, 200) > 500 &&
-               s.Count(kPanel, kPanel, kPanel) > 100000;
+        return s.CountIf(is_bar_fill) > 500 && s.Count(102, 152, 203) > 1000 && s.Count(200, 200, 200) > 500
+               && s.Count(kPanel, kPanel, kPanel) > 100000;
     });
 }
 
-TEST_F(GalleryOnXvfb, AContextMenuWithASubmenuOpenedFromTheKeyboard) {
+TEST_F(GalleryOnXvfb, AContextMenuWithASubmenuOpenedFromTheKeyboard)
+{
     Start("menu");
     // The five separators of the open menu.
     Shoot("menu-open", [](const Screenshot& s) { return s.Count(168, 168, 168) > 5 * 200; });
@@ -111,20 +121,23 @@ TEST_F(GalleryOnXvfb, AContextMenuWithASubmenuOpenedFromTheKeyboard) {
     Shoot("menu", [](const Screenshot& s) { return s.Count(170, 170, 170) > 2 * 100 * 15; });
 }
 
-TEST_F(GalleryOnXvfb, TheFourAlerts) {
+TEST_F(GalleryOnXvfb, TheFourAlerts)
+{
     Start("alerts");
     // The information, stop and warning icons' colours, and the panels' grey.
     Shoot("alerts", [](const Screenshot& s) {
-        return s.Count(40, 96, 200) > 200 && s.Count(204, 0, 0) > 200 && s.Count(255, 204, 0) > 100 &&
-               s.Count(kPanel, kPanel, kPanel) > 50000;
+        return s.Count(40, 96, 200) > 200 && s.Count(204, 0, 0) > 200 && s.Count(255, 204, 0) > 100
+               && s.Count(kPanel, kPanel, kPanel) > 50000;
     });
 }
 
-TEST_F(GalleryOnXvfb, TheOpenAndSavePanels) {
+TEST_F(GalleryOnXvfb, TheOpenAndSavePanels)
+{
     for (const char* scene : {"open", "save"}) {
         Start(scene);
         // Folder icons in the white list.
-        Shoot(scene, [](const Screenshot& s) { return s.Count(240, 200, 90) > 100 && s.Count(255, 255, 255) > 100000; });
+        Shoot(scene,
+              [](const Screenshot& s) { return s.Count(240, 200, 90) > 100 && s.Count(255, 255, 255) > 100000; });
         fGallery.reset();
     }
 }

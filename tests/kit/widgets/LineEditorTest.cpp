@@ -7,7 +7,8 @@
 
 using kit::LineEditor;
 
-TEST(LineEditor, CaretMovesOverWholeCharacters) {
+TEST(LineEditor, CaretMovesOverWholeCharacters)
+{
     LineEditor editor;
     editor.SetText("a\xC3\xA9\xE2\x82\xAC");  // "aé€": 1, 2 and 3 bytes
     EXPECT_EQ(editor.Caret(), 6);
@@ -22,7 +23,8 @@ TEST(LineEditor, CaretMovesOverWholeCharacters) {
     EXPECT_EQ(editor.Caret(), 3);
 }
 
-TEST(LineEditor, BackspaceAndDeleteRemoveOneCharacterOrTheSelection) {
+TEST(LineEditor, BackspaceAndDeleteRemoveOneCharacterOrTheSelection)
+{
     LineEditor editor;
     editor.SetText("x\xE2\x82\xACy");
     editor.MoveCaret(4, false);
@@ -42,7 +44,8 @@ TEST(LineEditor, BackspaceAndDeleteRemoveOneCharacterOrTheSelection) {
     EXPECT_EQ(editor.Text(), "world");
 }
 
-TEST(LineEditor, ShiftMovesExtendAndPlainMovesCollapseTheSelection) {
+TEST(LineEditor, ShiftMovesExtendAndPlainMovesCollapseTheSelection)
+{
     LineEditor editor;
     editor.SetText("abcdef");
     editor.MoveCaret(2, false);
@@ -56,7 +59,8 @@ TEST(LineEditor, ShiftMovesExtendAndPlainMovesCollapseTheSelection) {
     EXPECT_FALSE(editor.HasSelection());
 }
 
-TEST(LineEditor, TypedTextReplacesTheSelectionAndStaysOnOneLine) {
+TEST(LineEditor, TypedTextReplacesTheSelectionAndStaysOnOneLine)
+{
     LineEditor editor;
     editor.SetText("picture.png");
     editor.Select(0, 7);

@@ -17,7 +17,8 @@ const uint32 kInvoked = 'smsg';
 class Lists : public WidgetTest {
 protected:
     // A list of `count` items in a scroll view, sending to the catcher.
-    void Build(int32 count, list_view_type type = B_SINGLE_SELECTION_LIST) {
+    void Build(int32 count, list_view_type type = B_SINGLE_SELECTION_LIST)
+    {
         window = MakeWindow(300, 300);
         list = new BListView(BRect(10, 10, 189, 199), "list", type);
         for (int32 i = 0; i < count; i++)
@@ -30,7 +31,8 @@ protected:
         with_lock(window.get(), [&] { rowHeight = list->ItemAt(0) ? list->ItemAt(0)->Height() : 16; });
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         if (list)
             with_lock(window.get(), [&] {
                 while (BListItem* item = list->RemoveItem((int32)0))
@@ -40,12 +42,14 @@ protected:
 
     BPoint Row(int32 index) { return BPoint(40, index * rowHeight + rowHeight / 2); }
 
-    void Key(const char* bytes, uint32 modifiers = 0) {
+    void Key(const char* bytes, uint32 modifiers = 0)
+    {
         HeadlessDisplay::TypeKey(bytes, modifiers);
         Settle(window.get());
     }
 
-    std::vector<int32> Selection() {
+    std::vector<int32> Selection()
+    {
         std::vector<int32> selected;
         with_lock(window.get(), [&] {
             for (int32 i = 0; list->CurrentSelection(i) >= 0; i++)
@@ -62,7 +66,8 @@ protected:
 
 }  // namespace
 
-TEST_F(Lists, AClickSelectsTheItemAndSendsItsIndexOnce) {
+TEST_F(Lists, AClickSelectsTheItemAndSendsItsIndexOnce)
+{
     Build(20);
     ClickOn(list, Row(3));
     ASSERT_TRUE(catcher->WaitFor(kSelected));
@@ -75,7 +80,8 @@ TEST_F(Lists, AClickSelectsTheItemAndSendsItsIndexOnce) {
     EXPECT_EQ(catcher->Count(kInvoked), 0u);
 }
 
-TEST_F(Lists, ADoubleClickAndEnterInvokeWithTheIndex) {
+TEST_F(Lists, ADoubleClickAndEnterInvokeWithTheIndex)
+{
     Build(20);
     ClickOn(list, Row(5));
     ClickOn(list, Row(5), B_PRIMARY_MOUSE_BUTTON, 2);
@@ -86,7 +92,8 @@ TEST_F(Lists, ADoubleClickAndEnterInvokeWithTheIndex) {
     EXPECT_EQ(indexes_of(catcher->Messages(kInvoked)[1]), std::vector<int32>{5});
 }
 
-TEST_F(Lists, AClickBelowTheLastItemClearsTheSelectionAndSendsNoIndex) {
+TEST_F(Lists, AClickBelowTheLastItemClearsTheSelectionAndSendsNoIndex)
+{
     Build(3);
     ClickOn(list, Row(1));
     ASSERT_TRUE(catcher->WaitFor(kSelected));
@@ -99,7 +106,8 @@ TEST_F(Lists, AClickBelowTheLastItemClearsTheSelectionAndSendsNoIndex) {
     EXPECT_EQ(catcher->Count(kInvoked), 0u);
 }
 
-TEST_F(Lists, KeysMoveTheSelectionAndKeepItInView) {
+TEST_F(Lists, KeysMoveTheSelectionAndKeepItInView)
+{
     Build(20);
     with_lock(window.get(), [&] { list->MakeFocus(true); });
     Key("\x1f");  // down: the first item when none is selected
@@ -129,7 +137,8 @@ TEST_F(Lists, KeysMoveTheSelectionAndKeepItInView) {
     EXPECT_EQ(indexes_of(sent.back()), std::vector<int32>{0});
 }
 
-TEST_F(Lists, ShiftExtendsAndCtrlTogglesInAMultipleList) {
+TEST_F(Lists, ShiftExtendsAndCtrlTogglesInAMultipleList)
+{
     Build(10, B_MULTIPLE_SELECTION_LIST);
     ClickOn(list, Row(2));
     HeadlessDisplay::KeyDown("", B_SHIFT_KEY | B_LEFT_SHIFT_KEY);
@@ -146,7 +155,8 @@ TEST_F(Lists, ShiftExtendsAndCtrlTogglesInAMultipleList) {
         << "every selected item, in order";
 }
 
-TEST_F(Lists, TheScrollBarSpansTheItems) {
+TEST_F(Lists, TheScrollBarSpansTheItems)
+{
     Build(20);
     with_lock(window.get(), [&] {
         BScrollBar* bar = list->ScrollBar(B_VERTICAL);

@@ -17,7 +17,8 @@ namespace {
 
 const uint32 kChosen = 'chsn';
 
-BMenuItem* item(const char* label, char shortcut = 0) {
+BMenuItem* item(const char* label, char shortcut = 0)
+{
     BMessage* message = new BMessage(kChosen);
     message->AddString("label", label);
     return new BMenuItem(label, message, shortcut);
@@ -29,7 +30,8 @@ class MenuView : public BView {
 public:
     MenuView(BRect frame, BPopUpMenu* menu) : BView(frame, "menu view", B_FOLLOW_NONE, B_WILL_DRAW), fMenu(menu) {}
 
-    void MouseDown(BPoint where) override {
+    void MouseDown(BPoint where) override
+    {
         BPoint screen = ConvertToScreen(where);
         fMenu->Go(screen, true, true, BRect(screen.x - 5, screen.y - 5, screen.x + 5, screen.y + 5), true);
     }
@@ -40,7 +42,8 @@ private:
 
 class Menus : public WidgetTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WidgetTest::SetUp();
         if (IsSkipped())
             return;
@@ -71,25 +74,29 @@ protected:
     bool WaitClosed(BMenu* which) { return wait_for_menu_closed(which->Name()); }
 
     // The middle of an item of an open menu, on the screen.
-    BPoint ItemOnScreen(BMenu* which, int32 index, BRect frame) {
+    BPoint ItemOnScreen(BMenu* which, int32 index, BRect frame)
+    {
         BRect itemFrame = which->ItemAt(index)->Frame();
         return frame.LeftTop() + BPoint(itemFrame.left + 30, std::floor((itemFrame.top + itemFrame.bottom) / 2));
     }
 
     // Moves the pointer along the line from `from` to `to`, a few pixels at a time.
-    static void Glide(BPoint from, BPoint to) {
+    static void Glide(BPoint from, BPoint to)
+    {
         for (int32 i = 1; i <= 10; i++)
             HeadlessDisplay::MoveMouse(from + BPoint((to.x - from.x) * i / 10, (to.y - from.y) * i / 10));
     }
 
-    static bool Eventually(const std::function<bool()>& condition) {
+    static bool Eventually(const std::function<bool()>& condition)
+    {
         for (bigtime_t deadline = system_time() + kDeadline; !condition(); snooze(5000))
             if (system_time() > deadline)
                 return false;
         return true;
     }
 
-    rgb_color MenuPixel(BMenu* which, BPoint where) {
+    rgb_color MenuPixel(BMenu* which, BPoint where)
+    {
         return HeadlessDisplay::PixelAt(menu_window(which->Name()), where);
     }
 
@@ -100,7 +107,8 @@ protected:
 
 }  // namespace
 
-TEST_F(Menus, AnAsynchronousGoReturnsAtOnceAndDeliversTheChoice) {
+TEST_F(Menus, AnAsynchronousGoReturnsAtOnceAndDeliversTheChoice)
+{
     EXPECT_EQ(menu->Go(BPoint(300, 200), true, true, true), nullptr);
     BRect frame = WaitOpen(menu.get());
     EXPECT_EQ(frame.LeftTop(), BPoint(300, 200));
@@ -114,10 +122,10 @@ TEST_F(Menus, AnAsynchronousGoReturnsAtOnceAndDeliversTheChoice) {
     EXPECT_TRUE(WaitClosed(menu.get()));
 }
 
-TEST_F(Menus, ASynchronousGoReturnsTheChosenItem) {
-    std::future<BMenuItem*> going = std::async(std::launch::async, [&] {
-        return menu->Go(BPoint(200, 100), false, true);
-    });
+TEST_F(Menus, ASynchronousGoReturnsTheChosenItem)
+{
+    std::future<BMenuItem*> going =
+        std::async(std::launch::async, [&] { return menu->Go(BPoint(200, 100), false, true); });
     BRect frame = WaitOpen(menu.get());
     BPoint first = ItemOnScreen(menu.get(), 0, frame);
     HeadlessDisplay::MoveMouse(first);
@@ -131,11 +139,13 @@ TEST_F(Menus, ASynchronousGoReturnsTheChosenItem) {
 // A menu opened again as soon as its last opening returned works like the first:
 // nothing of the closing (its key, its windows going, the press that closed it and
 // that press's release, which may come over the new menu) ends the new one.
-TEST_F(Menus, ASynchronousGoRightAfterTheLastOneClosedReturnsTheNewChoice) {
+TEST_F(Menus, ASynchronousGoRightAfterTheLastOneClosedReturnsTheNewChoice)
+{
     enum Closing { kChoice, kEscape, kPressOutside };
     for (Closing closing : {kChoice, kEscape, kPressOutside}) {
-        SCOPED_TRACE(closing == kChoice ? "closed by a choice" : closing == kEscape ? "closed with Escape"
-                                                                                     : "closed by a press outside");
+        SCOPED_TRACE(closing == kChoice   ? "closed by a choice"
+                     : closing == kEscape ? "closed with Escape"
+                                          : "closed by a press outside");
         std::promise<BMenuItem*> firstChoice;
         std::future<BMenuItem*> first = firstChoice.get_future();
         std::future<BMenuItem*> second = std::async(std::launch::async, [&] {
@@ -175,7 +185,8 @@ TEST_F(Menus, ASynchronousGoRightAfterTheLastOneClosedReturnsTheNewChoice) {
     }
 }
 
-TEST_F(Menus, ReleasingInsideTheClickToOpenRectangleLeavesTheMenuOpen) {
+TEST_F(Menus, ReleasingInsideTheClickToOpenRectangleLeavesTheMenuOpen)
+{
     LooperHolder<BWindow> window = MakeWindow(300, 200);
     MenuView* view = new MenuView(window->Bounds(), menu.get());
     window->AddChild(view);
@@ -207,7 +218,8 @@ TEST_F(Menus, ReleasingInsideTheClickToOpenRectangleLeavesTheMenuOpen) {
     Settle(window.get());
 }
 
-TEST_F(Menus, MarksShortcutsAndDisabledItemsShow) {
+TEST_F(Menus, MarksShortcutsAndDisabledItemsShow)
+{
     EXPECT_EQ(menu->ItemAt(0)->ShortcutText(), "Ctrl+I");
     menu->Go(BPoint(300, 200), true, true, true);
     BRect frame = WaitOpen(menu.get());
@@ -247,7 +259,8 @@ TEST_F(Menus, MarksShortcutsAndDisabledItemsShow) {
     EXPECT_TRUE(WaitClosed(menu.get())) << "Escape closes the menu";
 }
 
-TEST_F(Menus, SubmenusOpenByHoverAndByTheKeys) {
+TEST_F(Menus, SubmenusOpenByHoverAndByTheKeys)
+{
     menu->Go(BPoint(300, 200), true, true, true);
     BRect frame = WaitOpen(menu.get());
     HeadlessDisplay::MoveMouse(ItemOnScreen(menu.get(), 3, frame));
@@ -278,7 +291,8 @@ TEST_F(Menus, SubmenusOpenByHoverAndByTheKeys) {
 
 // The pointer crosses the menu's border, and another item on a slightly diagonal
 // way down to the submenu's second item: the submenu stays open all along.
-TEST_F(Menus, TheWayIntoASubmenuKeepsItOpen) {
+TEST_F(Menus, TheWayIntoASubmenuKeepsItOpen)
+{
     menu->Go(BPoint(300, 200), true, true, true);
     BRect frame = WaitOpen(menu.get());
     BPoint manipulate = ItemOnScreen(menu.get(), 3, frame);
@@ -299,7 +313,8 @@ TEST_F(Menus, TheWayIntoASubmenuKeepsItOpen) {
 }
 
 // Away from the submenu's way, or resting on the way, another item takes over.
-TEST_F(Menus, AnotherItemTakesOverFromAnOpenSubmenu) {
+TEST_F(Menus, AnotherItemTakesOverFromAnOpenSubmenu)
+{
     menu->Go(BPoint(300, 200), true, true, true);
     BRect frame = WaitOpen(menu.get());
     BPoint manipulate = ItemOnScreen(menu.get(), 3, frame);
@@ -317,7 +332,8 @@ TEST_F(Menus, AnotherItemTakesOverFromAnOpenSubmenu) {
 
 // A menu opening under a still pointer is told of the pointer there; that is not
 // a hover, and Enter chooses the item the keys highlighted. A real move is.
-TEST_F(Menus, APointerThatDoesNotMoveHighlightsNothing) {
+TEST_F(Menus, APointerThatDoesNotMoveHighlightsNothing)
+{
     BMenu* sub = menu->SubmenuAt(3);
     auto openWithKeys = [&] {
         menu->Go(BPoint(300, 200), true, true, true);
@@ -346,14 +362,14 @@ TEST_F(Menus, APointerThatDoesNotMoveHighlightsNothing) {
 
 // The desktop asks a menu's window to close when another program takes the focus:
 // every level closes and nothing is chosen, and the menu opens again as before.
-TEST_F(Menus, TheDesktopDismissingAnyLevelClosesTheWholeMenu) {
+TEST_F(Menus, TheDesktopDismissingAnyLevelClosesTheWholeMenu)
+{
     BMenu* sub = menu->SubmenuAt(3);
     for (BMenu* dismissed : {static_cast<BMenu*>(menu.get()), sub}) {
         SCOPED_TRACE(dismissed == sub ? "the submenu's window" : "the menu's window");
         HeadlessDisplay::MoveMouse(BPoint(10, 10));
-        std::future<BMenuItem*> going = std::async(std::launch::async, [&] {
-            return menu->Go(BPoint(200, 100), true, true);
-        });
+        std::future<BMenuItem*> going =
+            std::async(std::launch::async, [&] { return menu->Go(BPoint(200, 100), true, true); });
         BRect frame = WaitOpen(menu.get());
         BPoint manipulate = ItemOnScreen(menu.get(), 3, frame);
         HeadlessDisplay::MoveMouse(manipulate);
@@ -379,7 +395,8 @@ TEST_F(Menus, TheDesktopDismissingAnyLevelClosesTheWholeMenu) {
     EXPECT_STREQ(catcher->Messages(kChosen)[0].FindString("label"), "Picture Information");
 }
 
-TEST_F(Menus, AMenuDeletedWhileOpenClosesFirst) {
+TEST_F(Menus, AMenuDeletedWhileOpenClosesFirst)
+{
     menu->Go(BPoint(300, 200), true, true, true);
     WaitOpen(menu.get());
     menu.reset();

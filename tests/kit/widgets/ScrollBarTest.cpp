@@ -12,7 +12,8 @@ namespace {
 // A bar 200 pixels long and 15 thick: 15-pixel arrows leave a 170-pixel trough.
 class ScrollBars : public WidgetTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WidgetTest::SetUp();
         if (IsSkipped())
             return;
@@ -24,7 +25,8 @@ protected:
         ShowAndSettle(window.get());
     }
 
-    void Set(float value, float proportion) {
+    void Set(float value, float proportion)
+    {
         with_lock(window.get(), [&] {
             bar->SetProportion(proportion);
             bar->SetValue(value);
@@ -32,13 +34,15 @@ protected:
         Settle(window.get());
     }
 
-    float Value() {
+    float Value()
+    {
         float value = 0;
         with_lock(window.get(), [&] { value = bar->Value(); });
         return value;
     }
 
-    float TargetLeft() {
+    float TargetLeft()
+    {
         float left = 0;
         with_lock(window.get(), [&] { left = target->Bounds().left; });
         return left;
@@ -51,17 +55,18 @@ protected:
 
 }  // namespace
 
-TEST_F(ScrollBars, TheThumbLengthFollowsTheProportionAndItsPlaceTheValue) {
+TEST_F(ScrollBars, TheThumbLengthFollowsTheProportionAndItsPlaceTheValue)
+{
     struct Case {
         float value, proportion;
         float thumbLeft, thumbRight;  // pixels of the bar
     };
     const Case cases[] = {
-        {0, 0.5f, 15, 99},     // 85 pixels at the start of the trough
-        {50, 0.5f, 58, 142},   // half way along the 85 pixels left over
-        {100, 0.5f, 100, 184}, // at the end
-        {100, 1.0f, 15, 184},  // everything visible: the thumb fills the trough
-        {0, 0.01f, 15, 26},    // never shorter than 12 pixels
+        {0, 0.5f, 15, 99},      // 85 pixels at the start of the trough
+        {50, 0.5f, 58, 142},    // half way along the 85 pixels left over
+        {100, 0.5f, 100, 184},  // at the end
+        {100, 1.0f, 15, 184},   // everything visible: the thumb fills the trough
+        {0, 0.01f, 15, 26},     // never shorter than 12 pixels
     };
     const float middle = 7;
     for (const Case& c : cases) {
@@ -76,7 +81,8 @@ TEST_F(ScrollBars, TheThumbLengthFollowsTheProportionAndItsPlaceTheValue) {
     }
 }
 
-TEST_F(ScrollBars, ABarWithNothingToScrollShowsNoThumbAndTakesNoClicks) {
+TEST_F(ScrollBars, ABarWithNothingToScrollShowsNoThumbAndTakesNoClicks)
+{
     with_lock(window.get(), [&] {
         bar->SetRange(0, 0);
         bar->SetProportion(1);
@@ -89,7 +95,8 @@ TEST_F(ScrollBars, ABarWithNothingToScrollShowsNoThumbAndTakesNoClicks) {
     EXPECT_EQ(Value(), 0);
 }
 
-TEST_F(ScrollBars, ArrowsStepByTheSmallStepAndTheTroughByTheLargeOne) {
+TEST_F(ScrollBars, ArrowsStepByTheSmallStepAndTheTroughByTheLargeOne)
+{
     with_lock(window.get(), [&] {
         bar->SetProportion(0.25f);
         bar->SetSteps(5, 40);
@@ -108,7 +115,8 @@ TEST_F(ScrollBars, ArrowsStepByTheSmallStepAndTheTroughByTheLargeOne) {
     EXPECT_EQ(TargetLeft(), 0);
 }
 
-TEST_F(ScrollBars, HoldingAnArrowRepeatsTheStep) {
+TEST_F(ScrollBars, HoldingAnArrowRepeatsTheStep)
+{
     with_lock(window.get(), [&] {
         bar->SetProportion(0.25f);
         bar->SetSteps(1, 10);
@@ -122,7 +130,8 @@ TEST_F(ScrollBars, HoldingAnArrowRepeatsTheStep) {
     EXPECT_GE(Value(), 3) << "one step for the press, more while it was held";
 }
 
-TEST_F(ScrollBars, DraggingTheThumbMovesTheValueInProportion) {
+TEST_F(ScrollBars, DraggingTheThumbMovesTheValueInProportion)
+{
     Set(0, 0.5f);  // thumb 15..99, 85 pixels of room to move
     BPoint grab = OnScreen(bar, BPoint(40, 7));
     HeadlessDisplay::MoveMouse(grab);
@@ -137,7 +146,8 @@ TEST_F(ScrollBars, DraggingTheThumbMovesTheValueInProportion) {
     EXPECT_EQ(TargetLeft(), 100);
 }
 
-TEST_F(ScrollBars, TheBarFollowsATargetThatScrollsByItself) {
+TEST_F(ScrollBars, TheBarFollowsATargetThatScrollsByItself)
+{
     with_lock(window.get(), [&] {
         EXPECT_EQ(target->ScrollBar(B_HORIZONTAL), bar);
         EXPECT_EQ(target->ScrollBar(B_VERTICAL), nullptr);
@@ -146,7 +156,8 @@ TEST_F(ScrollBars, TheBarFollowsATargetThatScrollsByItself) {
     EXPECT_EQ(Value(), 30);
 }
 
-TEST_F(ScrollBars, RangeAndProportionAreKeptSane) {
+TEST_F(ScrollBars, RangeAndProportionAreKeptSane)
+{
     with_lock(window.get(), [&] {
         bar->SetValue(80);
         bar->SetRange(0, -40);  // a visible area larger than the whole

@@ -21,7 +21,8 @@ struct FittedWindow {
     BScrollView* scroller = nullptr;
     float fittedWidth = 0, fittedHeight = 0;  // what the view is told it has, less the bars
 
-    FittedWindow(float width, float height) {
+    FittedWindow(float width, float height)
+    {
         window.reset(new BWindow(BRect(0, 0, 0, 0), "picture", B_DOCUMENT_WINDOW, 0));
         window->MoveTo(80, 26);
         picture = new BView(BRect(0, 0, width - 1, height - 1), "", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
@@ -51,12 +52,13 @@ struct FittedWindow {
 
 }  // namespace
 
-TEST_F(ScrollViews, TheFrameHoldsTheTargetItsBorderAndItsBars) {
+TEST_F(ScrollViews, TheFrameHoldsTheTargetItsBorderAndItsBars)
+{
     struct Case {
         border_style border;
         bool horizontal, vertical;
-        BRect frame;        // around a target at (10, 20, 109, 69)
-        BPoint targetAt;    // the target's place inside
+        BRect frame;      // around a target at (10, 20, 109, 69)
+        BPoint targetAt;  // the target's place inside
     };
     const Case cases[] = {
         {B_NO_BORDER, true, true, BRect(10, 20, 124, 84), BPoint(0, 0)},
@@ -84,7 +86,8 @@ TEST_F(ScrollViews, TheFrameHoldsTheTargetItsBorderAndItsBars) {
     }
 }
 
-TEST_F(ScrollViews, APictureThatFitsShowsWholeWithNothingToScroll) {
+TEST_F(ScrollViews, APictureThatFitsShowsWholeWithNothingToScroll)
+{
     FittedWindow fitted(300, 200);
     Settle(fitted.window.get());
     with_lock(fitted.window.get(), [&] {
@@ -100,7 +103,8 @@ TEST_F(ScrollViews, APictureThatFitsShowsWholeWithNothingToScroll) {
     });
 }
 
-TEST_F(ScrollViews, ALargerPictureIsCutToTheScreenAndItsBarsMatchWhatShows) {
+TEST_F(ScrollViews, ALargerPictureIsCutToTheScreenAndItsBarsMatchWhatShows)
+{
     FittedWindow fitted(2000, 1500);
     Settle(fitted.window.get());
     with_lock(fitted.window.get(), [&] {
@@ -116,7 +120,8 @@ TEST_F(ScrollViews, ALargerPictureIsCutToTheScreenAndItsBarsMatchWhatShows) {
     });
 }
 
-TEST_F(ScrollViews, TheWheelOverTheTargetScrollsIt) {
+TEST_F(ScrollViews, TheWheelOverTheTargetScrollsIt)
+{
     LooperHolder<BWindow> window = MakeWindow(200, 200);
     BView* target = new BView(BRect(0, 0, 149, 149), "target", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     BScrollView* scroller = new BScrollView("scroller", target, B_FOLLOW_ALL_SIDES, 0, false, true);

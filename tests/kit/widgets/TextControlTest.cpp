@@ -13,7 +13,8 @@ const uint32 kEntered = 'entr';
 
 class TextFields : public WidgetTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WidgetTest::SetUp();
         if (IsSkipped())
             return;
@@ -21,7 +22,7 @@ protected:
         field = new BTextControl(BRect(10, 10, 300, 32), "name", "Name:", "", new BMessage(kEntered));
         field->SetModificationMessage(new BMessage(kEdited));
         field->SetTarget(catcher.get());
-        other = new BButton(BRect(10, 50, 90, 74), "other", "Other", NULL);
+        other = new BButton(BRect(10, 50, 90, 74), "other", "Other", nullptr);
         window->AddChild(field);
         window->AddChild(other);
         ShowAndSettle(window.get());
@@ -30,18 +31,21 @@ protected:
         ClickOn(field, BPoint(text.left + 10, 10));
     }
 
-    void Type(const char* bytes, uint32 modifiers = 0) {
+    void Type(const char* bytes, uint32 modifiers = 0)
+    {
         HeadlessDisplay::TypeKey(bytes, modifiers);
         Settle(window.get());
     }
 
-    std::string Text() {
+    std::string Text()
+    {
         std::string text;
         with_lock(window.get(), [&] { text = field->Text(); });
         return text;
     }
 
-    std::pair<int32, int32> Selection() {
+    std::pair<int32, int32> Selection()
+    {
         int32 start = 0, end = 0;
         with_lock(window.get(), [&] { field->GetSelection(&start, &end); });
         return {start, end};
@@ -55,7 +59,8 @@ protected:
 
 }  // namespace
 
-TEST_F(TextFields, TypingEditsTheTextAndReportsEachChange) {
+TEST_F(TextFields, TypingEditsTheTextAndReportsEachChange)
+{
     for (const char* key : {"s", "u", "n", "\xC3\xA9"})
         Type(key);
     EXPECT_EQ(Text(), "sun\xC3\xA9");
@@ -74,7 +79,8 @@ TEST_F(TextFields, TypingEditsTheTextAndReportsEachChange) {
     EXPECT_EQ(catcher->Count(kEntered), 0u);
 }
 
-TEST_F(TextFields, TheClipboardKeysCopyCutAndPaste) {
+TEST_F(TextFields, TheClipboardKeysCopyCutAndPaste)
+{
     for (const char* key : {"a", "b", "c"})
         Type(key);
     Type("a", B_COMMAND_KEY);  // select all
@@ -90,7 +96,8 @@ TEST_F(TextFields, TheClipboardKeysCopyCutAndPaste) {
     EXPECT_EQ(Text(), "abcabc");
 }
 
-TEST_F(TextFields, TheMouseSelectsAndADoubleClickSelectsAll) {
+TEST_F(TextFields, TheMouseSelectsAndADoubleClickSelectsAll)
+{
     with_lock(window.get(), [&] { field->SetText("picture.png"); });
     BRect text;
     with_lock(window.get(), [&] { text = field->TextFrame(); });
@@ -107,7 +114,8 @@ TEST_F(TextFields, TheMouseSelectsAndADoubleClickSelectsAll) {
     EXPECT_EQ(Selection(), (std::pair<int32, int32>(0, 11)));
 }
 
-TEST_F(TextFields, EnterAndLeavingAfterAChangeInvoke) {
+TEST_F(TextFields, EnterAndLeavingAfterAChangeInvoke)
+{
     Type("x");
     Type("\n");
     ASSERT_TRUE(catcher->WaitFor(kEntered));

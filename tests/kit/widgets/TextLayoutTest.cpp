@@ -9,7 +9,8 @@
 
 namespace {
 
-std::vector<std::string> line_texts(const kit::LaidOutText& laid) {
+std::vector<std::string> line_texts(const kit::LaidOutText& laid)
+{
     std::vector<std::string> lines(laid.lineCount);
     for (const kit::TextRun& run : laid.runs)
         lines[run.line] += (lines[run.line].empty() ? "" : "|") + run.text;
@@ -18,15 +19,16 @@ std::vector<std::string> line_texts(const kit::LaidOutText& laid) {
 
 }  // namespace
 
-TEST(TextLayout, TabsLineTheValuesUpAtTheSameStop) {
+TEST(TextLayout, TabsLineTheValuesUpAtTheSameStop)
+{
     BFont font(be_plain_font);
     const char* info = "Picture Information\n\nName:\tsunset.png\nFormat:\tPNG\nSize:\t\t640 x 480\nDepth:\t32-bit";
     kit::LaidOutText laid = kit::LayoutText(font, info, 300, 36);
     ASSERT_EQ(laid.lineCount, 6);
     std::vector<float> valueX;
     for (const kit::TextRun& run : laid.runs)
-        if (run.line >= 2 && run.x > 0 && (run.text == "sunset.png" || run.text == "PNG" || run.text == "640" ||
-                                           run.text == "32-bit"))
+        if (run.line >= 2 && run.x > 0
+            && (run.text == "sunset.png" || run.text == "PNG" || run.text == "640" || run.text == "32-bit"))
             valueX.push_back(run.x);
     ASSERT_EQ(valueX.size(), 4u);
     for (float x : valueX)
@@ -34,7 +36,8 @@ TEST(TextLayout, TabsLineTheValuesUpAtTheSameStop) {
     EXPECT_EQ(std::fmod(valueX[0], 36.0f), 0.0f);
 }
 
-TEST(TextLayout, LongTextWrapsAtSpacesAndLongWordsBreak) {
+TEST(TextLayout, LongTextWrapsAtSpacesAndLongWordsBreak)
+{
     BFont font(be_plain_font);
     float width = font.StringWidth("one two three");
     kit::LaidOutText laid = kit::LayoutText(font, "one two three four five", width, 36);

@@ -31,20 +31,22 @@ class MessageCatcher : public BLooper {
 public:
     MessageCatcher() : BLooper("catcher") { Run(); }
 
-    void MessageReceived(BMessage* message) override {
+    void MessageReceived(BMessage* message) override
+    {
         std::lock_guard<std::mutex> lock(fLock);
         fMessages.push_back(*message);
         fArrived.notify_all();
     }
 
     // Waits until `count` messages of that code have come; false at the deadline.
-    bool WaitFor(uint32 what, size_t count = 1, bigtime_t timeout = kDeadline) {
+    bool WaitFor(uint32 what, size_t count = 1, bigtime_t timeout = kDeadline)
+    {
         std::unique_lock<std::mutex> lock(fLock);
-        return fArrived.wait_for(lock, std::chrono::microseconds(timeout),
-                                 [&] { return CountLocked(what) >= count; });
+        return fArrived.wait_for(lock, std::chrono::microseconds(timeout), [&] { return CountLocked(what) >= count; });
     }
 
-    std::vector<BMessage> Messages(uint32 what) {
+    std::vector<BMessage> Messages(uint32 what)
+    {
         std::lock_guard<std::mutex> lock(fLock);
         std::vector<BMessage> found;
         for (const BMessage& message : fMessages)
@@ -53,18 +55,21 @@ public:
         return found;
     }
 
-    size_t Count(uint32 what) {
+    size_t Count(uint32 what)
+    {
         std::lock_guard<std::mutex> lock(fLock);
         return CountLocked(what);
     }
 
-    void Clear() {
+    void Clear()
+    {
         std::lock_guard<std::mutex> lock(fLock);
         fMessages.clear();
     }
 
 private:
-    size_t CountLocked(uint32 what) const {
+    size_t CountLocked(uint32 what) const
+    {
         size_t count = 0;
         for (const BMessage& message : fMessages)
             count += message.what == what;
@@ -77,7 +82,8 @@ private:
 };
 
 // Every int32 "index" a list's message carries.
-inline std::vector<int32> indexes_of(const BMessage& message) {
+inline std::vector<int32> indexes_of(const BMessage& message)
+{
     std::vector<int32> found;
     int32 index;
     for (int32 i = 0; message.FindInt32("index", i, &index) == B_OK; i++)
@@ -85,31 +91,42 @@ inline std::vector<int32> indexes_of(const BMessage& message) {
     return found;
 }
 
-inline std::string color_text(rgb_color c) {
+inline std::string color_text(rgb_color c)
+{
     return "(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + ")";
 }
 
-inline bool same_color(rgb_color a, rgb_color b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+inline bool same_color(rgb_color a, rgb_color b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
 
 // Runs `action` on a window's view tree with the window locked.
-inline void with_lock(BWindow* window, const std::function<void()>& action) {
+inline void with_lock(BWindow* window, const std::function<void()>& action)
+{
     ASSERT_TRUE(window->Lock());
     action();
     window->Unlock();
 }
 
-// The window an open menu lives in, found by the menu's name (its title), or NULL.
-inline BWindow* menu_window(const char* name) { return HeadlessDisplay::FindWindow(name); }
+// The window an open menu lives in, found by the menu's name (its title), or nullptr.
+inline BWindow* menu_window(const char* name)
+{
+    return HeadlessDisplay::FindWindow(name);
+}
 
 // Waits until the menu of that name is open on the screen and drawn; its frame on
 // the screen, or an invalid rectangle (and a failure) at the deadline.
-inline BRect wait_for_menu(const char* name) {
-    BWindow* window = NULL;
+inline BRect wait_for_menu(const char* name)
+{
+    BWindow* window = nullptr;
     HeadlessWindowInfo info;
-    bool shown = test::WaitUntil([&] {
-        window = menu_window(name);
-        return window != NULL && HeadlessDisplay::GetInfo(window, &info) == B_OK && info.visible;
-    }, kDeadline, kMenuPoll);
+    bool shown = test::WaitUntil(
+        [&] {
+            window = menu_window(name);
+            return window != nullptr && HeadlessDisplay::GetInfo(window, &info) == B_OK && info.visible;
+        },
+        kDeadline, kMenuPoll);
     if (!shown) {
         ADD_FAILURE() << "the menu " << name << " did not open";
         return BRect();
@@ -119,54 +136,63 @@ inline BRect wait_for_menu(const char* name) {
 }
 
 // Waits until no window of that menu is left; false at the deadline.
-inline bool wait_for_menu_closed(const char* name) {
-    return test::WaitUntil([&] { return menu_window(name) == NULL; }, kDeadline, kMenuPoll);
+inline bool wait_for_menu_closed(const char* name)
+{
+    return test::WaitUntil([&] { return menu_window(name) == nullptr; }, kDeadline, kMenuPoll);
 }
 
 // Every widget test starts on a plain 32-bit 1024 x 768 headless screen.
 class WidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(HeadlessDisplay::IsActive()) << "the tests run on the headless display";
         ASSERT_EQ(HeadlessDisplay::SetScreen(1024, 768, B_RGB32), B_OK);
         HeadlessDisplay::MoveMouse(BPoint(1000, 750));
     }
 
     // A window at (100, 100) of the given size in frame units, shown and settled.
-    LooperHolder<BWindow> MakeWindow(float width, float height, const char* title = "widgets") {
-        return LooperHolder<BWindow>(new BWindow(BRect(100, 100, 100 + width, 100 + height), title, B_TITLED_WINDOW, 0));
+    LooperHolder<BWindow> MakeWindow(float width, float height, const char* title = "widgets")
+    {
+        return LooperHolder<BWindow>(
+            new BWindow(BRect(100, 100, 100 + width, 100 + height), title, B_TITLED_WINDOW, 0));
     }
 
-    static void ShowAndSettle(BWindow* window) {
+    static void ShowAndSettle(BWindow* window)
+    {
         window->Show();
         Settle(window);
     }
 
-    static void Settle(BWindow* window) {
+    static void Settle(BWindow* window)
+    {
         ASSERT_EQ(HeadlessDisplay::WaitForIdle(window, kDeadline), B_OK) << "the window did not settle";
     }
 
     // A point of a view in screen coordinates.
-    static BPoint OnScreen(BView* view, BPoint where) {
+    static BPoint OnScreen(BView* view, BPoint where)
+    {
         BPoint screen;
         with_lock(view->Window(), [&] { screen = view->ConvertToScreen(where); });
         return screen;
     }
 
-    static rgb_color PixelOf(BView* view, BPoint where) {
+    static rgb_color PixelOf(BView* view, BPoint where)
+    {
         BPoint inWindow;
         with_lock(view->Window(), [&] { inWindow = view->ConvertToScreen(where) - view->Window()->Frame().LeftTop(); });
         return HeadlessDisplay::PixelAt(view->Window(), inWindow);
     }
 
-    static void ExpectPixel(BView* view, BPoint where, rgb_color expected, const std::string& what) {
+    static void ExpectPixel(BView* view, BPoint where, rgb_color expected, const std::string& what)
+    {
         rgb_color seen = PixelOf(view, where);
-        EXPECT_TRUE(same_color(seen, expected))
-            << what << " at (" << where.x << "," << where.y << "): saw " << color_text(seen) << ", expected "
-            << color_text(expected);
+        EXPECT_TRUE(same_color(seen, expected)) << what << " at (" << where.x << "," << where.y << "): saw "
+                                                << color_text(seen) << ", expected " << color_text(expected);
     }
 
-    static void ClickOn(BView* view, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1) {
+    static void ClickOn(BView* view, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1)
+    {
         BPoint screen = OnScreen(view, where);
         HeadlessDisplay::MoveMouse(screen);
         HeadlessDisplay::PressMouse(screen, buttons, clicks);

@@ -21,7 +21,16 @@ std::string avifdec(const std::string& avif, const std::string& png)
 // Lossy files come within 8 of their source on average (AV1 at quantizer 10, or
 // the writer's quality 90, with chroma subsampled, on a picture of noise and edges).
 const Codec kAVIF = {
-    "AVIF", "AVIF images", 'AVIF', ".avif", "image/avif", avifenc, avifdec, 8.0, 0, 0,
+    "AVIF",
+    "AVIF images",
+    'AVIF',
+    ".avif",
+    "image/avif",
+    avifenc,
+    avifdec,
+    8.0,
+    0,
+    0,
     {
         {"lossless", 70, 45, false, "-l", SourceCheck::kExact},
         {"lossless-alpha", 33, 20, true, "-l", SourceCheck::kExact},
@@ -34,7 +43,8 @@ const Codec kAVIF = {
         {"written-lossless", 61, 47, true, true, 0},
         {"written-lossy", 61, 47, false, false, 90},
     },
-    "-l", 40,
+    "-l",
+    40,
 };
 
 INSTANTIATE_CODEC_TOOL_TESTS(kAVIF);

@@ -20,8 +20,8 @@ Picture scene(uint32 width, uint32 height)
     const Pixel patches[4] = {{160, 20, 20, 255}, {20, 160, 20, 255}, {20, 20, 160, 255}, {90, 90, 90, 255}};
     for (uint32 y = 0; y < height; y++)
         for (uint32 x = 0; x < width; x++)
-            picture.At(x, y) = y < height / 8 ? Pixel{255, 255, 255, 255}
-                                              : patches[(x * 2 / width) + 2 * (y * 2 / height)];
+            picture.At(x, y) =
+                y < height / 8 ? Pixel{255, 255, 255, 255} : patches[(x * 2 / width) + 2 * (y * 2 / height)];
     return picture;
 }
 
@@ -41,7 +41,7 @@ Picture processed_by_libraw(const std::vector<uint8>& dng, int flip)
         return picture;
     int error = 0;
     libraw_processed_image_t* image = raw.dcraw_make_mem_image(&error);
-    if (image == NULL)
+    if (image == nullptr)
         return picture;
     picture = Picture(image->width, image->height);
     for (uint32 i = 0; i < picture.pixels.size(); i++)

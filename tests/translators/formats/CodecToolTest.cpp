@@ -76,8 +76,8 @@ TEST_P(CodecToolTest, WrittenFilesReadBackAndTheDecoderReadsThem)
 TEST_P(CodecToolTest, PicturesOverTheLimitAreRefusedAndBrokenFilesFail)
 {
     const Codec& codec = *GetParam();
-    std::vector<uint8> bytes = read_file(made_by_encoder(codec, "limits", detailed_picture(200, 100),
-                                                         codec.limitOptions));
+    std::vector<uint8> bytes =
+        read_file(made_by_encoder(codec, "limits", detailed_picture(200, 100), codec.limitOptions));
 
     BMessage small;
     small.AddInt64("max_picture_bytes", 200 * 100 * 4 - 1);

@@ -18,16 +18,16 @@ namespace test {
 
 // What a file made by the encoder is held to beside its decoder's reading.
 enum class SourceCheck {
-    kExact,   // the very picture it was made from
-    kNear,    // within the codec's lossy mean error of it
-    kNone,    // nothing more (the encoder changed its colours, as grey files do)
+    kExact,  // the very picture it was made from
+    kNear,   // within the codec's lossy mean error of it
+    kNone,   // nothing more (the encoder changed its colours, as grey files do)
 };
 
 struct ToolFileCase {
     const char* name;
     uint32 width, height;
     bool alpha;
-    const char* options;   // the encoder's
+    const char* options;  // the encoder's
     SourceCheck check;
 };
 
@@ -43,19 +43,19 @@ struct Codec {
     const char* name;
     const char* translator;
     uint32 type;
-    const char* suffix;   // of its files, with the dot
+    const char* suffix;  // of its files, with the dot
     const char* mime;
     // The command lines of the codec's tools: options, PNG in and file out; file
     // in and PNG out.
     std::string (*encodeCommand)(const std::string& options, const std::string& png, const std::string& file);
     std::string (*decodeCommand)(const std::string& file, const std::string& png);
-    double lossyMeanError;         // lossy files come within this of their source on average
-    int lossyReferenceTolerance;   // how far the translator and the decoder may round apart on lossy files
-    int32 effort;                  // the writer's effort setting; 0 leaves it unset
+    double lossyMeanError;        // lossy files come within this of their source on average
+    int lossyReferenceTolerance;  // how far the translator and the decoder may round apart on lossy files
+    int32 effort;                 // the writer's effort setting; 0 leaves it unset
     std::vector<ToolFileCase> toolFiles;
     std::vector<WrittenFileCase> writtenFiles;
-    const char* limitOptions;   // the encoder's, for the file the limits are tried on
-    size_t shortestCut;         // the shortest length a file is cut to
+    const char* limitOptions;  // the encoder's, for the file the limits are tried on
+    size_t shortestCut;        // the shortest length a file is cut to
 };
 
 // A file made by the codec's encoder of the source picture, named after `name`.
@@ -72,10 +72,9 @@ inline void PrintTo(const Codec* codec, std::ostream* out)
 }
 
 // Runs the shared tests for one codec, named after it.
-#define INSTANTIATE_CODEC_TOOL_TESTS(codec)                                                 \
-    INSTANTIATE_TEST_SUITE_P(Tools, CodecToolTest, ::testing::Values(&(codec)),           \
-                             [](const ::testing::TestParamInfo<const Codec*>& info) {     \
-                                 return std::string(info.param->name);                   \
-                             })
+#define INSTANTIATE_CODEC_TOOL_TESTS(codec)                \
+    INSTANTIATE_TEST_SUITE_P(                              \
+        Tools, CodecToolTest, ::testing::Values(&(codec)), \
+        [](const ::testing::TestParamInfo<const Codec*>& info) { return std::string(info.param->name); })
 
 }  // namespace test

@@ -98,7 +98,7 @@ TEST(ColorProfiles, AJPEGsConvertedRowsArriveABatchAtATimeTopToBottom)
     std::vector<uint8> file = jpeg_file(detailed_picture(width, height), fixture);
     BMemoryIO source(file.data(), file.size());
     RecordingStream stream;
-    ASSERT_EQ(roster()->Translate(&source, NULL, NULL, &stream, B_TRANSLATOR_BITMAP), B_OK);
+    ASSERT_EQ(roster()->Translate(&source, nullptr, nullptr, &stream, B_TRANSLATOR_BITMAP), B_OK);
     ASSERT_GE(stream.writes.size(), 1u + height / 16);
     off_t next = headerSize;
     for (size_t i = 1; i < stream.writes.size(); i++) {
@@ -218,8 +218,8 @@ TEST(ColorProfiles, PNGGammaAndChromaticityChunksAreHonoured)
         double gamma;
         const double* chromaticities;
     } cases[] = {
-        {"gAMA of 2.2", 1 / 2.2, NULL},
-        {"gAMA of 1.0", 1.0, NULL},
+        {"gAMA of 2.2", 1 / 2.2, nullptr},
+        {"gAMA of 1.0", 1.0, nullptr},
         {"cHRM and gAMA", 1 / 2.2, kWideGamutChromaticities},
     };
     for (const Case& c : cases) {

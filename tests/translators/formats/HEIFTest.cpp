@@ -21,7 +21,16 @@ std::string heif_convert(const std::string& heic, const std::string& png)
 // Lossy files come within 8 of their source on average (HEVC at quality 90 with
 // chroma subsampled, on a picture of noise and edges).
 const Codec kHEIF = {
-    "HEIF", "HEIF images", 'HEIC', ".heic", "image/heic", heif_enc, heif_convert, 8.0, 0, 0,
+    "HEIF",
+    "HEIF images",
+    'HEIC',
+    ".heic",
+    "image/heic",
+    heif_enc,
+    heif_convert,
+    8.0,
+    0,
+    0,
     {
         {"lossy", 150, 131, false, "-q 90", SourceCheck::kNear},
         {"lossy-alpha-odd", 37, 23, true, "-q 90", SourceCheck::kNear},
@@ -32,7 +41,8 @@ const Codec kHEIF = {
         {"written-lossless-alpha", 40, 32, true, true, 90},
         {"written-lossy", 64, 48, false, false, 90},
     },
-    "-q 50", 40,
+    "-q 50",
+    40,
 };
 
 INSTANTIATE_CODEC_TOOL_TESTS(kHEIF);

@@ -23,7 +23,16 @@ std::string djxl(const std::string& jxl, const std::string& png)
 // Lossy files come within 6 of their source on average (distance 1, on a picture
 // of noise and edges); libjxl's lossy output and djxl's may round a level apart.
 const Codec kJXL = {
-    "JXL", "JPEG XL images", 'JXL ', ".jxl", "image/jxl", cjxl, djxl, 6.0, 1, 3,
+    "JXL",
+    "JPEG XL images",
+    'JXL ',
+    ".jxl",
+    "image/jxl",
+    cjxl,
+    djxl,
+    6.0,
+    1,
+    3,
     {
         {"lossless", 70, 45, false, "-d 0 -e 3", SourceCheck::kExact},
         {"lossless-alpha-groups", 300, 270, true, "-d 0 -e 2", SourceCheck::kExact},
@@ -34,7 +43,8 @@ const Codec kJXL = {
         {"written-lossless", 61, 47, true, true, 90},
         {"written-lossy", 61, 47, false, false, 90},
     },
-    "-d 1 -e 3", 12,
+    "-d 1 -e 3",
+    12,
 };
 
 INSTANTIATE_CODEC_TOOL_TESTS(kJXL);
@@ -47,8 +57,8 @@ TEST(JXL, RowsGoOutInBandsAsLibjxlRendersThem)
     BMemoryIO file(bytes.data(), bytes.size());
     RecordingStream recorded;
     translator_info info;
-    ASSERT_EQ(roster()->Identify(&file, NULL, &info), B_OK);
-    ASSERT_EQ(roster()->Translate(&file, &info, NULL, &recorded, B_TRANSLATOR_BITMAP), B_OK);
+    ASSERT_EQ(roster()->Identify(&file, nullptr, &info), B_OK);
+    ASSERT_EQ(roster()->Translate(&file, &info, nullptr, &recorded, B_TRANSLATOR_BITMAP), B_OK);
     size_t rowBytes = 300 * 4;
     ASSERT_GT(recorded.writes.size(), 1100 / 64u);
     off_t expected = 32;
@@ -77,7 +87,7 @@ TEST(JXL, AStreamOfUnknownLengthIsReadInPieces)
 {
     Picture source = detailed_picture(1500, 1400);
     std::vector<uint8> bytes = read_file(made_by_encoder(kJXL, "pieces", source, "-d 0 -e 1"));
-    ASSERT_GT(bytes.size(), (size_t)1 << 20);   // more than one piece
+    ASSERT_GT(bytes.size(), (size_t)1 << 20);  // more than one piece
 
     UnsizedStream unsized(bytes);
     Decoded decoded = decode(&unsized);

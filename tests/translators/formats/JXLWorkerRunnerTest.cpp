@@ -24,12 +24,15 @@ struct Calls {
     JxlParallelRetCode initResult = 0;
     std::unique_ptr<std::atomic<int>[]> valueCalls;
     std::unique_ptr<std::atomic<bool>[]> threadBusy;
-    std::atomic<int> badThreadIds {0};
-    std::atomic<int> sharedThreadIds {0};
+    std::atomic<int> badThreadIds{0};
+    std::atomic<int> sharedThreadIds{0};
 
     explicit Calls(uint32_t start, uint32_t end)
-        : start(start), valueCalls(new std::atomic<int>[end - start + 1]()),
-          threadBusy(new std::atomic<bool>[ConversionWorkers::kMostThreads + 1]()) {}
+        : start(start),
+          valueCalls(new std::atomic<int>[end - start + 1]()),
+          threadBusy(new std::atomic<bool>[ConversionWorkers::kMostThreads + 1]())
+    {
+    }
 };
 
 JxlParallelRetCode init(void* opaque, size_t threads)
@@ -65,7 +68,7 @@ TEST(JXLWorkerRunner, EveryValueRunsOnceOnAThreadOfItsOwn)
     for (const auto& range : ranges) {
         SCOPED_TRACE(testing::Message() << range.start << ".." << range.end);
         Calls calls(range.start, range.end);
-        ASSERT_EQ(run_on_conversion_workers(NULL, &calls, init, run_value, range.start, range.end), 0);
+        ASSERT_EQ(run_on_conversion_workers(nullptr, &calls, init, run_value, range.start, range.end), 0);
         EXPECT_EQ(calls.initCalls, 1);
         EXPECT_GE(calls.threads, 1u);
         EXPECT_LE(calls.threads, (size_t)ConversionWorkers::Shared().Parallelism());
@@ -82,7 +85,7 @@ TEST(JXLWorkerRunner, InitsFailureIsReturnedAndNothingRuns)
 {
     Calls calls(0, 100);
     calls.initResult = 7;
-    EXPECT_EQ(run_on_conversion_workers(NULL, &calls, init, run_value, 0, 100), 7);
+    EXPECT_EQ(run_on_conversion_workers(nullptr, &calls, init, run_value, 0, 100), 7);
     int ran = 0;
     for (int i = 0; i < 100; i++)
         ran += calls.valueCalls[i];
@@ -92,7 +95,7 @@ TEST(JXLWorkerRunner, InitsFailureIsReturnedAndNothingRuns)
 TEST(JXLWorkerRunner, ARangeEndingBeforeItStartsIsRefused)
 {
     Calls calls(0, 10);
-    EXPECT_EQ(run_on_conversion_workers(NULL, &calls, init, run_value, 10, 3), JXL_PARALLEL_RET_RUNNER_ERROR);
+    EXPECT_EQ(run_on_conversion_workers(nullptr, &calls, init, run_value, 10, 3), JXL_PARALLEL_RET_RUNNER_ERROR);
     EXPECT_EQ(calls.initCalls, 0);
 }
 

@@ -58,12 +58,9 @@ TEST(JXLWriterDeathTest, TinyPicturesAtTheHighestEffortsAreWritten)
         Pixel colour;
         bool lossless;
     } cases[] = {
-        {1, 1, {255, 255, 255, 255}, true},
-        {1, 96, {128, 128, 128, 255}, true},
-        {96, 1, {200, 200, 200, 255}, true},
-        {8, 12, {255, 255, 255, 255}, true},
-        {39, 23, {255, 255, 255, 255}, false},
-        {80, 16, {255, 255, 255, 255}, false},
+        {1, 1, {255, 255, 255, 255}, true},    {1, 96, {128, 128, 128, 255}, true},
+        {96, 1, {200, 200, 200, 255}, true},   {8, 12, {255, 255, 255, 255}, true},
+        {39, 23, {255, 255, 255, 255}, false}, {80, 16, {255, 255, 255, 255}, false},
     };
     for (const auto& c : cases) {
         for (int32 effort : {8, 9}) {
@@ -74,7 +71,8 @@ TEST(JXLWriterDeathTest, TinyPicturesAtTheHighestEffortsAreWritten)
             EXPECT_EXIT(
                 {
                     Decoded decoded = write_and_read_back(source, space, writer_settings(c.lossless, effort));
-                    bool same = decoded.status == B_OK
+                    bool same =
+                        decoded.status == B_OK
                         && (c.lossless ? same_pictures(source, decoded.picture)
                                        : decoded.picture.width == c.width && decoded.picture.height == c.height);
                     std::exit(same ? 0 : 1);
@@ -103,8 +101,8 @@ TEST(JXLWriter, PicturesTooBigForOneFrameAreWrittenInTiles)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Picture source = detailed_picture(c.width, c.height, c.alpha);
-        Decoded decoded = write_and_read_back(source, c.alpha ? B_RGBA32 : B_RGB32,
-                                              writer_settings(c.lossless, 3, c.limit));
+        Decoded decoded =
+            write_and_read_back(source, c.alpha ? B_RGBA32 : B_RGB32, writer_settings(c.lossless, 3, c.limit));
         ASSERT_EQ(decoded.status, B_OK);
         ASSERT_EQ(decoded.picture.width, c.width);
         ASSERT_EQ(decoded.picture.height, c.height);

@@ -96,7 +96,7 @@ TEST(Orientation, AVIFRotationAndMirrorComeUpright)
         const char* options;
         int orientation;
     } cases[] = {
-        {"--irot 0", 1}, {"--imir 1", 2}, {"--irot 2", 3}, {"--imir 0", 4},
+        {"--irot 0", 1},          {"--imir 1", 2}, {"--irot 2", 3},          {"--imir 0", 4},
         {"--irot 1 --imir 0", 5}, {"--irot 3", 6}, {"--irot 1 --imir 1", 7}, {"--irot 1", 8},
     };
     Picture picture = stored_picture();

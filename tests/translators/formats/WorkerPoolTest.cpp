@@ -64,7 +64,7 @@ std::multiset<std::string> pool_names()
 
 // The names of the most threads the process had gained at one time while work()
 // ran, from the start of work() to its end.
-template<typename Work>
+template <typename Work>
 std::multiset<std::string> most_threads_gained_during(Work work)
 {
     std::multiset<std::string> most;
@@ -145,14 +145,15 @@ TEST(WorkerPool, JPEGXLIsDecodedAndEncodedOnThePoolAlone)
         std::function<status_t()> work;
     } jobs[] = {
         {"decode", [&] { return decode_bytes(file).status; }},
-        {"encode", [&] {
-            BMallocIO bits;
-            write_bits_stream(picture, B_RGB32, &bits);
-            BMessage settings;
-            settings.AddInt32("effort", 3);
-            BMallocIO jxl;
-            return encode_with("JPEG XL images", &bits, 'JXL ', &jxl, &settings);
-        }},
+        {"encode",
+         [&] {
+             BMallocIO bits;
+             write_bits_stream(picture, B_RGB32, &bits);
+             BMessage settings;
+             settings.AddInt32("effort", 3);
+             BMallocIO jxl;
+             return encode_with("JPEG XL images", &bits, 'JXL ', &jxl, &settings);
+         }},
     };
     for (const auto& job : jobs) {
         SCOPED_TRACE(job.job);

@@ -20,8 +20,8 @@ using namespace paneltest;
 namespace {
 
 const char* const kInstalled[] = {
-    "AVIF images", "BMP images",  "Camera RAW images", "GIF images", "HEIF images", "JPEG images",
-    "JPEG XL images", "PNG images", "PNM images", "Raw bitmaps", "TIFF images", "WebP images",
+    "AVIF images",    "BMP images", "Camera RAW images", "GIF images",  "HEIF images", "JPEG images",
+    "JPEG XL images", "PNG images", "PNM images",        "Raw bitmaps", "TIFF images", "WebP images",
 };
 
 class InfoLinesFitTest : public PanelTest, public ::testing::WithParamInterface<const char*> {
@@ -35,9 +35,9 @@ protected:
 
     void TearDown() override
     {
-        if (window != NULL && messenger.LockTarget())
+        if (window != nullptr && messenger.LockTarget())
             window->Quit();
-        if (window != NULL) {
+        if (window != nullptr) {
             EXPECT_TRUE(WaitUntilGone(window));
         }
         // The settings views are the translators' code: the roster goes last.
@@ -71,7 +71,7 @@ protected:
         const float left = lines->Frame().left;
         for (int32 i = 0; i < lines->CountInfoLines(); i++) {
             const char* text = lines->InfoLine(i);
-            if (text != NULL) {
+            if (text != nullptr) {
                 EXPECT_LE(left + lines->StringWidth(text), windowRight + 1) << "cut off: \"" << text << "\"";
             }
         }
@@ -83,28 +83,28 @@ protected:
     std::string InfoOf(const char* name)
     {
         translator_id id = TranslatorNamed(roster.get(), name);
-        const char* ignoredName = NULL;
-        const char* info = NULL;
+        const char* ignoredName = nullptr;
+        const char* info = nullptr;
         int32 version = 0;
-        if (id == 0 || roster->GetTranslatorInfo(id, &ignoredName, &info, &version) != B_OK || info == NULL)
+        if (id == 0 || roster->GetTranslatorInfo(id, &ignoredName, &info, &version) != B_OK || info == nullptr)
             return "";
         return info;
     }
 
     std::unique_ptr<BTranslatorRoster> roster;
-    BWindow* window = NULL;
+    BWindow* window = nullptr;
     BMessenger messenger;
 };
 
 TEST_F(InfoLinesFitTest, TheTableHoldsEveryInstalledTranslator)
 {
-    translator_id* ids = NULL;
+    translator_id* ids = nullptr;
     int32 count = 0;
     ASSERT_EQ(B_OK, roster->GetAllTranslators(&ids, &count));
     std::set<std::string> installed;
     for (int32 i = 0; i < count; i++) {
-        const char* name = NULL;
-        const char* info = NULL;
+        const char* name = nullptr;
+        const char* info = nullptr;
         int32 version = 0;
         if (roster->GetTranslatorInfo(ids[i], &name, &info, &version) == B_OK)
             installed.insert(name);
@@ -115,7 +115,7 @@ TEST_F(InfoLinesFitTest, TheTableHoldsEveryInstalledTranslator)
 
 TEST_P(InfoLinesFitTest, TranslatorSettingsShowsTheInformationWhole)
 {
-    new XlatSettingsWindow(NULL, roster.get());
+    new XlatSettingsWindow(nullptr, roster.get());
     Opened("Translator Settings");
     std::vector<std::string> labels = ItemLabels(window);
     int32 index = -1;
@@ -134,7 +134,7 @@ TEST_P(InfoLinesFitTest, SelectFormatShowsTheInformationWhole)
 {
     std::unique_ptr<BBitmap> picture(MakePicture(16, 8));
     ProgressiveBitmapStream stream(picture.get());
-    new OutputFormatWindow(&stream, NULL, NULL, roster.get());
+    new OutputFormatWindow(&stream, nullptr, nullptr, roster.get());
     Opened("Select Format");
     int32 shown = 0;
     for (int32 i = 0; i < int32(ItemLabels(window).size()); i++) {

@@ -48,9 +48,9 @@ protected:
 
     void TearDown() override
     {
-        if (window != NULL && windowMessenger.LockTarget())
+        if (window != nullptr && windowMessenger.LockTarget())
             window->Quit();
-        if (window != NULL) {
+        if (window != nullptr) {
             EXPECT_TRUE(WaitUntilGone(window));
         }
         collector->Stop();
@@ -58,7 +58,7 @@ protected:
         delete roster;
     }
 
-    // Opens the window over the stream with the translators of `set` (none for NULL).
+    // Opens the window over the stream with the translators of `set` (none for nullptr).
     void Open(const char* set)
     {
         roster = MakeRoster(set);
@@ -114,11 +114,11 @@ protected:
 
     std::unique_ptr<BBitmap> picture;
     std::unique_ptr<ProgressiveBitmapStream> stream;
-    MessageCollector* collector = NULL;
+    MessageCollector* collector = nullptr;
     std::unique_ptr<BInvoker> select;
     std::unique_ptr<BInvoker> cancel;
-    BTranslatorRoster* roster = NULL;
-    BWindow* window = NULL;
+    BTranslatorRoster* roster = nullptr;
+    BWindow* window = nullptr;
     BMessenger windowMessenger;
 };
 
@@ -157,7 +157,7 @@ TEST_F(OutputFormatWindowTest, InformationShowsTheTranslatorBehindTheSelectedFor
 TEST_F(OutputFormatWindowTest, EmptyListDisablesUseAndClosingCancelsOnce)
 {
     stream->Seek(40, SEEK_SET);
-    Open(NULL);
+    Open(nullptr);
     EXPECT_TRUE(ItemLabels(window).empty());
     BButton* use = dynamic_cast<BButton*>(ViewNamed(window, "use"));
     ASSERT_NE(nullptr, use);
@@ -338,7 +338,7 @@ TEST_F(OutputFormatWindowTest, FormatsThatCannotHoldThePictureAreLeftOut)
         EXPECT_TRUE(offers("JPEG XL image"));
         EXPECT_TRUE(offers("TIFF image"));
         Close();
-        window = NULL;
+        window = nullptr;
     }
 }
 

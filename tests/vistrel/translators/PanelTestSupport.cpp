@@ -29,7 +29,7 @@ const std::string* MakeProcessFolder()
 {
     char pattern[] = "/tmp/vistrel-panel-test-XXXXXX";
     const char* made = mkdtemp(pattern);
-    if (made == NULL)
+    if (made == nullptr)
         return new std::string("/tmp");
     chmod(made, 0755);
     static const std::string* folder = new std::string(made);
@@ -65,7 +65,7 @@ std::string TranslatorFolder(const char* set)
 BTranslatorRoster* MakeRoster(const char* set)
 {
     BTranslatorRoster* roster = new BTranslatorRoster;
-    if (set != NULL) {
+    if (set != nullptr) {
         EXPECT_EQ(B_OK, roster->AddTranslators(TranslatorFolder(set).c_str()));
     }
     return roster;
@@ -97,7 +97,7 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
-    if (dir == NULL)
+    if (dir == nullptr)
         return names;
     while (dirent* entry = readdir(dir)) {
         if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
@@ -110,16 +110,16 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 
 BWindow* WaitForWindow(const char* title, bigtime_t timeout)
 {
-    BWindow* found = NULL;
+    BWindow* found = nullptr;
     WaitUntil(
         [&] {
             found = HeadlessDisplay::FindWindow(title);
             HeadlessWindowInfo info;
-            return found != NULL && HeadlessDisplay::GetInfo(found, &info) == B_OK && info.visible;
+            return found != nullptr && HeadlessDisplay::GetInfo(found, &info) == B_OK && info.visible;
         },
         timeout);
-    if (found != NULL && HeadlessDisplay::WaitForIdle(found, timeout) != B_OK)
-        return NULL;
+    if (found != nullptr && HeadlessDisplay::WaitForIdle(found, timeout) != B_OK)
+        return nullptr;
     return found;
 }
 
@@ -170,12 +170,12 @@ InfoLinesView* InfoLinesOf(BWindow* window)
 std::vector<std::string> InfoTexts(BWindow* window)
 {
     InfoLinesView* lines = InfoLinesOf(window);
-    if (lines == NULL)
+    if (lines == nullptr)
         return {};
     return Locked(window, [&] {
         std::vector<std::string> texts;
         for (int32 i = 0; i < lines->CountInfoLines(); i++)
-            texts.push_back(lines->InfoLine(i) != NULL ? lines->InfoLine(i) : "(null)");
+            texts.push_back(lines->InfoLine(i) != nullptr ? lines->InfoLine(i) : "(null)");
         return texts;
     });
 }

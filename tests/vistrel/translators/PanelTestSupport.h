@@ -36,7 +36,7 @@ const bigtime_t kDeadline = test::kWaitDeadline;
 
 // The folder of one set of fixture translators ("formats" or "save").
 std::string TranslatorFolder(const char* set);
-// A roster of its own with the translators of a set; NULL for an empty roster.
+// A roster of its own with the translators of a set; nullptr for an empty roster.
 BTranslatorRoster* MakeRoster(const char* set);
 // The id of the translator of that name in the roster, or 0.
 inline translator_id TranslatorNamed(BTranslatorRoster* roster, const char* name)
@@ -50,7 +50,7 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
 std::vector<std::string> FolderEntries(const std::string& folder);
 
-// The shown window with this title, once it has drawn; NULL after the deadline.
+// The shown window with this title, once it has drawn; nullptr after the deadline.
 BWindow* WaitForWindow(const char* title, bigtime_t timeout = kDeadline);
 bool WaitUntilGone(BWindow* window, bigtime_t timeout = kDeadline);
 void Settle(BWindow* window);

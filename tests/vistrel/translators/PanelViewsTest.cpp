@@ -24,7 +24,7 @@ class Shot {
 public:
     explicit Shot(BWindow* window)
     {
-        BBitmap* pixels = NULL;
+        BBitmap* pixels = nullptr;
         EXPECT_EQ(B_OK, HeadlessDisplay::ReadPixels(window, &pixels));
         fPixels.reset(pixels);
     }
@@ -90,7 +90,7 @@ protected:
 
     void TearDown() override
     {
-        if (window != NULL && window->Lock())
+        if (window != nullptr && window->Lock())
             window->Quit();
     }
 
@@ -103,8 +103,8 @@ protected:
         Settle(window);
     }
 
-    BWindow* window = NULL;
-    BView* background = NULL;
+    BWindow* window = nullptr;
+    BView* background = nullptr;
 };
 
 // The caption's own height, whatever bottom its frame had, with 10 pixels above the
@@ -169,7 +169,7 @@ TEST_F(PanelViewsTest, InfoLinesDrawEachLineInItsSlotAndFollowTheirTexts)
     }
 
     strcpy(rewritten, "HHHH");
-    texts[2] = NULL;
+    texts[2] = nullptr;
     ASSERT_TRUE(window->Lock());
     lines->Invalidate();
     window->Unlock();
@@ -181,13 +181,13 @@ TEST_F(PanelViewsTest, InfoLinesDrawEachLineInItsSlotAndFollowTheirTexts)
     }
 
     ASSERT_TRUE(window->Lock());
-    const char* blankMiddle[3] = {"HHHH", NULL, "HHHH"};
+    const char* blankMiddle[3] = {"HHHH", nullptr, "HHHH"};
     lines->SetInfoLines(blankMiddle);
     window->Unlock();
     Settle(window);
     Shot shot(window);
     EXPECT_EQ(baseline(0) - 1, shot.LowestDarkRow(slot(0)));
-    EXPECT_EQ(-1, shot.LowestDarkRow(slot(1))) << "a NULL line is blank";
+    EXPECT_EQ(-1, shot.LowestDarkRow(slot(1))) << "a nullptr line is blank";
     EXPECT_EQ(baseline(2) - 1, shot.LowestDarkRow(slot(2)));
 }
 
@@ -220,7 +220,7 @@ TEST_F(PanelViewsTest, WrappedInfoLinesBreakBetweenWordsAndGrowTheView)
     EXPECT_EQ(-1, shot.LowestDarkRow(BRect(180 - 16 + 1, 6, 180, 6 + height - 1))) << "the right margin stays clear";
 
     ASSERT_TRUE(window->Lock());
-    const char* oneWord[2] = {"HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH", NULL};
+    const char* oneWord[2] = {"HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH", nullptr};
     lines->SetInfoLines(oneWord);
     lines->WrapLines();
     EXPECT_GE(lines->CountRows(), 3) << "an over-long word is broken, and the blank line keeps its row";

@@ -193,7 +193,7 @@ TEST_F(SafeSaveFileTest, WithoutUnnamedFilesTheTemporaryFileIsNamedAndStillGoes)
             EXPECT_EQ((std::vector<std::string>{"picture.png"}), FolderEntries(folder));
         }
     }
-    SafeSaveFile::SetUnnamedFileOpener(NULL);
+    SafeSaveFile::SetUnnamedFileOpener(nullptr);
 }
 
 // A process id that no process has now: a child that has ended and been reaped.
@@ -202,7 +202,7 @@ pid_t GoneProcess()
     pid_t child = fork();
     if (child == 0)
         _exit(0);
-    waitpid(child, NULL, 0);
+    waitpid(child, nullptr, 0);
     return child;
 }
 
@@ -233,7 +233,7 @@ TEST_F(SafeSaveFileTest, ASaveKilledMidwayLeavesNothingBehind)
     const std::string old = "the picture that was here";
     WriteFile(PathOf("picture.png"), old);
     std::string command = std::string("TRANSLATORS=" VISTREL_TRANSLATORS_BUILD_DIR " exec " SAFE_SAVE_CHILD " '")
-        + folder + "' picture.png 4000";
+                          + folder + "' picture.png 4000";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(nullptr, child);
     char line[32] = {};
@@ -261,7 +261,7 @@ TEST_F(SafeSaveFileTest, ASaveKilledMidwayLeavesNothingBehind)
 bool KeepsUserAttributes(const std::string& path)
 {
     return setxattr(path.c_str(), "user.vistrel.probe", "1", 1, 0) == 0
-        && removexattr(path.c_str(), "user.vistrel.probe") == 0;
+           && removexattr(path.c_str(), "user.vistrel.probe") == 0;
 }
 
 std::string Attribute(const std::string& path, const char* name)

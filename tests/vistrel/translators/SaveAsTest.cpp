@@ -28,9 +28,9 @@ using namespace paneltest;
 namespace {
 
 enum FormatItem {
-    kWritesItem = 0,   // "Test picture": writes the whole picture
-    kFailsItem = 1,    // "Failing picture": writes half of it, then fails
-    kWaitsItem = 2     // "Waiting picture": reads until the save is stopped
+    kWritesItem = 0,  // "Test picture": writes the whole picture
+    kFailsItem = 1,   // "Failing picture": writes half of it, then fails
+    kWaitsItem = 2    // "Waiting picture": reads until the save is stopped
 };
 
 const int32 kWidth = 64;
@@ -58,7 +58,7 @@ protected:
     {
         setenv("TRANSLATORS", TranslatorFolder("save").c_str(), 1);
         setenv("XDG_CONFIG_HOME", NewFolder("config").c_str(), 1);
-        previousHome = getenv("HOME") != NULL ? getenv("HOME") : "";
+        previousHome = getenv("HOME") != nullptr ? getenv("HOME") : "";
         signal(SIGXFSZ, SIG_IGN);
     }
 
@@ -82,12 +82,12 @@ protected:
 
     void TearDown() override
     {
-        if (window != NULL) {
+        if (window != nullptr) {
             EXPECT_TRUE(WaitUntil([&] { return !window->IsSaving(); }));
         }
         while (be_app->CountWindows() > 0) {
             BWindow* open = be_app->WindowAt(0);
-            if (open != NULL && open->Lock())
+            if (open != nullptr && open->Lock())
                 open->Quit();
         }
         delete app;
@@ -126,13 +126,13 @@ protected:
 
     void ConfirmReplace()
     {
-        BAlert* question = NULL;
+        BAlert* question = nullptr;
         ASSERT_TRUE(WaitUntil([&] {
             for (BAlert* alert : AppAlerts()) {
-                if (strstr(alert->Text(), "replace") != NULL)
+                if (strstr(alert->Text(), "replace") != nullptr)
                     question = alert;
             }
-            return question != NULL;
+            return question != nullptr;
         })) << "the panel did not ask to replace the file";
         ASSERT_TRUE(WaitUntil([&] {
             HeadlessWindowInfo info;
@@ -184,9 +184,9 @@ protected:
         return bytes;
     }
 
-    MyApplication* app = NULL;
-    MyWindow* window = NULL;
-    BBitmap* picture = NULL;  // the window's
+    MyApplication* app = nullptr;
+    MyWindow* window = nullptr;
+    BBitmap* picture = nullptr;  // the window's
     std::unique_ptr<BBitmap> pictureCopy;
     std::string folder;
     static std::string previousHome;
@@ -236,10 +236,10 @@ TEST_F(SaveAsTest, StopEndsTheSaveWithoutAnAlertAndKeepsTheOldFile)
     StartSaveAs(kWaitsItem, "existing.tst");
     BWindow* progress = WaitForWindow("Saving as 'existing.tst'\xE2\x80\xA6");
     ASSERT_NE(nullptr, progress) << "no progress window";
-    BButton* stop = NULL;
+    BButton* stop = nullptr;
     ASSERT_TRUE(progress->Lock());
     BView* background = progress->ChildAt(0);
-    for (int32 i = 0; background != NULL && i < background->CountChildren(); i++) {
+    for (int32 i = 0; background != nullptr && i < background->CountChildren(); i++) {
         if (BButton* button = dynamic_cast<BButton*>(background->ChildAt(i)))
             stop = button;
     }

@@ -46,11 +46,11 @@ protected:
 
     BWindow* Open(const char* set, BInvoker* quitInvoker)
     {
-        if (roster == NULL)
+        if (roster == nullptr)
             roster = MakeRoster(set);
         std::vector<BWindow*> before = HeadlessDisplay::Windows();
         new XlatSettingsWindow(quitInvoker, roster);
-        BWindow* opened = NULL;
+        BWindow* opened = nullptr;
         WaitUntil([&] {
             for (BWindow* shown : HeadlessDisplay::Windows()) {
                 bool known = false;
@@ -60,10 +60,10 @@ protected:
                 if (!known && HeadlessDisplay::GetInfo(shown, &info) == B_OK && info.title == kTitle)
                     opened = shown;
             }
-            return opened != NULL;
+            return opened != nullptr;
         });
         EXPECT_NE(nullptr, opened) << "the window did not open";
-        if (opened != NULL) {
+        if (opened != nullptr) {
             Settle(opened);
             windows.push_back(opened);
             messengers.push_back(BMessenger(opened));
@@ -78,9 +78,9 @@ protected:
         return all.size();
     }
 
-    MessageCollector* collector = NULL;
+    MessageCollector* collector = nullptr;
     std::unique_ptr<BInvoker> quit;
-    BTranslatorRoster* roster = NULL;
+    BTranslatorRoster* roster = nullptr;
     std::vector<BWindow*> windows;
     std::vector<BMessenger> messengers;
 };
@@ -94,15 +94,15 @@ TEST_F(XlatSettingsWindowTest, ListsEveryTranslatorAndShowsItsDescriptionAndVers
         bool hasSettings;
     };
     const Case cases[] = {{0, "Version 1.2.3", true}, {1, "Version 0.0.5", false}, {2, "Version 12.3.4", true}};
-    BWindow* window = Open("formats", NULL);
+    BWindow* window = Open("formats", nullptr);
     ASSERT_NE(nullptr, window);
     EXPECT_EQ((std::vector<std::string>{"Test writer A", "Test writer B", "Test writer C"}), ItemLabels(window));
     for (const Case& c : cases) {
         ClickItem(window, c.index);
         Settle(window);
         EXPECT_EQ((std::vector<std::string>{kFixtureInfo, c.version}), InfoTexts(window)) << c.index;
-        EXPECT_EQ(c.hasSettings, ViewNamed(window, "fixture settings") != NULL) << c.index;
-        EXPECT_EQ(c.hasSettings, ViewNamed(window, "config caption") != NULL) << c.index;
+        EXPECT_EQ(c.hasSettings, ViewNamed(window, "fixture settings") != nullptr) << c.index;
+        EXPECT_EQ(c.hasSettings, ViewNamed(window, "config caption") != nullptr) << c.index;
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(XlatSettingsWindowTest, DoubleClickOnlySelects)
 
 TEST_F(XlatSettingsWindowTest, WithoutTranslatorsTheWindowIsEmptyAndClosesNormally)
 {
-    BWindow* window = Open(NULL, quit.get());
+    BWindow* window = Open(nullptr, quit.get());
     ASSERT_NE(nullptr, window);
     EXPECT_TRUE(ItemLabels(window).empty());
     EXPECT_EQ((std::vector<std::string>{"(null)", "(null)"}), InfoTexts(window));
@@ -135,7 +135,7 @@ TEST_F(XlatSettingsWindowTest, WithoutTranslatorsTheWindowIsEmptyAndClosesNormal
 TEST_F(XlatSettingsWindowTest, TwoWindowsAreIndependent)
 {
     BWindow* first = Open("formats", quit.get());
-    BWindow* second = Open("formats", NULL);
+    BWindow* second = Open("formats", nullptr);
     ASSERT_NE(nullptr, first);
     ASSERT_NE(nullptr, second);
     ASSERT_NE(first, second);

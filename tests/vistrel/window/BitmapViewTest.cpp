@@ -25,7 +25,7 @@ namespace {
 
 const char* const kEllipsis = "\xE2\x80\xA6";
 
-// The pop-up window of an open menu, or NULL.
+// The pop-up window of an open menu, or nullptr.
 BWindow* OpenMenuWindow()
 {
     // The flags are read on the display's thread, where a listed window cannot go.
@@ -38,13 +38,13 @@ BWindow* OpenMenuWindow()
         if (InfoOf(window).visible)
             return window;
     }
-    return NULL;
+    return nullptr;
 }
 
 BWindow* WaitForMenu()
 {
-    BWindow* menu = NULL;
-    WaitUntil([&] { return (menu = OpenMenuWindow()) != NULL; });
+    BWindow* menu = nullptr;
+    WaitUntil([&] { return (menu = OpenMenuWindow()) != nullptr; });
     return menu;
 }
 
@@ -55,9 +55,7 @@ bool WaitForMenuClosed()
     bool gone = WaitUntil([] {
         // On the display's thread, where a listed window cannot go meanwhile.
         bool open = false;
-        HeadlessDisplay::VisitWindows([&](BWindow* window) {
-            open = open || (window->Flags() & B_POPUP_WINDOW) != 0;
-        });
+        HeadlessDisplay::VisitWindows([&](BWindow* window) { open = open || (window->Flags() & B_POPUP_WINDOW) != 0; });
         return !open;
     });
     snooze(50000);
@@ -97,7 +95,7 @@ protected:
     // A window point on the screen.
     BPoint OnScreen(BPoint where) { return where + InfoOf(window).frame.LeftTop(); }
 
-    MyWindow* window = NULL;
+    MyWindow* window = nullptr;
     BRect visible;
 };
 
@@ -271,7 +269,7 @@ TEST_F(BitmapViewTest, DraggingARectangleOpensThatPartAsAClip)
         ASSERT_EQ(c.expected.OffsetToCopy(0, 0), copy->Bounds());
         for (int32 y = 0; y <= int32(copy->Bounds().bottom); y++) {
             const uint8* from = static_cast<const uint8*>(picture->Bits())
-                + size_t(y + c.expected.top) * picture->BytesPerRow() + 4 * size_t(c.expected.left);
+                                + size_t(y + c.expected.top) * picture->BytesPerRow() + 4 * size_t(c.expected.left);
             const uint8* to = static_cast<const uint8*>(copy->Bits()) + size_t(y) * copy->BytesPerRow();
             EXPECT_EQ(0, memcmp(from, to, 4 * size_t(c.expected.Width() + 1))) << "row " << y;
         }
@@ -298,7 +296,7 @@ TEST_F(BitmapViewTest, TheContextMenuListsEveryCommandWithItsShortcut)
     BPopUpMenu* menu = window->View()->ContextMenu();
     ASSERT_NE(nullptr, menu);
     struct Expected {
-        const char* label;  // NULL: a separator
+        const char* label;  // nullptr: a separator
         uint32 command;
         char shortcut;
     };
@@ -308,19 +306,19 @@ TEST_F(BitmapViewTest, TheContextMenuListsEveryCommandWithItsShortcut)
     const Expected expected[] = {
         {"About Vistrel", B_ABOUT_REQUESTED, 0},
         {"Picture Information", MSG_PICTURE_INFO, 'I'},
-        {NULL, 0, 0},
+        {nullptr, 0, 0},
         {open.c_str(), MSG_SHOW_OPEN_PANEL, 'O'},
         {saveAs.c_str(), MSG_SAVE_IMAGE, 'S'},
-        {NULL, 0, 0},
+        {nullptr, 0, 0},
         {"Manipulate Image", 0, 0},
         {"Convert Image", 0, 0},
-        {NULL, 0, 0},
+        {nullptr, 0, 0},
         {"No Dithering", MSG_TOGGLE_NO_DITHER, 0},
         {"Slideshow Mode", MSG_TOGGLE_SLIDESHOW, 0},
         {"Ask Translator for 8-bit", MSG_TOGGLE_ASK_8BIT, 0},
-        {NULL, 0, 0},
+        {nullptr, 0, 0},
         {settings.c_str(), MSG_TRANSLATOR_SETTINGS, 0},
-        {NULL, 0, 0},
+        {nullptr, 0, 0},
         {"Close Window", B_QUIT_REQUESTED, 'W'},
         {"Quit Vistrel", B_QUIT_REQUESTED, 'Q'},
     };
@@ -328,7 +326,7 @@ TEST_F(BitmapViewTest, TheContextMenuListsEveryCommandWithItsShortcut)
     for (int32 i = 0; i < menu->CountItems(); i++) {
         SCOPED_TRACE(testing::Message() << "item " << i);
         BMenuItem* item = menu->ItemAt(i);
-        if (expected[i].label == NULL) {
+        if (expected[i].label == nullptr) {
             EXPECT_NE(nullptr, dynamic_cast<BSeparatorItem*>(item));
             continue;
         }
@@ -339,7 +337,7 @@ TEST_F(BitmapViewTest, TheContextMenuListsEveryCommandWithItsShortcut)
             EXPECT_TRUE(item->IsEnabled());
         }
     }
-    BLooper* looper = NULL;
+    BLooper* looper = nullptr;
     menu->ItemAt(15)->Target(&looper);
     EXPECT_EQ(window, looper);
     menu->ItemAt(16)->Target(&looper);
@@ -356,7 +354,7 @@ TEST_F(BitmapViewTest, TheMarksFollowTheOptionsAtEveryOpening)
         bool noDithering, slideshow, askFor8Bit;
     };
     const Case cases[] = {{true, false, true}, {false, true, false}};
-    BPopUpMenu* first = NULL;
+    BPopUpMenu* first = nullptr;
     for (const Case& c : cases) {
         app->noDithering = c.noDithering;
         app->slideshowMode = c.slideshow;
@@ -365,7 +363,7 @@ TEST_F(BitmapViewTest, TheMarksFollowTheOptionsAtEveryOpening)
         ASSERT_NE(nullptr, WaitForMenu());
         window->Lock();
         BPopUpMenu* menu = window->View()->ContextMenu();
-        if (first == NULL)
+        if (first == nullptr)
             first = menu;
         EXPECT_EQ(first, menu) << "the menu is built once";
         EXPECT_EQ(c.noDithering, menu->ItemAt(9)->IsMarked());

@@ -24,10 +24,10 @@ namespace {
 
 class ApplicationTest : public RunningApplicationTest {
 protected:
-    // The image window with this title once it shows, or NULL.
+    // The image window with this title once it shows, or nullptr.
     MyWindow* WaitForTitled(const std::string& title)
     {
-        MyWindow* found = NULL;
+        MyWindow* found = nullptr;
         WaitUntil([&] {
             for (MyWindow* window : ImageWindows()) {
                 HeadlessWindowInfo info = InfoOf(window);
@@ -38,15 +38,12 @@ protected:
             }
             return false;
         });
-        if (found != NULL)
+        if (found != nullptr)
             WaitUntilIdle(found);
         return found;
     }
 
-    std::string Picture(const std::string& name)
-    {
-        return WritePNG(name, MakePicture(30, 20).get());
-    }
+    std::string Picture(const std::string& name) { return WritePNG(name, MakePicture(30, 20).get()); }
 };
 
 std::string RunProgram(const std::string& arguments, int* exitStatus)
@@ -234,14 +231,14 @@ protected:
 
     BWindow* WaitForPanel()
     {
-        BWindow* panel = NULL;
+        BWindow* panel = nullptr;
         WaitUntil([&] {
             panel = HeadlessDisplay::FindWindow("Open");
-            return panel != NULL && InfoOf(panel).visible;
+            return panel != nullptr && InfoOf(panel).visible;
         });
         // The panel reads its folder after it shows; wait for the pictures' entries.
-        if (panel != NULL && !WaitUntil([&] { return CountListed(panel) >= 3; }))
-            return NULL;
+        if (panel != nullptr && !WaitUntil([&] { return CountListed(panel) >= 3; }))
+            return nullptr;
         return panel;
     }
 

@@ -74,7 +74,7 @@ TEST_F(MyWindowTest, LoadsAFileIntoAWindowOfItsOwnSizedToThePicture)
     EXPECT_STREQ("sixty-four.png", window->PictureName());
     EXPECT_STREQ("PNG image", window->FormatName());
     EXPECT_TRUE(SamePixels(picture.get(), window->RealBitmap()));
-    EXPECT_EQ(NULL, window->DitheredBitmap());
+    EXPECT_EQ(nullptr, window->DitheredBitmap());
     EXPECT_EQ(1, MyWindow::WindowCount);
 }
 
@@ -86,12 +86,13 @@ TEST_F(MyWindowTest, AJPEGShowsAsItsTranslatorDecodesIt)
         std::unique_ptr<BBitmap> copy(MakePicture(200, 150));
         BBitmapStream stream(copy.get());
         BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-        ASSERT_EQ(B_OK, GetDefaultTranslatorRoster()->Translate(&stream, NULL, NULL, &file, 'JPEG'));
+        ASSERT_EQ(B_OK, GetDefaultTranslatorRoster()->Translate(&stream, nullptr, nullptr, &file, 'JPEG'));
     }
     BFile file(path.c_str(), B_READ_ONLY);
     BBitmapStream decodedStream;
-    ASSERT_EQ(B_OK, GetDefaultTranslatorRoster()->Translate(&file, NULL, NULL, &decodedStream, B_TRANSLATOR_BITMAP));
-    BBitmap* decoded = NULL;
+    ASSERT_EQ(B_OK,
+              GetDefaultTranslatorRoster()->Translate(&file, nullptr, nullptr, &decodedStream, B_TRANSLATOR_BITMAP));
+    BBitmap* decoded = nullptr;
     ASSERT_EQ(B_OK, decodedStream.DetachBitmap(&decoded));
     std::unique_ptr<BBitmap> reference(decoded);
 
@@ -152,7 +153,7 @@ TEST_F(MyWindowTest, StaysHiddenUntilThePicturesHeaderHasCome)
     EXPECT_EQ(std::string("Loading") + kEllipsis, info.title);
     {
         Locked lock(window);
-        EXPECT_EQ(NULL, window->RealBitmap());
+        EXPECT_EQ(nullptr, window->RealBitmap());
     }
 
     OpenGate(gate);
@@ -207,8 +208,7 @@ TEST_F(MyWindowTest, APictureThatBreaksOffAfterItsHeaderStaysAsFarAsItCame)
     EXPECT_EQ("broken.staged", InfoOf(window).title);
 
     std::unique_ptr<BBitmap> expected(MakePicture(40, 30));
-    memset(static_cast<uint8*>(expected->Bits()) + 10 * expected->BytesPerRow(), 0,
-           20 * expected->BytesPerRow());
+    memset(static_cast<uint8*>(expected->Bits()) + 10 * expected->BytesPerRow(), 0, 20 * expected->BytesPerRow());
     Locked lock(window);
     EXPECT_TRUE(SamePixels(expected.get(), window->RealBitmap()));
 }
@@ -231,8 +231,7 @@ TEST_F(MyWindowTest, ACloseRequestDuringALoadStopsItAndKeepsWhatCame)
     EXPECT_EQ(0, CountAlerts());
     {
         std::unique_ptr<BBitmap> expected(MakePicture(40, 30));
-        memset(static_cast<uint8*>(expected->Bits()) + 12 * expected->BytesPerRow(), 0,
-               18 * expected->BytesPerRow());
+        memset(static_cast<uint8*>(expected->Bits()) + 12 * expected->BytesPerRow(), 0, 18 * expected->BytesPerRow());
         Locked lock(window);
         EXPECT_TRUE(SamePixels(expected.get(), window->RealBitmap()));
     }
@@ -340,7 +339,7 @@ TEST_F(MyWindowTest, NoDitheringIsHonouredForLoadsAndClips)
             ASSERT_NE(nullptr, window->OrgBitmap());
             EXPECT_EQ(B_RGB32, window->OrgBitmap()->ColorSpace());
             if (c.noDithering) {
-                EXPECT_EQ(NULL, window->DitheredBitmap());
+                EXPECT_EQ(nullptr, window->DitheredBitmap());
                 EXPECT_EQ(window->OrgBitmap(), window->View()->Bitmap());
             } else {
                 ASSERT_NE(nullptr, window->DitheredBitmap());
@@ -360,13 +359,13 @@ TEST_F(MyWindowTest, AScreenSwitchDithersEvenWithNoDitheringAndReusesTheDithered
     {
         Locked lock(window);
         undithered = window->OrgBitmap();
-        EXPECT_EQ(NULL, window->DitheredBitmap());
+        EXPECT_EQ(nullptr, window->DitheredBitmap());
     }
 
     ASSERT_EQ(B_OK, HeadlessDisplay::SetScreen(1024, 768, B_CMAP8));
     ASSERT_TRUE(WaitUntil([&] {
         Locked lock(window);
-        return window->DitheredBitmap() != NULL && window->View()->Bitmap() == window->DitheredBitmap();
+        return window->DitheredBitmap() != nullptr && window->View()->Bitmap() == window->DitheredBitmap();
     }));
     BBitmap* dithered;
     {
@@ -402,7 +401,7 @@ TEST_F(MyWindowTest, AskingForEightBitGetsTheTranslatorsPaletteBitmapOnATrueColo
     Locked lock(window);
     ASSERT_NE(nullptr, window->DitheredBitmap());
     EXPECT_EQ(B_CMAP8, window->DitheredBitmap()->ColorSpace());
-    EXPECT_EQ(NULL, window->OrgBitmap());
+    EXPECT_EQ(nullptr, window->OrgBitmap());
     EXPECT_EQ(window->DitheredBitmap(), window->RealBitmap());
     EXPECT_EQ(window->DitheredBitmap(), window->View()->Bitmap());
 }
@@ -557,9 +556,17 @@ TEST_F(MyWindowTest, BitsPerPixelFollowTheColourSpace)
         color_space space;
         int32 bits;
     };
-    const Case cases[] = {{B_GRAY1, 1},      {B_GRAY8, 8},      {B_CMAP8, 8},       {B_RGB24, 24},
-                          {B_RGB16_BIG, 16}, {B_RGBA32, 32},    {B_RGB32_BIG, 32},  {B_RGB15, 15},
-                          {B_RGBA15_BIG, 15}, {B_NO_COLOR_SPACE, 0}, {color_space(0x7777), 0}};
+    const Case cases[] = {{B_GRAY1, 1},
+                          {B_GRAY8, 8},
+                          {B_CMAP8, 8},
+                          {B_RGB24, 24},
+                          {B_RGB16_BIG, 16},
+                          {B_RGBA32, 32},
+                          {B_RGB32_BIG, 32},
+                          {B_RGB15, 15},
+                          {B_RGBA15_BIG, 15},
+                          {B_NO_COLOR_SPACE, 0},
+                          {color_space(0x7777), 0}};
     for (const Case& c : cases)
         EXPECT_EQ(c.bits, MyWindow::GetBitsPerPixel(c.space)) << "colour space " << c.space;
 }
@@ -585,8 +592,8 @@ TEST_F(MyWindowTest, AClipCopiesExactlyTheChosenPartOfThePicture)
         {B_RGB32, 30, 20, BRect(-5, -5, 100, 100), BRect(0, 0, 29, 19), 0, 120},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "colour space " << c.space << ", rect " << c.rect.left << ","
-                                        << c.rect.top << "," << c.rect.right << "," << c.rect.bottom);
+        SCOPED_TRACE(testing::Message() << "colour space " << c.space << ", rect " << c.rect.left << "," << c.rect.top
+                                        << "," << c.rect.right << "," << c.rect.bottom);
         MyWindow::WindowCount = 0;
         MyWindow* window = new MyWindow(MakePicture(c.width, c.height, c.space).release(), "Clip");
         ASSERT_TRUE(WaitForShown(window));
@@ -606,8 +613,8 @@ TEST_F(MyWindowTest, AClipCopiesExactlyTheChosenPartOfThePicture)
             EXPECT_EQ(c.space, copy->ColorSpace());
             int32 top = int32(std::max(0.0f, c.rect.top));
             for (int32 y = 0; y <= int32(c.clipBounds.bottom); y++) {
-                const uint8* from = static_cast<const uint8*>(source->Bits()) + (top + y) * source->BytesPerRow()
-                    + c.firstByte;
+                const uint8* from =
+                    static_cast<const uint8*>(source->Bits()) + (top + y) * source->BytesPerRow() + c.firstByte;
                 const uint8* to = static_cast<const uint8*>(copy->Bits()) + y * copy->BytesPerRow();
                 EXPECT_EQ(0, memcmp(from, to, c.rowLength)) << "row " << y;
             }
@@ -628,7 +635,7 @@ TEST_F(MyWindowTest, APaletteClipOnAnEightBitScreenIsShownUndithered)
     ASSERT_NE(nullptr, clipWindow);
     ASSERT_TRUE(WaitForShown(clipWindow));
     Locked lock(clipWindow);
-    EXPECT_EQ(NULL, clipWindow->OrgBitmap());
+    EXPECT_EQ(nullptr, clipWindow->OrgBitmap());
     ASSERT_NE(nullptr, clipWindow->DitheredBitmap());
     EXPECT_EQ(B_CMAP8, clipWindow->DitheredBitmap()->ColorSpace());
     EXPECT_EQ(clipWindow->DitheredBitmap(), clipWindow->View()->Bitmap());
@@ -672,10 +679,10 @@ TEST(TextCutTest, CutsTextToTheBufferBetweenUTF8Characters)
     const Case cases[] = {
         {"short", 81, "short"},
         {"abcdef", 4, "abc"},
-        {"ab\xC3\xA9", 4, "ab"},             // a two-byte character would be cut
-        {"ab\xC3\xA9", 5, "ab\xC3\xA9"},     // it fits exactly
-        {"a\xE2\x80\xA6z", 4, "a"},          // the ellipsis takes three bytes
-        {"\xF0\x9F\x98\x80", 4, ""},          // one four-byte character, no room
+        {"ab\xC3\xA9", 4, "ab"},          // a two-byte character would be cut
+        {"ab\xC3\xA9", 5, "ab\xC3\xA9"},  // it fits exactly
+        {"a\xE2\x80\xA6z", 4, "a"},       // the ellipsis takes three bytes
+        {"\xF0\x9F\x98\x80", 4, ""},      // one four-byte character, no room
         {"", 1, ""},
     };
     for (const Case& c : cases) {
@@ -711,8 +718,8 @@ TEST_F(MyWindowTest, TheWindowsShortcutsReachTheApplication)
         const char* key;
         uint32 command;
     };
-    const Case cases[] = {{"a", MSG_TOGGLE_ASK_8BIT}, {"d", MSG_TOGGLE_NO_DITHER}, {"?", B_ABOUT_REQUESTED},
-                          {"o", MSG_SHOW_OPEN_PANEL}};
+    const Case cases[] = {
+        {"a", MSG_TOGGLE_ASK_8BIT}, {"d", MSG_TOGGLE_NO_DITHER}, {"?", B_ABOUT_REQUESTED}, {"o", MSG_SHOW_OPEN_PANEL}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         int32 before = CountAppMessages(c.command);

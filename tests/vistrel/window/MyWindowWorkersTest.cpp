@@ -40,9 +40,9 @@ std::string FileBytes(const std::string& path)
 BarWindow* FindBarWindow()
 {
     // Told apart on the display's thread, where a listed window cannot go.
-    BarWindow* found = NULL;
+    BarWindow* found = nullptr;
     HeadlessDisplay::VisitWindows([&](BWindow* window) {
-        if (found == NULL)
+        if (found == nullptr)
             found = dynamic_cast<BarWindow*>(window);
     });
     return found;
@@ -63,8 +63,8 @@ protected:
     // test folder: the panel, on the screen by then, sends its message and hides.
     void ConfirmName(const char* name)
     {
-        BWindow* panel = NULL;
-        ASSERT_TRUE(WaitUntil([&] { return (panel = HeadlessDisplay::FindWindow("Save")) != NULL; }));
+        BWindow* panel = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (panel = HeadlessDisplay::FindWindow("Save")) != nullptr; }));
         ASSERT_TRUE(WaitForShown(panel));
         path = TempFolder() + "/" + name;
         entry_ref folder;
@@ -80,7 +80,7 @@ protected:
     }
 
     std::unique_ptr<BBitmap> picture;
-    MyWindow* window = NULL;
+    MyWindow* window = nullptr;
     std::string path;
 };
 
@@ -110,8 +110,8 @@ TEST_F(SaveTest, ShowsProgressAndTheSavingTitleWhileTheTranslatorWrites)
         name += "\xC3\xA9";
     name += ".vtsl";
     ConfirmName(name.c_str());
-    BarWindow* bar = NULL;
-    ASSERT_TRUE(WaitUntil([&] { return (bar = FindBarWindow()) != NULL; }));
+    BarWindow* bar = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (bar = FindBarWindow()) != nullptr; }));
     ASSERT_TRUE(WaitForShown(bar));
     HeadlessWindowInfo barInfo = InfoOf(bar);
     EXPECT_EQ("Saving as '" + name.substr(0, 68), barInfo.title);
@@ -121,7 +121,7 @@ TEST_F(SaveTest, ShowsProgressAndTheSavingTitleWhileTheTranslatorWrites)
     // Stop, pressed for real, ends the save without an alert.
     HeadlessDisplay::Click(barInfo.frame.LeftTop() + BPoint(210, 62));
     ASSERT_TRUE(WaitUntilIdle(window)) << "Stop did not end the save";
-    EXPECT_TRUE(WaitUntil([] { return FindBarWindow() == NULL; }));
+    EXPECT_TRUE(WaitUntil([] { return FindBarWindow() == nullptr; }));
     EXPECT_EQ(0, CountAlerts());
     EXPECT_EQ("Clip", InfoOf(window).title);
     struct stat st;
@@ -133,7 +133,7 @@ TEST_F(SaveTest, ACloseRequestDuringASaveStopsItAndIsRefused)
 {
     ChooseFormat("Staged pictures", 'VTSL', 500, 500);
     ConfirmName("closed.vtsl");
-    ASSERT_TRUE(WaitUntil([] { return FindBarWindow() != NULL; }));
+    ASSERT_TRUE(WaitUntil([] { return FindBarWindow() != nullptr; }));
     ASSERT_EQ(B_OK, HeadlessDisplay::PressCloseBox(window));
     ASSERT_TRUE(WaitUntilIdle(window, 5000000)) << "the close request did not stop the save";
     EXPECT_EQ(1u, ImageWindows().size());
@@ -148,7 +148,7 @@ protected:
     void SetUp() override
     {
         ImageWindowTest::SetUp();
-        ASSERT_EQ(B_OK, Image_Init(NULL)) << "libimagemanip.so is not built";
+        ASSERT_EQ(B_OK, Image_Init(nullptr)) << "libimagemanip.so is not built";
     }
 
     void TearDown() override
@@ -160,16 +160,17 @@ protected:
     image_addon_id AddonNamed(bool manipulator, const char* name)
     {
         std::unique_ptr<BBitmap> bitmap(MakePicture(4, 4));
-        BitmapAccessor* accessor = Image_CreateBBitmapAccessor(bitmap.get(), NULL);
+        BitmapAccessor* accessor = Image_CreateBBitmapAccessor(bitmap.get(), nullptr);
         accessor->SetOwnsBitmap(false);
-        image_addon_id* ids = NULL;
+        image_addon_id* ids = nullptr;
         int32 count = 0;
         image_addon_id found = -1;
-        status_t status = manipulator ? Image_GetManipulators(accessor, NULL, &ids, &count)
-                                      : Image_GetConverters(accessor, NULL, &ids, &count);
+        status_t status = manipulator ? Image_GetManipulators(accessor, nullptr, &ids, &count)
+                                      : Image_GetConverters(accessor, nullptr, &ids, &count);
         for (int32 i = 0; status == B_OK && i < count; i++) {
-            const char* addonName = NULL;
-            if (Image_GetAddonInfo(ids[i], &addonName, NULL, NULL, NULL) == B_OK && strcmp(addonName, name) == 0)
+            const char* addonName = nullptr;
+            if (Image_GetAddonInfo(ids[i], &addonName, nullptr, nullptr, nullptr) == B_OK
+                && strcmp(addonName, name) == 0)
                 found = ids[i];
         }
         delete[] ids;
@@ -252,7 +253,7 @@ TEST_F(AddonTest, TheContextMenuListsTheLibrarysAddOns)
     ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey(" "));
     ASSERT_TRUE(WaitUntil([&] {
         window->Lock();
-        bool built = window->View()->ContextMenu() != NULL;
+        bool built = window->View()->ContextMenu() != nullptr;
         window->Unlock();
         return built;
     }));

@@ -44,7 +44,7 @@ std::string TempFolder()
     static std::string folder = [] {
         char pattern[] = "/tmp/vistrel-window-test-XXXXXX";
         const char* made = mkdtemp(pattern);
-        return std::string(made != NULL ? made : "/tmp");
+        return std::string(made != nullptr ? made : "/tmp");
     }();
     return folder;
 }
@@ -54,9 +54,9 @@ std::string WritePNG(const std::string& name, const BBitmap* picture, BMessage* 
     std::string path = TempFolder() + "/" + name;
     BBitmapStream stream(CopyOf(picture).release());
     BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-    status_t status = GetDefaultTranslatorRoster()->Translate(&stream, NULL, settings, &file, kPNGType);
+    status_t status = GetDefaultTranslatorRoster()->Translate(&stream, nullptr, settings, &file, kPNGType);
     EXPECT_EQ(B_OK, status) << "writing " << path;
-    BBitmap* detached = NULL;
+    BBitmap* detached = nullptr;
     stream.DetachBitmap(&detached);
     delete detached;
     return path;
@@ -116,12 +116,12 @@ std::vector<MyWindow*> ImageWindows()
 
 MyWindow* WaitForImageWindow(size_t index, bigtime_t timeout)
 {
-    MyWindow* found = NULL;
+    MyWindow* found = nullptr;
     WaitUntil(
         [&] {
             std::vector<MyWindow*> windows = ImageWindows();
-            found = windows.size() > index ? windows[index] : NULL;
-            return found != NULL;
+            found = windows.size() > index ? windows[index] : nullptr;
+            return found != nullptr;
         },
         timeout);
     return found;
@@ -129,12 +129,12 @@ MyWindow* WaitForImageWindow(size_t index, bigtime_t timeout)
 
 BAlert* WaitForAlert(bigtime_t timeout)
 {
-    BAlert* found = NULL;
+    BAlert* found = nullptr;
     WaitUntil(
         [&] {
             std::vector<BAlert*> alerts = ListedWindows<BAlert>();
-            found = alerts.empty() ? NULL : alerts.front();
-            return found != NULL;
+            found = alerts.empty() ? nullptr : alerts.front();
+            return found != nullptr;
         },
         timeout);
     return found;
@@ -155,21 +155,21 @@ HeadlessWindowInfo InfoOf(BWindow* window)
 bool WaitForShown(BWindow* window, bigtime_t timeout)
 {
     return WaitUntil([&] { return InfoOf(window).visible; }, timeout)
-        && HeadlessDisplay::WaitForIdle(window, timeout) == B_OK;
+           && HeadlessDisplay::WaitForIdle(window, timeout) == B_OK;
 }
 
 bool WaitUntilIdle(MyWindow* window, bigtime_t timeout)
 {
     // First whatever was posted to the window, which may start a worker.
     return HeadlessDisplay::WaitForIdle(window, timeout) == B_OK
-        && WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); }, timeout)
-        && HeadlessDisplay::WaitForIdle(window, timeout) == B_OK;
+           && WaitUntil([&] { return !window->IsLoading() && !window->IsSaving(); }, timeout)
+           && HeadlessDisplay::WaitForIdle(window, timeout) == B_OK;
 }
 
 ::testing::AssertionResult ShowsPicture(BWindow* window, const BBitmap* picture, BRect area)
 {
-    BBitmap* read = NULL;
-    if (HeadlessDisplay::ReadPixels(window, &read) != B_OK || read == NULL)
+    BBitmap* read = nullptr;
+    if (HeadlessDisplay::ReadPixels(window, &read) != B_OK || read == nullptr)
         return ::testing::AssertionFailure() << "no pixels";
     std::unique_ptr<BBitmap> shown(read);
     if (!shown->Bounds().Contains(area))
@@ -182,8 +182,8 @@ bool WaitUntilIdle(MyWindow* window, bigtime_t timeout)
             const uint8* p = bits + size_t(y) * picture->BytesPerRow() + 4 * x;
             if (s[0] != p[0] || s[1] != p[1] || s[2] != p[2]) {
                 return ::testing::AssertionFailure()
-                    << "pixel (" << x << ", " << y << ") shows " << int(s[2]) << "," << int(s[1]) << ","
-                    << int(s[0]) << " instead of " << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
+                       << "pixel (" << x << ", " << y << ") shows " << int(s[2]) << "," << int(s[1]) << "," << int(s[0])
+                       << " instead of " << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
             }
         }
     }
@@ -192,7 +192,7 @@ bool WaitUntilIdle(MyWindow* window, bigtime_t timeout)
 
 ::testing::AssertionResult SamePixels(const BBitmap* a, const BBitmap* b)
 {
-    if (a == NULL || b == NULL)
+    if (a == nullptr || b == nullptr)
         return ::testing::AssertionFailure() << "a bitmap is missing";
     if (a->Bounds() != b->Bounds() || a->ColorSpace() != b->ColorSpace())
         return ::testing::AssertionFailure() << "bounds or colour space differ";
@@ -210,7 +210,7 @@ int32 CountAppMessages(uint32 what)
 {
     BMessageQueue* queue = be_app->MessageQueue();
     int32 count = 0;
-    while (queue->FindMessage(what, count) != NULL)
+    while (queue->FindMessage(what, count) != nullptr)
         count++;
     return count;
 }
@@ -221,7 +221,7 @@ void EndAllWindows()
     // A window may end by itself meanwhile: Lock fails on one that has gone.
     while (be_app->CountWindows() > 0) {
         BWindow* window = be_app->WindowAt(0);
-        if (window == NULL || !window->Lock())
+        if (window == nullptr || !window->Lock())
             continue;
         window->Quit();
     }
@@ -240,7 +240,7 @@ void ImageWindowTest::TearDown()
 {
     EndAllWindows();
     delete app;
-    app = NULL;
+    app = nullptr;
 }
 
 translator_id TranslatorNamed(const char* name)
@@ -251,8 +251,8 @@ translator_id TranslatorNamed(const char* name)
 void ChooseOutputFormat(MyWindow* window, const char* translatorName, uint32 type)
 {
     window->PostMessage(MSG_SAVE_IMAGE);
-    BWindow* formats = NULL;
-    ASSERT_TRUE(WaitUntil([&] { return (formats = HeadlessDisplay::FindWindow("Select Format")) != NULL; }));
+    BWindow* formats = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (formats = HeadlessDisplay::FindWindow("Select Format")) != nullptr; }));
     ASSERT_TRUE(WaitForShown(formats));
     translator_id translator = TranslatorNamed(translatorName);
     ASSERT_NE(0u, translator) << translatorName;
@@ -272,7 +272,7 @@ void RunningApplicationTest::SetUp()
 
 void RunningApplicationTest::TearDown()
 {
-    if (app == NULL)
+    if (app == nullptr)
         return;
     if (!ended) {
         for (MyWindow* window : ImageWindows())

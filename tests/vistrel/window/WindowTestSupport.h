@@ -43,7 +43,7 @@ std::string TempFolder();
 
 // Writes `picture` as a PNG file through the real PNG translator; the path.
 // `settings` goes to the PNG translator as its ioExtension ("interlace", "compression").
-std::string WritePNG(const std::string& name, const BBitmap* picture, BMessage* settings = NULL);
+std::string WritePNG(const std::string& name, const BBitmap* picture, BMessage* settings = nullptr);
 // A file for the staged fixture translator (see fixtures/StagedTranslator.cpp).
 // With a gate, the translator writes nothing before the file `gate` exists.
 std::string WriteStaged(const std::string& name, const char* mode, int32 width, int32 height, int32 count,
@@ -55,7 +55,7 @@ std::string WriteBytes(const std::string& name, const std::string& bytes);
 // The image windows whose loop runs now, oldest first.
 std::vector<MyWindow*> ImageWindows();
 MyWindow* WaitForImageWindow(size_t index, bigtime_t timeout = kDeadline);
-// The first alert that is up, or NULL after the deadline.
+// The first alert that is up, or nullptr after the deadline.
 BAlert* WaitForAlert(bigtime_t timeout = kDeadline);
 int32 CountAlerts();
 // Waits until the window is shown and has drawn what it was asked to.
@@ -85,7 +85,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    MyApplication* app = NULL;
+    MyApplication* app = nullptr;
 };
 
 // The application running its own loop, as the program does: Start gives it the
@@ -99,7 +99,7 @@ protected:
     void Start(const std::vector<std::string>& args);
     bool WaitForEnd(bigtime_t timeout = kDeadline);
 
-    MyApplication* app = NULL;
+    MyApplication* app = nullptr;
     std::thread loop;
     std::atomic<bool> ended{false};
 };

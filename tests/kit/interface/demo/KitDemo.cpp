@@ -20,12 +20,14 @@ constexpr int32 kPictureHeight = 200;
 
 // The colour of the gradient at a pixel: red grows to the right, green downward,
 // blue along the other diagonal.
-rgb_color gradient_at(int32 x, int32 y) {
+rgb_color gradient_at(int32 x, int32 y)
+{
     return make_color((uint8)(x * 255 / (kPictureWidth - 1)), (uint8)(y * 255 / (kPictureHeight - 1)),
                       (uint8)(255 - (x + y) * 255 / (kPictureWidth + kPictureHeight - 2)));
 }
 
-std::unique_ptr<BBitmap> make_gradient() {
+std::unique_ptr<BBitmap> make_gradient()
+{
     std::unique_ptr<BBitmap> bitmap(new BBitmap(BRect(0, 0, kPictureWidth - 1, kPictureHeight - 1), B_RGB32));
     for (int32 y = 0; y < kPictureHeight; y++) {
         uint8* row = (uint8*)bitmap->Bits() + y * bitmap->BytesPerRow();
@@ -42,11 +44,13 @@ std::unique_ptr<BBitmap> make_gradient() {
 
 class GradientView : public BView {
 public:
-    explicit GradientView(BRect frame) : BView(frame, "gradient", B_FOLLOW_ALL, B_WILL_DRAW), fPicture(make_gradient()) {
+    explicit GradientView(BRect frame) : BView(frame, "gradient", B_FOLLOW_ALL, B_WILL_DRAW), fPicture(make_gradient())
+    {
         SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     }
 
-    void Draw(BRect update) override {
+    void Draw(BRect update) override
+    {
         BRect picture = fPicture->Bounds() & update;
         if (picture.IsValid())
             DrawBitmap(fPicture.get(), picture, picture);
@@ -67,11 +71,13 @@ private:
 
 class TextView : public BView {
 public:
-    explicit TextView(BRect frame) : BView(frame, "text", B_FOLLOW_ALL, B_WILL_DRAW) {
+    explicit TextView(BRect frame) : BView(frame, "text", B_FOLLOW_ALL, B_WILL_DRAW)
+    {
         SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     }
 
-    void Draw(BRect) override {
+    void Draw(BRect) override
+    {
         struct Line {
             const BFont* font;
             const char* text;
@@ -100,10 +106,12 @@ std::atomic<int32> sOpenWindows(0);
 
 class DemoWindow : public BWindow {
 public:
-    DemoWindow(BRect frame, const char* title) : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_ZOOMABLE) {
+    DemoWindow(BRect frame, const char* title) : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_ZOOMABLE)
+    {
         sOpenWindows++;
     }
-    bool QuitRequested() override {
+    bool QuitRequested() override
+    {
         if (--sOpenWindows == 0)
             be_app->PostMessage(B_QUIT_REQUESTED);
         return true;
@@ -114,7 +122,8 @@ class DemoApplication : public BApplication {
 public:
     DemoApplication() : BApplication("application/x-vnd.vistrel-kit-demo") {}
 
-    void ReadyToRun() override {
+    void ReadyToRun() override
+    {
         BWindow* gradient = new DemoWindow(BRect(40, 40, 359, 279), "Gradient");
         gradient->AddChild(new GradientView(gradient->Bounds()));
         gradient->Show();
@@ -126,7 +135,8 @@ public:
 
 }  // namespace
 
-int main() {
+int main()
+{
     DemoApplication application;
     application.Run();
     return 0;

@@ -3,8 +3,10 @@
 
 extern "C" {
 
-int32_t fixture_answer() { return 42; }
+int32_t fixture_answer()
+{
+    return 42;
+}
 
 int32_t fixture_counter = 7;
-
 }

@@ -38,7 +38,8 @@ const rgb_color kPanelGrey = {222, 222, 222, 255};
 
 class Background : public BView {
 public:
-    explicit Background(BRect frame) : BView(frame, "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {
+    explicit Background(BRect frame) : BView(frame, "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+    {
         SetViewColor(kPanelGrey);
     }
 };
@@ -47,7 +48,8 @@ public:
 class ListWindow : public BWindow {
 public:
     ListWindow(BRect frame, const char* title) : BWindow(frame, title, B_TITLED_WINDOW, 0) {}
-    ~ListWindow() {
+    ~ListWindow()
+    {
         if (list)
             while (BListItem* item = list->RemoveItem((int32)0))
                 delete item;
@@ -55,7 +57,8 @@ public:
     BListView* list = nullptr;
 };
 
-BWindow* widgets_window() {
+BWindow* widgets_window()
+{
     ListWindow* window = new ListWindow(BRect(40, 40, 619, 459), "Widgets");
     Background* back = new Background(window->Bounds());
     window->AddChild(back);
@@ -72,16 +75,16 @@ BWindow* widgets_window() {
     off->SetEnabled(false);
     back->AddChild(off);
 
-    BCheckBox* on = new BCheckBox(BRect(12, 56, 180, 74), "on", "Ticked check box", NULL);
+    BCheckBox* on = new BCheckBox(BRect(12, 56, 180, 74), "on", "Ticked check box", nullptr);
     on->SetValue(B_CONTROL_ON);
     back->AddChild(on);
-    back->AddChild(new BCheckBox(BRect(12, 78, 180, 96), "off", "Plain check box", NULL));
-    BCheckBox* grey = new BCheckBox(BRect(12, 100, 180, 118), "grey", "Disabled check box", NULL);
+    back->AddChild(new BCheckBox(BRect(12, 78, 180, 96), "off", "Plain check box", nullptr));
+    BCheckBox* grey = new BCheckBox(BRect(12, 100, 180, 118), "grey", "Disabled check box", nullptr);
     grey->SetValue(B_CONTROL_ON);
     grey->SetEnabled(false);
     back->AddChild(grey);
 
-    BSlider* slider = new BSlider(BRect(200, 56, 560, 110), "quality", "Quality", NULL, 0, 100);
+    BSlider* slider = new BSlider(BRect(200, 56, 560, 110), "quality", "Quality", nullptr, 0, 100);
     slider->SetHashMarks(B_HASH_MARKS_BOTTOM);
     slider->SetHashMarkCount(11);
     slider->SetLimitLabels("Small file", "Best picture");
@@ -89,17 +92,18 @@ BWindow* widgets_window() {
     slider->UseFillColor(true);
     back->AddChild(slider);
 
-    BTextControl* name = new BTextControl(BRect(12, 130, 300, 152), "name", "Name:", "sunset.png", NULL);
+    BTextControl* name = new BTextControl(BRect(12, 130, 300, 152), "name", "Name:", "sunset.png", nullptr);
     back->AddChild(name);
-    BTextControl* grey_text = new BTextControl(BRect(12, 158, 300, 180), "grey text", "Disabled:", "cannot edit", NULL);
+    BTextControl* grey_text =
+        new BTextControl(BRect(12, 158, 300, 180), "grey text", "Disabled:", "cannot edit", nullptr);
     name->SetDivider(grey_text->Divider());
     grey_text->SetEnabled(false);
     back->AddChild(grey_text);
 
     BPopUpMenu* formats = new BPopUpMenu("format");
-    formats->AddItem(new BMenuItem("PNG image", NULL));
-    formats->AddItem(new BMenuItem("JPEG image", NULL));
-    formats->AddItem(new BMenuItem("TIFF image", NULL));
+    formats->AddItem(new BMenuItem("PNG image", nullptr));
+    formats->AddItem(new BMenuItem("JPEG image", nullptr));
+    formats->AddItem(new BMenuItem("TIFF image", nullptr));
     formats->ItemAt(1)->SetMarked(true);
     BMenuField* field = new BMenuField(BRect(320, 130, 560, 152), "format field", "Format:", formats);
     back->AddChild(field);
@@ -114,8 +118,8 @@ BWindow* widgets_window() {
     back->AddChild(note);
 
     BListView* list = new BListView(BRect(14, 250, 270 - B_V_SCROLL_BAR_WIDTH - 1, 400), "list");
-    const char* names[] = {"BMP image", "GIF image", "JPEG image", "PNG image", "PNM image", "TIFF image",
-                           "WebP image", "Targa image", "Raw bitmap"};
+    const char* names[] = {"BMP image",  "GIF image",  "JPEG image",  "PNG image", "PNM image",
+                           "TIFF image", "WebP image", "Targa image", "Raw bitmap"};
     for (const char* each : names)
         list->AddItem(new BStringItem(each));
     list->Select(3);
@@ -137,7 +141,8 @@ BWindow* widgets_window() {
     return window;
 }
 
-BPopUpMenu* context_menu() {
+BPopUpMenu* context_menu()
+{
     BPopUpMenu* menu = new BPopUpMenu("", false, false);
     menu->AddItem(new BMenuItem("About Vistrel", new BMessage(B_ABOUT_REQUESTED)));
     menu->AddItem(new BMenuItem("Picture Information", new BMessage('pinf'), 'I'));
@@ -170,15 +175,19 @@ BPopUpMenu* context_menu() {
 class Gallery : public BApplication {
 public:
     Gallery(const std::string& scene, const std::string& folder, bool save)
-        : BApplication("application/x-vnd.vistrel-widget-gallery"), fScene(scene), fFolder(folder), fSave(save) {}
+        : BApplication("application/x-vnd.vistrel-widget-gallery"), fScene(scene), fFolder(folder), fSave(save)
+    {
+    }
 
-    ~Gallery() {
+    ~Gallery()
+    {
         delete fMenu;
         delete fOpenPanel;
         delete fSavePanel;
     }
 
-    void ReadyToRun() override {
+    void ReadyToRun() override
+    {
         if (fScene == "widgets")
             Keep(widgets_window());
         else if (fScene == "menu")
@@ -194,12 +203,14 @@ public:
     }
 
 private:
-    void Keep(BWindow* window) {
+    void Keep(BWindow* window)
+    {
         window->Show();
         fWindows.push_back(window);
     }
 
-    void OpenMenu() {
+    void OpenMenu()
+    {
         BWindow* window = new BWindow(BRect(40, 40, 479, 359), "Picture", B_DOCUMENT_WINDOW, 0);
         window->AddChild(new Background(window->Bounds()));
         Keep(window);
@@ -208,28 +219,29 @@ private:
         fMenu->Go(BPoint(120, 90), true, true, BRect(115, 85, 125, 95), true);
     }
 
-    void OpenAlerts() {
+    void OpenAlerts()
+    {
         const alert_type types[] = {B_INFO_ALERT, B_IDEA_ALERT, B_WARNING_ALERT, B_STOP_ALERT};
         const char* texts[] = {
             "Picture Information\n\nName:\tsunset.png\nFormat:\tPNG image\nSize:\t\t640 x 480\nDepth:\t32-bit",
             "An idea alert with a longer text that wraps over more than one line of the alert.",
-            "Vistrel could not load bitmap from 'broken.png'.",
-            "A stop alert with three buttons."};
+            "Vistrel could not load bitmap from 'broken.png'.", "A stop alert with three buttons."};
         float top = 10;
         for (int i = 0; i < 4; i++) {
-            BAlert* alert = new BAlert("", texts[i], i == 3 ? "Don't Save" : "OK", i == 3 ? "Cancel" : NULL,
-                                       i == 3 ? "Save" : NULL, B_WIDTH_AS_USUAL, types[i]);
+            BAlert* alert = new BAlert("", texts[i], i == 3 ? "Don't Save" : "OK", i == 3 ? "Cancel" : nullptr,
+                                       i == 3 ? "Save" : nullptr, B_WIDTH_AS_USUAL, types[i]);
             alert->MoveTo(alert->Frame().left, top);
             top += alert->Frame().Height() + 30;
-            alert->Go(NULL);
+            alert->Go(nullptr);
             fWindows.push_back(alert);
         }
     }
 
-    void OpenPanel(file_panel_mode mode) {
+    void OpenPanel(file_panel_mode mode)
+    {
         entry_ref folder;
         bool hasFolder = !fFolder.empty() && get_ref_for_path(fFolder.c_str(), &folder) == B_OK;
-        BFilePanel* panel = new BFilePanel(mode, NULL, hasFolder ? &folder : NULL);
+        BFilePanel* panel = new BFilePanel(mode, nullptr, hasFolder ? &folder : nullptr);
         if (mode == B_SAVE_PANEL) {
             panel->SetSaveText("sunset copy.png");
             fSavePanel = panel;
@@ -240,7 +252,8 @@ private:
         fWindows.push_back(panel->Window());
     }
 
-    void SaveAndQuit() {
+    void SaveAndQuit()
+    {
         snooze(200000);
         std::vector<BWindow*> shown = HeadlessDisplay::Windows();
         int n = 0;
@@ -264,7 +277,8 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2) {
         fprintf(stderr, "usage: %s SCENE [--save-png FOLDER | FOLDER]\n", argv[0]);
         return 2;
