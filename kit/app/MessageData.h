@@ -77,20 +77,6 @@ status_t AddValue(MessageData& data, const char* name, type_code type, const voi
 status_t ReplaceValue(MessageData& data, const char* name, type_code type, int32 index, const void* bytes,
                       ssize_t size);
 
-template <typename T>
-status_t FindFixed(const MessageData& data, const char* name, type_code type, int32 index, T* out)
-{
-    const std::vector<char>* value;
-    status_t status = FindValue(data, name, type, index, &value);
-    if (status != B_OK)
-        return status;
-    if (value->size() != sizeof(T))
-        return B_BAD_DATA;
-    if (out != nullptr)
-        memcpy(out, value->data(), sizeof(T));
-    return B_OK;
-}
-
 // entry_ref values: device, directory, whether there is a name, the name, the
 // folder. DecodeRef refuses anything else; ref may be nullptr to only check.
 void EncodeRef(const entry_ref& ref, std::vector<char>* out);

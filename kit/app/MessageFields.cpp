@@ -7,6 +7,7 @@
 #include "Entry.h"
 #include "FlatBuffer.h"
 #include "MessageData.h"
+#include "MessageFieldFormats.h"
 #include "MessagePrivate.h"
 #include "Messenger.h"
 
@@ -170,127 +171,59 @@ bool IsWellFormedValue(type_code type, const char* data, size_t size, int32 nest
     }
 }
 
+status_t NoteNested(MessageData& data, status_t stored, const BMessage* nested)
+{
+    if (stored == B_OK)
+        data.nesting = max_c(data.nesting, BMessage::Private(nested).Data().nesting + 1);
+    return stored;
+}
+
+status_t NoteNestedBytes(MessageData& data, status_t stored, type_code type, const void* bytes, ssize_t size)
+{
+    if (stored != B_OK || type != B_MESSAGE_TYPE)
+        return stored;
+    BMessage nested;
+    if (nested.Unflatten((const char*)bytes, size) == B_OK)
+        NoteNested(data, stored, &nested);
+    return stored;
+}
+
 // #pragma mark - adding
 
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes, bool isFixedSize,
                            int32 /*count*/)
 {
-    status_t status = AddValue(*fData, name, type, data, numBytes, isFixedSize);
-    if (status == B_OK && type == B_MESSAGE_TYPE) {
-        BMessage nested;
-        if (nested.Unflatten((const char*)data, numBytes) == B_OK)
-            fData->nesting = max_c(fData->nesting, nested.fData->nesting + 1);
+    return NoteNestedBytes(*fData, AddValue(*fData, name, type, data, numBytes, isFixedSize), type, data, numBytes);
+}
+
+#define VISTREL_ADD(Name, Value, Format)                        \
+    status_t BMessage::Add##Name(const char* name, Value value) \
+    {                                                           \
+        return AddField<Format>(*fData, name, value);           \
     }
-    return status;
-}
 
-status_t BMessage::AddRect(const char* name, BRect rect)
-{
-    float values[4] = {rect.left, rect.top, rect.right, rect.bottom};
-    return AddValue(*fData, name, B_RECT_TYPE, values, sizeof(values), true);
-}
-
-status_t BMessage::AddPoint(const char* name, BPoint point)
-{
-    float values[2] = {point.x, point.y};
-    return AddValue(*fData, name, B_POINT_TYPE, values, sizeof(values), true);
-}
-
-status_t BMessage::AddString(const char* name, const char* string)
-{
-    if (string == nullptr)
-        return B_BAD_VALUE;
-    return AddValue(*fData, name, B_STRING_TYPE, string, strlen(string) + 1, false);
-}
-
-status_t BMessage::AddInt8(const char* name, int8 value)
-{
-    return AddValue(*fData, name, B_INT8_TYPE, &value, sizeof(value), true);
-}
-
-status_t BMessage::AddUInt8(const char* name, uint8 value)
-{
-    return AddValue(*fData, name, B_UINT8_TYPE, &value, sizeof(value), true);
-}
-
-status_t BMessage::AddInt16(const char* name, int16 value)
-{
-    return AddValue(*fData, name, B_INT16_TYPE, &value, sizeof(value), true);
-}
-
-status_t BMessage::AddUInt16(const char* name, uint16 value)
-{
-    return AddValue(*fData, name, B_UINT16_TYPE, &value, sizeof(value), true);
-}
-
-status_t BMessage::AddInt32(const char* name, int32 value)
-{
-    return AddValue(*fData, name, B_INT32_TYPE, &value, sizeof(value), true);
-}
-
-status_t BMessage::AddUInt32(const char* name, uint32 value)
-{
-    return AddValue(*fData, name, B_UINT32_TYPE, &value, sizeof(value), true);
-}
-
-status_t BMessage::AddInt64(const char* name, int64 value)
-{
-    return AddValue(*fData, name, B_INT64_TYPE, &value, sizeof(value), true);
-}
-
-status_t BMessage::AddUInt64(const char* name, uint64 value)
-{
-    return AddValue(*fData, name, B_UINT64_TYPE, &value, sizeof(value), true);
-}
-
-status_t BMessage::AddBool(const char* name, bool value)
-{
-    uint8 byte = value ? 1 : 0;
-    return AddValue(*fData, name, B_BOOL_TYPE, &byte, 1, true);
-}
-
-status_t BMessage::AddFloat(const char* name, float value)
-{
-    return AddValue(*fData, name, B_FLOAT_TYPE, &value, sizeof(value), true);
-}
-
-status_t BMessage::AddDouble(const char* name, double value)
-{
-    return AddValue(*fData, name, B_DOUBLE_TYPE, &value, sizeof(value), true);
-}
-
-status_t BMessage::AddPointer(const char* name, const void* pointer)
-{
-    uint64 value = (uint64)(uintptr_t)pointer;
-    return AddValue(*fData, name, B_POINTER_TYPE, &value, sizeof(value), true);
-}
-
-status_t BMessage::AddMessenger(const char* name, BMessenger messenger)
-{
-    int32 values[3] = {messenger.fTeam, messenger.fLooperToken, messenger.fHandlerToken};
-    return AddValue(*fData, name, B_MESSENGER_TYPE, values, sizeof(values), true);
-}
-
-status_t BMessage::AddRef(const char* name, const entry_ref* ref)
-{
-    if (ref == nullptr)
-        return B_BAD_VALUE;
-    std::vector<char> bytes;
-    EncodeRef(*ref, &bytes);
-    return AddValue(*fData, name, B_REF_TYPE, bytes.data(), bytes.size(), false);
-}
+VISTREL_ADD(Rect, BRect, RectFormat)
+VISTREL_ADD(Point, BPoint, PointFormat)
+VISTREL_ADD(String, const char*, StringFormat)
+VISTREL_ADD(Int8, int8, Int8Format)
+VISTREL_ADD(UInt8, uint8, UInt8Format)
+VISTREL_ADD(Int16, int16, Int16Format)
+VISTREL_ADD(UInt16, uint16, UInt16Format)
+VISTREL_ADD(Int32, int32, Int32Format)
+VISTREL_ADD(UInt32, uint32, UInt32Format)
+VISTREL_ADD(Int64, int64, Int64Format)
+VISTREL_ADD(UInt64, uint64, UInt64Format)
+VISTREL_ADD(Bool, bool, BoolFormat)
+VISTREL_ADD(Float, float, FloatFormat)
+VISTREL_ADD(Double, double, DoubleFormat)
+VISTREL_ADD(Pointer, const void*, PointerFormat)
+VISTREL_ADD(Messenger, BMessenger, MessengerFormat)
+VISTREL_ADD(Ref, const entry_ref*, RefFormat)
+#undef VISTREL_ADD
 
 status_t BMessage::AddMessage(const char* name, const BMessage* message)
 {
-    if (message == nullptr || message->fData->nesting + 1 > kMaxMessageNesting
-        || FlattenedMessageSize(*message) > UINT32_MAX)
-        return B_BAD_VALUE;
-    std::vector<char> bytes;
-    FlattenMessage(*message, &bytes);
-    status_t status = AddValue(*fData, name, B_MESSAGE_TYPE, bytes.data(), bytes.size(), false);
-    if (status == B_OK)
-        fData->nesting = max_c(fData->nesting, message->fData->nesting + 1);
-    return status;
+    return NoteNested(*fData, AddField<MessageFormat>(*fData, name, message), message);
 }
 
 // #pragma mark - removing

@@ -56,6 +56,7 @@ public:
 private:
     friend class BMessage;
     friend class BApplication;
+    friend struct MessengerFormat;
 
     BMessenger(int32 looperToken, int32 handlerToken);
     status_t SetTo(const BHandler* handler, const BLooper* looper);
