@@ -59,7 +59,8 @@ private:
     friend class BEntry;
     friend class BPath;
 
-    status_t OpenDirectory(const std::string& path);
+    // As BNode::OpenNode, for a folder.
+    status_t OpenDirectory(status_t found, const std::string& path);
     status_t NextName(const char** name);
 
     DIR* fListing;

@@ -87,6 +87,9 @@ private:
     friend class BNode;
     friend class BPath;
 
+    // Unsets the entry, then takes path; found is how working out path went, and a
+    // failure there becomes the entry's status.
+    status_t SetToFound(status_t found, const std::string& path, bool traverse);
     status_t SetToAbsolute(const char* path, bool traverse);
 
     std::string fPath;

@@ -44,7 +44,8 @@ protected:
     void AdoptOpenFile(int fd, const std::string& path, uint32 openMode);
 
 private:
-    status_t OpenFile(const std::string& path, uint32 openMode);
+    // As BNode::OpenNode, with the flags openMode asks for.
+    status_t OpenFile(status_t found, const std::string& path, uint32 openMode);
 
     uint32 fOpenMode;
 };

@@ -62,7 +62,9 @@ protected:
     static status_t PathOfEntry(const BEntry* entry, std::string* path);
     // Takes over fd as this node's descriptor, named by path.
     void Adopt(int fd, const std::string& path);
-    status_t OpenNode(const std::string& path, int flags);
+    // Unsets the node, then opens path; found is how working out path went, and a
+    // failure there becomes the node's status.
+    status_t OpenNode(status_t found, const std::string& path, int flags);
 
     int fFd;
     std::string fPath;  // absolute path the node was opened by

@@ -45,22 +45,14 @@ BDirectory::~BDirectory()
 
 status_t BDirectory::SetTo(const entry_ref* ref)
 {
-    Unset();
     std::string path;
-    status_t status = PathOfRef(ref, &path);
-    if (status != B_OK)
-        return fStatus = status;
-    return OpenDirectory(path);
+    return OpenDirectory(PathOfRef(ref, &path), path);
 }
 
 status_t BDirectory::SetTo(const BEntry* entry)
 {
-    Unset();
     std::string path;
-    status_t status = PathOfEntry(entry, &path);
-    if (status != B_OK)
-        return fStatus = status;
-    return OpenDirectory(path);
+    return OpenDirectory(PathOfEntry(entry, &path), path);
 }
 
 status_t BDirectory::SetTo(const char* path)
@@ -68,15 +60,11 @@ status_t BDirectory::SetTo(const char* path)
     return SetTo(nullptr, path);
 }
 
+// dir may be this very object: its path is taken before OpenDirectory unsets it.
 status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
 {
-    // dir may be this very object: take its path before unsetting.
     std::string absolute;
-    status_t status = ResolvePath(dir, path, &absolute);
-    Unset();
-    if (status != B_OK)
-        return fStatus = status;
-    return OpenDirectory(absolute);
+    return OpenDirectory(ResolvePath(dir, path, &absolute), absolute);
 }
 
 void BDirectory::Unset()
@@ -89,8 +77,11 @@ void BDirectory::Unset()
     BNode::Unset();
 }
 
-status_t BDirectory::OpenDirectory(const std::string& path)
+status_t BDirectory::OpenDirectory(status_t found, const std::string& path)
 {
+    Unset();
+    if (found != B_OK)
+        return fStatus = found;
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return fStatus = status_from_errno(errno);

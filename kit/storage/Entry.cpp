@@ -48,21 +48,21 @@ BEntry& BEntry::operator=(const BEntry& entry)
 
 status_t BEntry::SetTo(const char* path, bool traverse)
 {
-    Unset();
     std::string absolute;
-    status_t status = MakeAbsolute(path, &absolute);
-    if (status != B_OK)
-        return fStatus = status;
-    return SetToAbsolute(absolute.c_str(), traverse);
+    return SetToFound(MakeAbsolute(path, &absolute), absolute, traverse);
 }
 
 status_t BEntry::SetTo(const entry_ref* ref, bool traverse)
 {
-    Unset();
     std::string path;
-    status_t status = PathOfRef(ref, &path);
-    if (status != B_OK)
-        return fStatus = status;
+    return SetToFound(PathOfRef(ref, &path), path, traverse);
+}
+
+status_t BEntry::SetToFound(status_t found, const std::string& path, bool traverse)
+{
+    Unset();
+    if (found != B_OK)
+        return fStatus = found;
     return SetToAbsolute(path.c_str(), traverse);
 }
 

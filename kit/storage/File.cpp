@@ -72,22 +72,14 @@ BFile::~BFile() {}
 
 status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
 {
-    Unset();
     std::string path;
-    status_t status = PathOfRef(ref, &path);
-    if (status != B_OK)
-        return fStatus = status;
-    return OpenFile(path, openMode);
+    return OpenFile(PathOfRef(ref, &path), path, openMode);
 }
 
 status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
 {
-    Unset();
     std::string path;
-    status_t status = PathOfEntry(entry, &path);
-    if (status != B_OK)
-        return fStatus = status;
-    return OpenFile(path, openMode);
+    return OpenFile(PathOfEntry(entry, &path), path, openMode);
 }
 
 status_t BFile::SetTo(const char* path, uint32 openMode)
@@ -97,16 +89,15 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 
 status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
 {
-    Unset();
     std::string absolute;
-    status_t status = ResolvePath(dir, path, &absolute);
-    if (status != B_OK)
-        return fStatus = status;
-    return OpenFile(absolute, openMode);
+    return OpenFile(ResolvePath(dir, path, &absolute), absolute, openMode);
 }
 
-status_t BFile::OpenFile(const std::string& path, uint32 openMode)
+status_t BFile::OpenFile(status_t found, const std::string& path, uint32 openMode)
 {
+    Unset();
+    if (found != B_OK)
+        return fStatus = found;
     int flags;
     status_t status = open_flags_for(openMode, &flags);
     if (status != B_OK)

@@ -17,8 +17,11 @@ static const char kUserNamespace[] = "user.";
 // Linux limits a full attribute name, namespace included, to 255 bytes.
 static const size_t kMaxFullAttributeName = 255;
 
-static status_t full_attribute_name(const char* name, std::string* fullName)
+// The attribute's name in the user namespace, for a node that is open.
+static status_t full_attribute_name(status_t nodeStatus, const char* name, std::string* fullName)
 {
+    if (nodeStatus != B_OK)
+        return B_NO_INIT;
     if (name == nullptr || name[0] == '\0')
         return B_BAD_VALUE;
     *fullName = std::string(kUserNamespace) + name;
@@ -31,6 +34,18 @@ static status_t full_attribute_name(const char* name, std::string* fullName)
 static status_t attribute_error(int error)
 {
     return error == ENODATA ? B_ENTRY_NOT_FOUND : status_from_errno(error);
+}
+
+// What ReadAttr and WriteAttr refuse before touching the attribute.
+static status_t check_attribute_call(status_t nodeStatus, const char* name, off_t offset, const void* buffer,
+                                     size_t length, std::string* fullName)
+{
+    status_t status = full_attribute_name(nodeStatus, name, fullName);
+    if (status != B_OK)
+        return status;
+    if (offset < 0 || (buffer == nullptr && length > 0))
+        return B_BAD_VALUE;
+    return B_OK;
 }
 
 BNode::BNode() : fFd(-1), fStatus(B_NO_INIT) {}
@@ -62,22 +77,14 @@ BNode::~BNode()
 
 status_t BNode::SetTo(const entry_ref* ref)
 {
-    Unset();
     std::string path;
-    status_t status = PathOfRef(ref, &path);
-    if (status != B_OK)
-        return fStatus = status;
-    return OpenNode(path, O_RDONLY);
+    return OpenNode(PathOfRef(ref, &path), path, O_RDONLY);
 }
 
 status_t BNode::SetTo(const BEntry* entry)
 {
-    Unset();
     std::string path;
-    status_t status = PathOfEntry(entry, &path);
-    if (status != B_OK)
-        return fStatus = status;
-    return OpenNode(path, O_RDONLY);
+    return OpenNode(PathOfEntry(entry, &path), path, O_RDONLY);
 }
 
 status_t BNode::SetTo(const char* path)
@@ -87,12 +94,8 @@ status_t BNode::SetTo(const char* path)
 
 status_t BNode::SetTo(const BDirectory* dir, const char* path)
 {
-    Unset();
     std::string absolute;
-    status_t status = ResolvePath(dir, path, &absolute);
-    if (status != B_OK)
-        return fStatus = status;
-    return OpenNode(absolute, O_RDONLY);
+    return OpenNode(ResolvePath(dir, path, &absolute), absolute, O_RDONLY);
 }
 
 void BNode::Unset()
@@ -142,8 +145,11 @@ void BNode::Adopt(int fd, const std::string& path)
     fStatus = B_OK;
 }
 
-status_t BNode::OpenNode(const std::string& path, int flags)
+status_t BNode::OpenNode(status_t found, const std::string& path, int flags)
 {
+    Unset();
+    if (found != B_OK)
+        return fStatus = found;
     // O_NONBLOCK keeps a FIFO or a device from holding the open up.
     int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
@@ -189,15 +195,10 @@ status_t BNode::ReadWholeAttr(const std::string& name, std::string* value) const
 
 ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t length)
 {
-    if (fStatus != B_OK)
-        return B_NO_INIT;
     std::string fullName, value;
-    status_t status = full_attribute_name(name, &fullName);
-    if (status != B_OK)
-        return status;
-    if (offset < 0 || (buffer == nullptr && length > 0))
-        return B_BAD_VALUE;
-    status = ReadWholeAttr(fullName, &value);
+    status_t status = check_attribute_call(fStatus, name, offset, buffer, length, &fullName);
+    if (status == B_OK)
+        status = ReadWholeAttr(fullName, &value);
     if (status != B_OK)
         return status;
     if ((uint64)offset >= value.size())
@@ -209,14 +210,10 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
 
 ssize_t BNode::WriteAttr(const char* name, type_code, off_t offset, const void* buffer, size_t length)
 {
-    if (fStatus != B_OK)
-        return B_NO_INIT;
     std::string fullName, value;
-    status_t status = full_attribute_name(name, &fullName);
+    status_t status = check_attribute_call(fStatus, name, offset, buffer, length, &fullName);
     if (status != B_OK)
         return status;
-    if (offset < 0 || (buffer == nullptr && length > 0))
-        return B_BAD_VALUE;
     if ((uint64)offset > kMaxAttributeSize || length > kMaxAttributeSize - (size_t)offset)
         return B_BAD_VALUE;
 
@@ -236,10 +233,8 @@ ssize_t BNode::WriteAttr(const char* name, type_code, off_t offset, const void* 
 
 status_t BNode::RemoveAttr(const char* name)
 {
-    if (fStatus != B_OK)
-        return B_NO_INIT;
     std::string fullName;
-    status_t status = full_attribute_name(name, &fullName);
+    status_t status = full_attribute_name(fStatus, name, &fullName);
     if (status != B_OK)
         return status;
     return fremovexattr(fFd, fullName.c_str()) == 0 ? B_OK : attribute_error(errno);
@@ -247,10 +242,8 @@ status_t BNode::RemoveAttr(const char* name)
 
 status_t BNode::GetAttrInfo(const char* name, attr_info* info)
 {
-    if (fStatus != B_OK)
-        return B_NO_INIT;
     std::string fullName;
-    status_t status = full_attribute_name(name, &fullName);
+    status_t status = full_attribute_name(fStatus, name, &fullName);
     if (status != B_OK)
         return status;
     if (info == nullptr)
