@@ -67,8 +67,7 @@ status_t BMallocIO::SetSize(off_t size)
         fData = data;
         fMallocSize = wanted;
     }
-    if (length > fLength)
-        memset(fData + fLength, 0, length - fLength);
+    stream_zero_gap(fData, fLength, length);
     fLength = length;
     return B_OK;
 }

@@ -35,8 +35,7 @@ ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
     if ((uint64)position >= fBufferSize)
         return 0;
     const size_t count = min_c(size, fBufferSize - (size_t)position);
-    if ((size_t)position > fLength)
-        memset(fBuffer + fLength, 0, (size_t)position - fLength);
+    stream_zero_gap(fBuffer, fLength, (size_t)position);
     memcpy(fBuffer + position, buffer, count);
     fLength = max_c(fLength, (size_t)position + count);
     return (ssize_t)count;
@@ -58,8 +57,7 @@ status_t BMemoryIO::SetSize(off_t size)
         return B_NOT_ALLOWED;
     if (size < 0 || (uint64)size > fBufferSize)
         return B_BAD_VALUE;
-    if ((size_t)size > fLength)
-        memset(fBuffer + fLength, 0, (size_t)size - fLength);
+    stream_zero_gap(fBuffer, fLength, (size_t)size);
     fLength = (size_t)size;
     return B_OK;
 }

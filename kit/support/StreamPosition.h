@@ -66,3 +66,11 @@ inline off_t stream_access_end(off_t position, size_t size)
         return -1;
     return end;
 }
+
+// Zeroes what lies between a stream's old `length` and a larger `newLength`: a stream
+// that grows, by SetSize or by a write past its end, reads as zero bytes there.
+inline void stream_zero_gap(char* data, size_t length, size_t newLength)
+{
+    if (newLength > length)
+        memset(data + length, 0, newLength - length);
+}
