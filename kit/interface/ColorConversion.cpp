@@ -40,29 +40,55 @@ inline uint32 from555(uint16 v, bool withAlpha)
     return pack_argb(a, widen5((v >> 10) & 0x1f), widen5((v >> 5) & 0x1f), widen5(v & 0x1f));
 }
 
+// Where the channels of a space with one byte per channel sit in its pixel. A
+// 32-bit space without alpha still has the alpha byte, written as 255.
+struct ByteLayout {
+    int32 bytes;
+    int32 alphaAt;  // -1: no alpha byte
+    int32 redAt, greenAt, blueAt;
+    bool hasAlpha;
+};
+
+constexpr ByteLayout kRgb32Bytes{4, 3, 2, 1, 0, false};
+constexpr ByteLayout kRgba32Bytes{4, 3, 2, 1, 0, true};
+constexpr ByteLayout kRgb32BigBytes{4, 0, 1, 2, 3, false};
+constexpr ByteLayout kRgba32BigBytes{4, 0, 1, 2, 3, true};
+constexpr ByteLayout kRgb24Bytes{3, -1, 2, 1, 0, false};
+constexpr ByteLayout kRgb24BigBytes{3, -1, 0, 1, 2, false};
+
+inline uint32 read_bytes(const ByteLayout& layout, const uint8* row, int32 x)
+{
+    const uint8* p = row + x * layout.bytes;
+    uint8 alpha = layout.hasAlpha ? p[layout.alphaAt] : 255;
+    return pack_argb(alpha, p[layout.redAt], p[layout.greenAt], p[layout.blueAt]);
+}
+
+inline void write_bytes(const ByteLayout& layout, uint8* row, int32 x, uint32 v)
+{
+    uint8* p = row + x * layout.bytes;
+    p[layout.redAt] = (v >> 16) & 0xff;
+    p[layout.greenAt] = (v >> 8) & 0xff;
+    p[layout.blueAt] = v & 0xff;
+    if (layout.alphaAt >= 0)
+        p[layout.alphaAt] = layout.hasAlpha ? v >> 24 : 255;
+}
+
 // One pixel at byte address p of a row of `space`; bit pixels are read by index.
 inline uint32 read_one(color_space space, const uint8* row, int32 x)
 {
-    const uint8* p;
     switch (space) {
         case B_RGB32:
-            p = row + x * 4;
-            return pack_argb(255, p[2], p[1], p[0]);
+            return read_bytes(kRgb32Bytes, row, x);
         case B_RGBA32:
-            p = row + x * 4;
-            return pack_argb(p[3], p[2], p[1], p[0]);
+            return read_bytes(kRgba32Bytes, row, x);
         case B_RGB32_BIG:
-            p = row + x * 4;
-            return pack_argb(255, p[1], p[2], p[3]);
+            return read_bytes(kRgb32BigBytes, row, x);
         case B_RGBA32_BIG:
-            p = row + x * 4;
-            return pack_argb(p[0], p[1], p[2], p[3]);
+            return read_bytes(kRgba32BigBytes, row, x);
         case B_RGB24:
-            p = row + x * 3;
-            return pack_argb(255, p[2], p[1], p[0]);
+            return read_bytes(kRgb24Bytes, row, x);
         case B_RGB24_BIG:
-            p = row + x * 3;
-            return pack_argb(255, p[0], p[1], p[2]);
+            return read_bytes(kRgb24BigBytes, row, x);
         case B_RGB16:
             return from565(load16(row + x * 2, false));
         case B_RGB16_BIG:
@@ -112,35 +138,24 @@ inline uint16 to555(uint32 p, bool withAlpha)
 void write_one(color_space space, uint8* row, int32 x, uint32 v)
 {
     uint8 a = v >> 24, r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
-    uint8* p;
     switch (space) {
         case B_RGB32:
+            write_bytes(kRgb32Bytes, row, x, v);
+            break;
         case B_RGBA32:
-            p = row + x * 4;
-            p[0] = b;
-            p[1] = g;
-            p[2] = r;
-            p[3] = space == B_RGBA32 ? a : 255;
+            write_bytes(kRgba32Bytes, row, x, v);
             break;
         case B_RGB32_BIG:
+            write_bytes(kRgb32BigBytes, row, x, v);
+            break;
         case B_RGBA32_BIG:
-            p = row + x * 4;
-            p[0] = space == B_RGBA32_BIG ? a : 255;
-            p[1] = r;
-            p[2] = g;
-            p[3] = b;
+            write_bytes(kRgba32BigBytes, row, x, v);
             break;
         case B_RGB24:
-            p = row + x * 3;
-            p[0] = b;
-            p[1] = g;
-            p[2] = r;
+            write_bytes(kRgb24Bytes, row, x, v);
             break;
         case B_RGB24_BIG:
-            p = row + x * 3;
-            p[0] = r;
-            p[1] = g;
-            p[2] = b;
+            write_bytes(kRgb24BigBytes, row, x, v);
             break;
         case B_RGB16:
         case B_RGB16_BIG:
