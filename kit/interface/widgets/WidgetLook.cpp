@@ -8,73 +8,41 @@
 namespace kit {
 namespace look {
 
-rgb_color Panel()
+// The look's colours, each named once.
+#define VISTREL_LOOK_COLOR(Name, color) \
+    rgb_color Name()                    \
+    {                                   \
+        return color;                   \
+    }
+
+VISTREL_LOOK_COLOR(Panel, ui_color(B_PANEL_BACKGROUND_COLOR))
+VISTREL_LOOK_COLOR(Face, make_color(238, 238, 238))
+VISTREL_LOOK_COLOR(PressedFace, make_color(196, 196, 196))
+VISTREL_LOOK_COLOR(Trough, make_color(200, 200, 200))
+VISTREL_LOOK_COLOR(Shine, make_color(255, 255, 255))
+VISTREL_LOOK_COLOR(Shadow, make_color(168, 168, 168))
+VISTREL_LOOK_COLOR(DarkShadow, make_color(120, 120, 120))
+VISTREL_LOOK_COLOR(Frame, make_color(104, 104, 104))
+VISTREL_LOOK_COLOR(DisabledFrame, make_color(168, 168, 168))
+VISTREL_LOOK_COLOR(Text, ui_color(B_PANEL_TEXT_COLOR))
+VISTREL_LOOK_COLOR(DisabledText, make_color(150, 150, 150))
+VISTREL_LOOK_COLOR(FieldBackground, ui_color(B_DOCUMENT_BACKGROUND_COLOR))
+VISTREL_LOOK_COLOR(Selection, ui_color(B_CONTROL_HIGHLIGHT_COLOR))
+VISTREL_LOOK_COLOR(InactiveSelection, make_color(190, 190, 190))
+VISTREL_LOOK_COLOR(SelectedText, make_color(255, 255, 255))
+VISTREL_LOOK_COLOR(Focus, ui_color(B_KEYBOARD_NAVIGATION_COLOR))
+VISTREL_LOOK_COLOR(BarFill, make_color(80, 128, 200))
+#undef VISTREL_LOOK_COLOR
+
+// Light along the top and left edges of r, dark along the bottom and right.
+static void draw_bevel(BView* view, BRect r, rgb_color light, rgb_color dark)
 {
-    return ui_color(B_PANEL_BACKGROUND_COLOR);
-}
-rgb_color Face()
-{
-    return make_color(238, 238, 238);
-}
-rgb_color PressedFace()
-{
-    return make_color(196, 196, 196);
-}
-rgb_color Trough()
-{
-    return make_color(200, 200, 200);
-}
-rgb_color Shine()
-{
-    return make_color(255, 255, 255);
-}
-rgb_color Shadow()
-{
-    return make_color(168, 168, 168);
-}
-rgb_color DarkShadow()
-{
-    return make_color(120, 120, 120);
-}
-rgb_color Frame()
-{
-    return make_color(104, 104, 104);
-}
-rgb_color DisabledFrame()
-{
-    return make_color(168, 168, 168);
-}
-rgb_color Text()
-{
-    return ui_color(B_PANEL_TEXT_COLOR);
-}
-rgb_color DisabledText()
-{
-    return make_color(150, 150, 150);
-}
-rgb_color FieldBackground()
-{
-    return ui_color(B_DOCUMENT_BACKGROUND_COLOR);
-}
-rgb_color Selection()
-{
-    return ui_color(B_CONTROL_HIGHLIGHT_COLOR);
-}
-rgb_color InactiveSelection()
-{
-    return make_color(190, 190, 190);
-}
-rgb_color SelectedText()
-{
-    return make_color(255, 255, 255);
-}
-rgb_color Focus()
-{
-    return ui_color(B_KEYBOARD_NAVIGATION_COLOR);
-}
-rgb_color BarFill()
-{
-    return make_color(80, 128, 200);
+    view->SetHighColor(light);
+    view->StrokeLine(r.LeftBottom(), r.LeftTop());
+    view->StrokeLine(r.LeftTop(), r.RightTop());
+    view->SetHighColor(dark);
+    view->StrokeLine(BPoint(r.left + 1, r.bottom), r.RightBottom());
+    view->StrokeLine(r.RightBottom(), BPoint(r.right, r.top + 1));
 }
 
 void DrawButtonFace(BView* view, BRect r, bool pressed, bool enabled)
@@ -88,14 +56,7 @@ void DrawButtonFace(BView* view, BRect r, bool pressed, bool enabled)
     view->FillRect(inside);
     if (!enabled)
         return;
-    rgb_color light = pressed ? Shadow() : Shine();
-    rgb_color dark = pressed ? Shine() : Shadow();
-    view->SetHighColor(light);
-    view->StrokeLine(inside.LeftBottom(), inside.LeftTop());
-    view->StrokeLine(inside.LeftTop(), inside.RightTop());
-    view->SetHighColor(dark);
-    view->StrokeLine(BPoint(inside.left + 1, inside.bottom), inside.RightBottom());
-    view->StrokeLine(inside.RightBottom(), BPoint(inside.right, inside.top + 1));
+    draw_bevel(view, inside, pressed ? Shadow() : Shine(), pressed ? Shine() : Shadow());
 }
 
 void DrawDefaultRing(BView* view, BRect r, float width, bool enabled)
@@ -107,12 +68,7 @@ void DrawDefaultRing(BView* view, BRect r, float width, bool enabled)
 
 void DrawSunkenField(BView* view, BRect r, rgb_color fill, bool enabled, bool focused)
 {
-    view->SetHighColor(Shadow());
-    view->StrokeLine(r.LeftBottom(), r.LeftTop());
-    view->StrokeLine(r.LeftTop(), r.RightTop());
-    view->SetHighColor(Shine());
-    view->StrokeLine(BPoint(r.left + 1, r.bottom), r.RightBottom());
-    view->StrokeLine(r.RightBottom(), BPoint(r.right, r.top + 1));
+    draw_bevel(view, r, Shadow(), Shine());
     BRect inner = r.InsetByCopy(1, 1);
     view->SetHighColor(focused ? Focus() : (enabled ? Frame() : DisabledFrame()));
     view->StrokeRect(inner);
@@ -129,6 +85,9 @@ void DrawFocusLine(BView* view, float left, float right, float y)
     view->StrokeLine(BPoint(left, y), BPoint(right, y));
 }
 
+// Where each ArrowDirection points, in its order.
+static const BPoint kArrowAxes[] = {BPoint(-1, 0), BPoint(1, 0), BPoint(0, -1), BPoint(0, 1)};
+
 void DrawArrow(BView* view, BRect box, ArrowDirection direction, rgb_color color)
 {
     float size = std::floor(std::fmin(box.Width(), box.Height()) / 2.0f);
@@ -137,29 +96,16 @@ void DrawArrow(BView* view, BRect box, ArrowDirection direction, rgb_color color
     float half = std::floor(size / 2.0f);
     float cx = std::floor((box.left + box.right) / 2.0f);
     float cy = std::floor((box.top + box.bottom) / 2.0f);
-    BPoint a, b, c;
-    switch (direction) {
-        case kArrowLeft:
-            a = BPoint(cx - half, cy);
-            b = BPoint(cx + half, cy - size + half);
-            c = BPoint(cx + half, cy + size - half);
-            break;
-        case kArrowRight:
-            a = BPoint(cx + half, cy);
-            b = BPoint(cx - half, cy - size + half);
-            c = BPoint(cx - half, cy + size - half);
-            break;
-        case kArrowUp:
-            a = BPoint(cx, cy - half);
-            b = BPoint(cx - size + half, cy + half);
-            c = BPoint(cx + size - half, cy + half);
-            break;
-        case kArrowDown:
-            a = BPoint(cx, cy + half);
-            b = BPoint(cx - size + half, cy - half);
-            c = BPoint(cx + size - half, cy - half);
-            break;
-    }
+    // The tip lies half the size along the arrow's axis; the base spans the size
+    // across it, half the size behind the centre.
+    BPoint axis = kArrowAxes[direction];
+    BPoint across(std::fabs(axis.y), std::fabs(axis.x));
+    BPoint centre(cx, cy);
+    BPoint base = centre - BPoint(axis.x * half, axis.y * half);
+    float reach = size - half;
+    BPoint a = centre + BPoint(axis.x * half, axis.y * half);
+    BPoint b = base - BPoint(across.x * reach, across.y * reach);
+    BPoint c = base + BPoint(across.x * reach, across.y * reach);
     view->SetHighColor(color);
     view->FillTriangle(a, b, c);
 }
