@@ -240,6 +240,84 @@ TEST(MessageTest, ReplaceRemoveAndInfoWorkByIndex)
     EXPECT_EQ(message.what, (uint32)'test');
 }
 
+// Each typed Replace writes its own type in place, and each Has sees its own type
+// only: one wired to another type's code fails here.
+TEST(MessageTest, TypedReplaceAndHasKeepToTheirOwnType)
+{
+    BMessage message = MakeFullMessage(BMessenger());
+    entry_ref other(8, 43, "other.png");
+    other.folder = "/tmp";
+    BMessage secondInner('in2');
+    EXPECT_EQ(message.ReplaceBool("bool", 1, true), B_OK);
+    EXPECT_EQ(message.ReplaceInt8("int8", 0, 5), B_OK);
+    EXPECT_EQ(message.ReplaceUInt8("uint8", 7), B_OK);
+    EXPECT_EQ(message.ReplaceInt16("int16", -3), B_OK);
+    EXPECT_EQ(message.ReplaceInt32("int32", 2, 11), B_OK);
+    EXPECT_EQ(message.ReplaceUInt32("uint32", 12u), B_OK);
+    EXPECT_EQ(message.ReplaceInt64("int64", 0, 13), B_OK);
+    EXPECT_EQ(message.ReplaceFloat("float", 0, 2.5f), B_OK);
+    EXPECT_EQ(message.ReplaceDouble("double", 0, 3.5), B_OK);
+    EXPECT_EQ(message.ReplaceString("string", 1, "second"), B_OK);
+    EXPECT_EQ(message.ReplacePointer("pointer", 0, (const void*)0x42), B_OK);
+    EXPECT_EQ(message.ReplaceRect("rect", 0, BRect(5, 6, 7, 8)), B_OK);
+    EXPECT_EQ(message.ReplacePoint("point", 0, BPoint(9, 10)), B_OK);
+    EXPECT_EQ(message.ReplaceRef("refs", 0, &other), B_OK);
+    EXPECT_EQ(message.ReplaceMessage("message", 0, &secondInner), B_OK);
+
+    EXPECT_TRUE(message.FindBool("bool", 1));
+    int8 i8;
+    EXPECT_EQ(message.FindInt8("int8", &i8), B_OK);
+    EXPECT_EQ(i8, 5);
+    uint8 u8;
+    EXPECT_EQ(message.FindUInt8("uint8", &u8), B_OK);
+    EXPECT_EQ(u8, 7);
+    int16 i16;
+    EXPECT_EQ(message.FindInt16("int16", &i16), B_OK);
+    EXPECT_EQ(i16, -3);
+    EXPECT_EQ(message.FindInt32("int32", 2), 11);
+    uint32 u32;
+    EXPECT_EQ(message.FindUInt32("uint32", &u32), B_OK);
+    EXPECT_EQ(u32, 12u);
+    int64 i64;
+    EXPECT_EQ(message.FindInt64("int64", &i64), B_OK);
+    EXPECT_EQ(i64, 13);
+    EXPECT_EQ(message.FindFloat("float"), 2.5f);
+    double d;
+    EXPECT_EQ(message.FindDouble("double", &d), B_OK);
+    EXPECT_EQ(d, 3.5);
+    EXPECT_STREQ(message.FindString("string", 1), "second");
+    void* pointer;
+    EXPECT_EQ(message.FindPointer("pointer", &pointer), B_OK);
+    EXPECT_EQ(pointer, (void*)0x42);
+    EXPECT_EQ(message.FindRect("rect").right, 7);
+    BPoint point;
+    EXPECT_EQ(message.FindPoint("point", &point), B_OK);
+    EXPECT_EQ(point, BPoint(9, 10));
+    entry_ref ref;
+    EXPECT_EQ(message.FindRef("refs", &ref), B_OK);
+    EXPECT_EQ(ref, other);
+    BMessage inner;
+    EXPECT_EQ(message.FindMessage("message", &inner), B_OK);
+    EXPECT_EQ(inner.what, (uint32)'in2');
+
+    const struct {
+        const char* field;
+        bool (BMessage::*has)(const char*, int32) const;
+    } kHas[] = {
+        {"rect", &BMessage::HasRect},     {"point", &BMessage::HasPoint},     {"string", &BMessage::HasString},
+        {"int8", &BMessage::HasInt8},     {"int16", &BMessage::HasInt16},     {"int32", &BMessage::HasInt32},
+        {"int64", &BMessage::HasInt64},   {"bool", &BMessage::HasBool},       {"float", &BMessage::HasFloat},
+        {"double", &BMessage::HasDouble}, {"pointer", &BMessage::HasPointer}, {"messenger", &BMessage::HasMessenger},
+        {"refs", &BMessage::HasRef},      {"message", &BMessage::HasMessage},
+    };
+    for (const auto& has : kHas) {
+        for (const auto& field : kHas)
+            EXPECT_EQ((message.*has.has)(field.field, 0), field.field == has.field)
+                << has.field << " on " << field.field;
+        EXPECT_FALSE((message.*has.has)(has.field, 3)) << has.field;
+    }
+}
+
 TEST(MessageTest, StringPointersStayValidWhileMoreValuesAreAdded)
 {
     BMessage message;
