@@ -8,6 +8,7 @@
 #include "GraphicsDefs.h"
 #include "Region.h"
 #include "Screen.h"
+#include "SystemPalette.h"
 
 namespace {
 
@@ -48,6 +49,27 @@ TEST(SystemPalette, EveryColourIsItsOwnNearestAndTheMapPicksTheNearest)
             best = std::min(best, distance(map->color_list[i], r, g, b));
         EXPECT_EQ(distance(map->color_list[chosen], r, g, b), best) << "key " << key;
     }
+}
+
+// FNV-1a over the bytes of a colour map.
+uint64 fingerprint(const color_map& map)
+{
+    const uint8* bytes = reinterpret_cast<const uint8*>(&map);
+    uint64 hash = 1469598103934665603ull;
+    for (size_t i = 0; i < sizeof(map); i++)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// The map is a table written at build time: it must hold exactly what computing it
+// gives, and what the kit has always shown (the fingerprint of the map as it was
+// computed at run time before).
+TEST(SystemPalette, TheBuiltTableIsTheComputedMap)
+{
+    static color_map computed;
+    system_palette::compute_color_map(&computed);
+    EXPECT_EQ(memcmp(system_colors(), &computed, sizeof(color_map)), 0);
+    EXPECT_EQ(fingerprint(*system_colors()), 0x1e3985dfd04fdda0ull);
 }
 
 TEST(ColorSpaces, RowsArePaddedToFourBytes)
