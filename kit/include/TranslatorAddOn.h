@@ -65,4 +65,24 @@ struct translator_descriptor {
 
 typedef const translator_descriptor* (*translator_entry_func)(void);
 
+// A second, optional export: the byte patterns that all data the translator's
+// identify accepts begins with. An add-on that exports it promises that identify
+// refuses anything that matches none of them; the roster then loads it only for
+// data that matches one (it learns them from a manifest written when translators
+// are built or installed). Without this export a translator is asked about all data.
+#define B_TRANSLATOR_SIGNATURES_SYMBOL "vistrel_translator_signatures"
+
+struct translator_signature {
+    int32 offset;       // where the bytes stand, from the start of the data
+    int32 length;       // how many bytes
+    const char* bytes;  // the bytes themselves
+};
+
+struct translator_signature_list {
+    const translator_signature* signatures;
+    int32 count;
+};
+
+typedef const translator_signature_list* (*translator_signatures_func)(void);
+
 }  // extern "C"

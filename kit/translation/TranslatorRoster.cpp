@@ -13,23 +13,55 @@
 #include "Message.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorFolders.h"
+#include "TranslatorManifest.h"
 #include "image.h"
 
 namespace {
 
+// A translator of the roster. One described by a folder's manifest is loaded when a
+// call first needs it; until then `known` says what the roster may ask it about.
 struct LoadedTranslator {
     translator_id id;
-    image_id image;
     std::string path;
-    const translator_descriptor* descriptor;
+    translation::ManifestEntry known;
+    bool fromManifest = false;
+    std::once_flag loading;
+    image_id image = -1;
+    const translator_descriptor* descriptor = nullptr;  // nullptr until loaded, or when loading failed
 };
 
-bool is_usable(const translator_descriptor* d)
+// The add-on's image and descriptor when it is a usable translator; else it is
+// unloaded again and the result is negative.
+image_id load_translator(const std::string& path, const translator_descriptor** outDescriptor)
 {
-    return d != nullptr && d->interface_version == B_TRANSLATOR_INTERFACE_VERSION && d->name != nullptr
-           && d->name[0] != '\0' && d->identify != nullptr && d->translate != nullptr
-           && (d->input_format_count == 0 || d->input_formats != nullptr) && d->input_format_count >= 0
-           && (d->output_format_count == 0 || d->output_formats != nullptr) && d->output_format_count >= 0;
+    image_id image = load_add_on(path.c_str());
+    if (image < 0)
+        return image;
+    void* symbol = nullptr;
+    if (get_image_symbol(image, B_TRANSLATOR_ENTRY_SYMBOL, B_SYMBOL_TYPE_TEXT, &symbol) != B_OK || symbol == nullptr) {
+        unload_add_on(image);
+        return B_ERROR;
+    }
+    const translator_descriptor* descriptor = ((translator_entry_func)symbol)();
+    if (!translation::is_usable_descriptor(descriptor)) {
+        unload_add_on(image);
+        return B_ERROR;
+    }
+    *outDescriptor = descriptor;
+    return image;
+}
+
+// The first bytes of source, as many as the manifest's signatures look at.
+size_t read_start(BPositionIO* source, uint8* start)
+{
+    size_t got = 0;
+    while (got < translation::kManifestSignatureWindow) {
+        ssize_t read = source->ReadAt(off_t(got), start + got, translation::kManifestSignatureWindow - got);
+        if (read <= 0)
+            break;
+        got += size_t(read);
+    }
+    return got;
 }
 
 bool can_output(const translator_descriptor* d, uint32 wantType)
@@ -93,57 +125,142 @@ struct BTranslatorRoster::Private {
     std::mutex lock;
     std::vector<std::unique_ptr<LoadedTranslator>> translators;
 
+    // The translator with that id, loaded; nullptr when there is none or it failed to load.
     const LoadedTranslator* Find(translator_id id)
     {
-        std::lock_guard<std::mutex> hold(lock);
-        for (auto& t : translators) {
-            if (t->id == id)
-                return t.get();
+        LoadedTranslator* found = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            for (auto& t : translators) {
+                if (t->id == id)
+                    found = t.get();
+            }
         }
-        return nullptr;
+        return found != nullptr && EnsureLoaded(found) ? found : nullptr;
     }
 
-    std::vector<const LoadedTranslator*> Snapshot()
+    std::vector<LoadedTranslator*> Snapshot()
     {
         std::lock_guard<std::mutex> hold(lock);
-        std::vector<const LoadedTranslator*> list;
+        std::vector<LoadedTranslator*> list;
         for (auto& t : translators)
             list.push_back(t.get());
         return list;
     }
 
+    // Every translator, each loaded.
+    std::vector<const LoadedTranslator*> LoadAll()
+    {
+        std::vector<const LoadedTranslator*> loaded;
+        for (LoadedTranslator* t : Snapshot()) {
+            if (EnsureLoaded(t))
+                loaded.push_back(t);
+        }
+        return loaded;
+    }
+
+    // Loads a translator the manifest described, once; false when it cannot be had
+    // or is no longer the translator described.
+    bool EnsureLoaded(LoadedTranslator* t)
+    {
+        std::call_once(t->loading, [t]() {
+            if (!t->fromManifest)
+                return;
+            const translator_descriptor* descriptor = nullptr;
+            image_id image = load_translator(t->path, &descriptor);
+            if (image < 0)
+                return;
+            if (strcmp(descriptor->name, t->known.name.c_str()) != 0) {
+                unload_add_on(image);
+                return;
+            }
+            t->image = image;
+            t->descriptor = descriptor;
+        });
+        return t->descriptor != nullptr;
+    }
+
     bool HasName(const char* name)
     {
         for (auto& t : translators) {
-            if (strcmp(t->descriptor->name, name) == 0)
+            if (t->known.name == name)
                 return true;
         }
         return false;
     }
 
-    void Load(const std::string& path)
+    LoadedTranslator* Append(const std::string& path)
     {
-        image_id image = load_add_on(path.c_str());
-        if (image < 0)
-            return;
-        void* symbol = nullptr;
-        if (get_image_symbol(image, B_TRANSLATOR_ENTRY_SYMBOL, B_SYMBOL_TYPE_TEXT, &symbol) != B_OK
-            || symbol == nullptr) {
-            unload_add_on(image);
-            return;
-        }
-        const translator_descriptor* descriptor = ((translator_entry_func)symbol)();
-        std::lock_guard<std::mutex> hold(lock);
-        if (!is_usable(descriptor) || HasName(descriptor->name)) {
-            unload_add_on(image);
-            return;
-        }
         auto translator = std::make_unique<LoadedTranslator>();
         translator->id = (translator_id)translators.size() + 1;
-        translator->image = image;
         translator->path = path;
-        translator->descriptor = descriptor;
         translators.push_back(std::move(translator));
+        return translators.back().get();
+    }
+
+    void Load(const std::string& path)
+    {
+        const translator_descriptor* descriptor = nullptr;
+        image_id image = load_translator(path, &descriptor);
+        if (image < 0)
+            return;
+        std::lock_guard<std::mutex> hold(lock);
+        if (HasName(descriptor->name)) {
+            unload_add_on(image);
+            return;
+        }
+        LoadedTranslator* translator = Append(path);
+        translator->known.name = descriptor->name;
+        translator->image = image;
+        translator->descriptor = descriptor;
+        std::call_once(translator->loading, []() {});
+    }
+
+    // Adds a translator as the manifest describes it, to be loaded when needed.
+    void AddDescribed(const std::string& path, const translation::ManifestEntry& entry)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!entry.isTranslator || HasName(entry.name.c_str()))
+            return;
+        LoadedTranslator* translator = Append(path);
+        translator->known = entry;
+        translator->fromManifest = true;
+    }
+
+    void AddFolder(const std::string& folder)
+    {
+        std::map<std::string, translation::ManifestEntry> manifest = translation::read_manifest(folder);
+        for (const std::string& file : translation::add_on_files_in(folder)) {
+            auto entry = manifest.find(file.substr(folder.size() + 1));
+            struct stat st;
+            if (entry != manifest.end() && stat(file.c_str(), &st) == 0 && entry->second.Describes(st))
+                AddDescribed(file, entry->second);
+            else
+                Load(file);
+        }
+    }
+
+    // Whether a translator may identify data beginning with `start` into wantType:
+    // a described one that could not is not even loaded.
+    bool MayIdentify(LoadedTranslator* t, const uint8* start, size_t length, uint32 wantType)
+    {
+        if (t->fromManifest && (!t->known.CanOutput(wantType) || !t->known.MayIdentify(start, length)))
+            return false;
+        return EnsureLoaded(t);
+    }
+
+    // The translators that may identify source, loaded, in roster order.
+    std::vector<const LoadedTranslator*> Candidates(BPositionIO* source, uint32 wantType)
+    {
+        rewind(source);
+        uint8 start[translation::kManifestSignatureWindow];
+        size_t length = read_start(source, start);
+        std::vector<const LoadedTranslator*> candidates;
+        for (LoadedTranslator* t : Snapshot()) {
+            if (MayIdentify(t, start, length, wantType))
+                candidates.push_back(t);
+        }
+        return candidates;
     }
 
     // Asks one translator about source; B_OK fills info with its id set.
@@ -179,8 +296,10 @@ BTranslatorRoster::~BTranslatorRoster()
         if (sDefault == this)
             sDefault = nullptr;
     }
-    for (auto& t : fPrivate->translators)
-        unload_add_on(t->image);
+    for (auto& t : fPrivate->translators) {
+        if (t->image >= 0)
+            unload_add_on(t->image);
+    }
 }
 
 BTranslatorRoster* BTranslatorRoster::Default()
@@ -203,8 +322,7 @@ status_t BTranslatorRoster::AddTranslators(const char* loadPath)
         if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             continue;
         anyFolder = true;
-        for (const std::string& file : translation::add_on_files_in(folder))
-            fPrivate->Load(file);
+        fPrivate->AddFolder(folder);
     }
     return anyFolder ? (status_t)B_OK : (status_t)B_ENTRY_NOT_FOUND;
 }
@@ -216,7 +334,7 @@ status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension,
         return B_BAD_VALUE;
     bool found = false;
     float bestScore = -1;
-    for (const LoadedTranslator* t : fPrivate->Snapshot()) {
+    for (const LoadedTranslator* t : fPrivate->Candidates(source, wantType)) {
         translator_info candidate;
         if (fPrivate->IdentifyWith(t, source, ioExtension, &candidate, hintType, hintMIME, wantType) != B_OK)
             continue;
@@ -238,7 +356,7 @@ status_t BTranslatorRoster::GetTranslators(BPositionIO* source, BMessage* ioExte
     *outInfo = nullptr;
     *outNumInfo = 0;
     std::vector<translator_info> found;
-    for (const LoadedTranslator* t : fPrivate->Snapshot()) {
+    for (const LoadedTranslator* t : fPrivate->Candidates(source, wantType)) {
         translator_info candidate;
         if (fPrivate->IdentifyWith(t, source, ioExtension, &candidate, hintType, hintMIME, wantType) == B_OK)
             found.push_back(candidate);
@@ -256,7 +374,7 @@ status_t BTranslatorRoster::GetAllTranslators(translator_id** outList, int32* ou
 {
     if (outList == nullptr || outCount == nullptr)
         return B_BAD_VALUE;
-    std::vector<const LoadedTranslator*> all = fPrivate->Snapshot();
+    std::vector<const LoadedTranslator*> all = fPrivate->LoadAll();
     translator_id* list = new translator_id[all.size() > 0 ? all.size() : 1];
     for (size_t i = 0; i < all.size(); i++)
         list[i] = all[i]->id;

@@ -20,8 +20,7 @@ using namespace translators;
 namespace {
 
 const translation_format kAVIFFormat = {AVIF_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/avif", "AVIF image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,      0.4f, 0.6f,
-                                        B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (AVIF)"};
+constexpr translation_format kBitsFormat = bits_format("AVIF", 0.4f, 0.6f);
 const translation_format kFormats[] = {kAVIFFormat, kBitsFormat};
 
 // The file type box sits at the start and lists the brands in its first bytes.
@@ -68,6 +67,8 @@ const SettingControl kControls[] = {
     kConvertProfilesControl,
 };
 
+const translator_signature kSignatures[] = {signature_at(4, "ftyp")};
+
 const TranslatorDefinition kDefinition = {
     "AVIF images",
     "Reads and writes AVIF pictures, lossy and lossless (libavif).",
@@ -77,6 +78,7 @@ const TranslatorDefinition kDefinition = {
     AVIF_SETTINGS_NAME,
     avif_default_settings,
     format_of,
+    kSignatures,
     decode,
     encode,
     kControls,
@@ -95,7 +97,4 @@ BMessage avif_default_settings()
     return settings;
 }
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)

@@ -13,8 +13,7 @@ using namespace translators;
 namespace {
 
 const translation_format kBMPFormat = {BMP_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.6f, 0.8f, "image/bmp", "BMP image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,     0.4f, 0.6f,
-                                        B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (BMP)"};
+constexpr translation_format kBitsFormat = bits_format("BMP", 0.4f, 0.6f);
 const translation_format kFormats[] = {kBMPFormat, kBitsFormat};
 
 const translation_format* format_of(BPositionIO* source)
@@ -47,6 +46,8 @@ const SettingControl kControls[] = {
     {SettingControl::kMenu, BMP_SETTING_BITS, "Colours", 0, 0, kDepths},
 };
 
+const translator_signature kSignatures[] = {signature_at(0, "BM")};
+
 const TranslatorDefinition kDefinition = {
     "BMP images",
     "Reads Windows and OS/2 BMP pictures of every depth, run-length compressed ones too, and writes BMP files.",
@@ -56,6 +57,7 @@ const TranslatorDefinition kDefinition = {
     BMP_SETTINGS_NAME,
     bmp_default_settings,
     format_of,
+    kSignatures,
     decode,
     encode,
     kControls,
@@ -71,7 +73,4 @@ BMessage bmp_default_settings()
     return settings;
 }
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)

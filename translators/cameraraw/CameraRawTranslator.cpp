@@ -42,18 +42,16 @@ const translation_format kRawFormats[kRawKindCount] = {
 
 // How raw files start. Files that start otherwise are left alone: libraw also
 // guesses headerless formats from a file's length alone, which any file may have.
-struct Signature {
-    size_t offset;
-    const char* bytes;
-    size_t length;
-    RawKind kind;  // kOtherRaw: decided by the camera's maker
+// The signatures and, beside them in the same order, the kind each one means
+// (kOtherRaw: decided by the camera's maker).
+const translator_signature kSignatures[] = {
+    signature_at(0, "II*\0"),    signature_at(0, "MM\0*"), signature_at(0, "IIRO"),     signature_at(0, "IIRS"),
+    signature_at(0, "MMOR"),     signature_at(0, "IIU\0"), signature_at(0, "FUJIFILM"), signature_at(4, "ftypcrx "),
+    signature_at(6, "HEAPCCDR"), signature_at(0, "\0MRM"), signature_at(0, "FOVb"),
 };
-
-const Signature kSignatures[] = {
-    {0, "II*\0", 4, kOtherRaw}, {0, "MM\0*", 4, kOtherRaw}, {0, "IIRO", 4, kORF},     {0, "IIRS", 4, kORF},
-    {0, "MMOR", 4, kORF},       {0, "IIU\0", 4, kRW2},      {0, "FUJIFILM", 8, kRAF}, {4, "ftypcrx ", 8, kCR3},
-    {6, "HEAPCCDR", 8, kCRW},   {0, "\0MRM", 4, kMRW},      {0, "FOVb", 4, kX3F},
-};
+const RawKind kSignatureKinds[] = {kOtherRaw, kOtherRaw, kORF, kORF, kORF, kRW2, kRAF, kCR3, kCRW, kMRW, kX3F};
+static_assert(sizeof(kSignatureKinds) / sizeof(kSignatureKinds[0]) == sizeof(kSignatures) / sizeof(kSignatures[0]),
+              "every signature has its kind");
 
 struct MakerKind {
     const char* make;
@@ -66,24 +64,26 @@ const MakerKind kMakerKinds[] = {
     {"Panasonic", kRW2}, {"Leica", kRW2}, {"Pentax", kPEF}, {"Ricoh", kPEF},   {"Samsung", kSRW},
 };
 
-const Signature* signature_of(BPositionIO* source)
+// The index of the first signature the data begins with, or -1.
+int signature_of(BPositionIO* source)
 {
     uint8 start[16];
     ssize_t got = source->ReadAt(source->Position(), start, sizeof(start));
-    for (const Signature& signature : kSignatures) {
+    for (size_t i = 0; i < sizeof(kSignatures) / sizeof(kSignatures[0]); i++) {
+        const translator_signature& signature = kSignatures[i];
         if (got >= (ssize_t)(signature.offset + signature.length)
             && memcmp(start + signature.offset, signature.bytes, signature.length) == 0)
-            return &signature;
+            return int(i);
     }
-    return nullptr;
+    return -1;
 }
 
-RawKind kind_of(const Signature& signature, const CameraRawFile& file)
+RawKind kind_of(int signature, const CameraRawFile& file)
 {
     if (file.isDNG)
         return kDNG;
-    if (signature.kind != kOtherRaw)
-        return signature.kind;
+    if (kSignatureKinds[signature] != kOtherRaw)
+        return kSignatureKinds[signature];
     for (const MakerKind& entry : kMakerKinds) {
         if (strncasecmp(file.make, entry.make, strlen(entry.make)) == 0)
             return entry.kind;
@@ -95,11 +95,11 @@ RawKind kind_of(const Signature& signature, const CameraRawFile& file)
 // camera's.
 const translation_format* format_of(BPositionIO* source)
 {
-    const Signature* signature = signature_of(source);
+    int signature = signature_of(source);
     CameraRawFile file;
-    if (signature == nullptr || CameraRawDecoder::Identify(source, &file) != B_OK)
+    if (signature < 0 || CameraRawDecoder::Identify(source, &file) != B_OK)
         return nullptr;
-    return &kRawFormats[kind_of(*signature, file)];
+    return &kRawFormats[kind_of(signature, file)];
 }
 
 status_t decode(const TranslationRequest& request)
@@ -117,10 +117,7 @@ const SettingControl kControls[] = {
     {SettingControl::kCheckBox, kApplyOrientationField, kApplyOrientationLabel, 0, 0, {}},
 };
 
-const translation_format kOutputFormats[] = {
-    {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f, B_TRANSLATOR_BITMAP_MIME_TYPE,
-     "Be Bitmap Format (Camera RAW)"},
-};
+const translation_format kOutputFormats[] = {bits_format("Camera RAW", 0.4f, 0.6f)};
 
 const TranslatorDefinition kDefinition = {
     "Camera RAW images",
@@ -131,6 +128,7 @@ const TranslatorDefinition kDefinition = {
     CAMERA_RAW_SETTINGS_NAME,
     camera_raw_default_settings,
     format_of,
+    kSignatures,
     decode,
     nullptr,  // writes nothing
     kControls,
@@ -147,7 +145,4 @@ BMessage camera_raw_default_settings()
     return settings;
 }
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)

@@ -12,7 +12,9 @@ status_t TranslatorDefinition::Identify(BPositionIO* source, BMessage* ioExtensi
     return guarded([&]() -> status_t {
         if (encode != nullptr && IdentifyBitmapInput(source, ioExtension, info, outType) == B_OK)
             return B_OK;
-        const translation_format* format = decodes_to(outType) ? recognise(source) : nullptr;
+        if (!decodes_to(outType) || !begins_with_signature(source, signatures))
+            return B_NO_TRANSLATOR;
+        const translation_format* format = recognise(source);
         if (format == nullptr)
             return B_NO_TRANSLATOR;
         fill_info(info, *format);
@@ -75,6 +77,14 @@ status_t TranslatorDefinition::IdentifyBitmapInput(BPositionIO* source, BMessage
         }
     }
     return B_NO_TRANSLATOR;
+}
+
+std::vector<translator_signature> TranslatorDefinition::ExportedSignatures() const
+{
+    std::vector<translator_signature> exported(signatures.begin(), signatures.end());
+    if (encode != nullptr)
+        exported.push_back(kBitmapStreamSignature);
+    return exported;
 }
 
 bool TranslatorDefinition::Reads(uint32 type) const

@@ -6,8 +6,8 @@
 // - identify: a translator that writes takes a sound bitmap stream when outType is 0
 //   or a type it writes and its picture fits what it writes (see fits), and
 //   describes it with its bitmap stream input format. Data
-//   of its own is taken when outType is 0 or the bitmap stream and recognise names
-//   the format the data is in.
+//   of its own is taken when outType is 0 or the bitmap stream, the data begins with
+//   one of its signatures and recognise names the format the data is in.
 // - translate: data of a read format into the bitmap stream (outType 0 too) goes to
 //   decode, a bitmap stream into a written type (0: the first one) goes to encode,
 //   anything else is B_NO_TRANSLATOR.
@@ -24,12 +24,19 @@
 // that writes: that one is what it writes from. The written types are those of the
 // output formats other than the bitmap stream.
 //
+// The signatures exported beside the descriptor are the definition's, and the bitmap
+// stream's magic in a translator that writes.
+//
 // The hooks are plain functions without a context, so the definition reaches them as
-// a template argument. An add-on defines one static TranslatorDefinition and returns
-// DefinedTranslator<itsDefinition>::Descriptor() from its entry function.
+// a template argument. An add-on defines one static TranslatorDefinition and names it
+// in DEFINE_TRANSLATOR_ENTRIES, which exports the descriptor and the signatures.
 #pragma once
 
+#include <vector>
+
 #include "CountedArray.h"
+#include "Signatures.h"
+#include "TranslatorHooks.h"
 #include "TranslatorAddOn.h"
 #include "TranslatorSettings.h"
 #include "TranslatorSettingsView.h"
@@ -61,6 +68,8 @@ struct TranslatorDefinition {
     // The read format of the data at source's position, or nullptr when it is not for
     // this translator. Reads without moving the position.
     const translation_format* (*recognise)(BPositionIO* source);
+    // What all data of its own begins with; recognise is asked only about such data.
+    CountedArray<translator_signature> signatures;
     status_t (*decode)(const TranslationRequest& request);
     status_t (*encode)(const TranslationRequest& request);  // nullptr: the translator only reads
     CountedArray<SettingControl> controls;                  // none: no settings view
@@ -73,6 +82,8 @@ struct TranslatorDefinition {
                        BPositionIO* destination) const;
     status_t MakeSettingsView(BView** outView, BRect* outExtent) const;
     status_t GetSettings(BMessage* ioExtension) const;
+    // The signatures the add-on exports.
+    std::vector<translator_signature> ExportedSignatures() const;
 
 private:
     TranslatorSettings LoadSettings(const BMessage* ioExtension) const;
@@ -124,6 +135,25 @@ private:
     }
 
     static status_t GetConfigMessage(BMessage* ioExtension) { return kDefinition.GetSettings(ioExtension); }
+
+public:
+    static const translator_signature_list* Signatures()
+    {
+        static const std::vector<translator_signature> signatures = kDefinition.ExportedSignatures();
+        static const translator_signature_list list = {signatures.data(), int32(signatures.size())};
+        return &list;
+    }
 };
+
+// The add-on's two exported functions, for the definition `definition`.
+#define DEFINE_TRANSLATOR_ENTRIES(definition)                                         \
+    TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()                \
+    {                                                                                 \
+        return translators::DefinedTranslator<definition>::Descriptor();              \
+    }                                                                                 \
+    TRANSLATOR_ENTRY const translator_signature_list* vistrel_translator_signatures() \
+    {                                                                                 \
+        return translators::DefinedTranslator<definition>::Signatures();              \
+    }
 
 }  // namespace translators

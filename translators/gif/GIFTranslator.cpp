@@ -15,8 +15,7 @@ using namespace translators;
 namespace {
 
 const translation_format kGIFFormat = {GIF_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.8f, "image/gif", "GIF image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,     0.3f, 0.5f,
-                                        B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (GIF)"};
+constexpr translation_format kBitsFormat = bits_format("GIF", 0.3f, 0.5f);
 const translation_format kFormats[] = {kGIFFormat, kBitsFormat};
 
 const translation_format* format_of(BPositionIO* source)
@@ -58,6 +57,8 @@ const SettingControl kControls[] = {
     {SettingControl::kCheckBox, GIF_SETTING_TRANSPARENCY, "Keep transparency", 0, 0, {}},
 };
 
+const translator_signature kSignatures[] = {signature_at(0, "GIF87a"), signature_at(0, "GIF89a")};
+
 const TranslatorDefinition kDefinition = {
     "GIF images",
     "Reads the first picture of GIF files and writes GIF files (giflib, libimagequant).",
@@ -67,6 +68,7 @@ const TranslatorDefinition kDefinition = {
     GIF_SETTINGS_NAME,
     gif_default_settings,
     format_of,
+    kSignatures,
     decode,
     encode,
     kControls,
@@ -85,7 +87,4 @@ BMessage gif_default_settings()
     return settings;
 }
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)

@@ -22,8 +22,7 @@ namespace {
 
 const translation_format kHEICFormat = {HEIC_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/heic", "HEIC image"};
 const translation_format kHEIFFormat = {HEIF_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.6f, "image/heif", "HEIF image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,      0.4f, 0.6f,
-                                        B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (HEIF)"};
+constexpr translation_format kBitsFormat = bits_format("HEIF", 0.4f, 0.6f);
 const translation_format kInputFormats[] = {kHEICFormat, kHEIFFormat, kBitsFormat};
 const translation_format kOutputFormats[] = {kHEICFormat, kBitsFormat};
 
@@ -76,6 +75,8 @@ const SettingControl kControls[] = {
     kConvertProfilesControl,
 };
 
+const translator_signature kSignatures[] = {signature_at(4, "ftyp")};
+
 const TranslatorDefinition kDefinition = {
     "HEIF images",
     "Reads HEIF and HEIC pictures and writes HEIC, lossy and lossless (libheif).",
@@ -85,6 +86,7 @@ const TranslatorDefinition kDefinition = {
     HEIF_SETTINGS_NAME,
     heif_default_settings,
     format_of,
+    kSignatures,
     decode,
     encode,
     kControls,
@@ -102,7 +104,4 @@ BMessage heif_default_settings()
     return settings;
 }
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)

@@ -17,8 +17,7 @@ using namespace translators;
 namespace {
 
 const translation_format kJPEGFormat = {JPEG_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.7f, 0.8f, "image/jpeg", "JPEG image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,      0.4f, 0.6f,
-                                        B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (JPEG)"};
+constexpr translation_format kBitsFormat = bits_format("JPEG", 0.4f, 0.6f);
 const translation_format kFormats[] = {kJPEGFormat, kBitsFormat};
 
 // A start-of-image marker followed by another marker.
@@ -71,6 +70,8 @@ const SettingControl kControls[] = {
     kConvertProfilesControl,
 };
 
+const translator_signature kSignatures[] = {signature_at(0, "\xFF\xD8\xFF")};
+
 const TranslatorDefinition kDefinition = {
     "JPEG images",
     "Reads and writes JPEG pictures, baseline and progressive (libjpeg-turbo).",
@@ -80,6 +81,7 @@ const TranslatorDefinition kDefinition = {
     JPEG_SETTINGS_NAME,
     jpeg_default_settings,
     format_of,
+    kSignatures,
     decode,
     encode,
     kControls,
@@ -99,7 +101,4 @@ BMessage jpeg_default_settings()
     return settings;
 }
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)

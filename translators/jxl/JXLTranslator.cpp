@@ -20,8 +20,7 @@ using namespace translators;
 namespace {
 
 const translation_format kJXLFormat = {JXL_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/jxl", "JPEG XL image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,         0.4f, 0.6f,
-                                        B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (JPEG XL)"};
+constexpr translation_format kBitsFormat = bits_format("JPEG XL", 0.4f, 0.6f);
 const translation_format kFormats[] = {kJXLFormat, kBitsFormat};
 
 // A bare codestream starts with FF 0A, the container with its signature box.
@@ -61,6 +60,8 @@ const SettingControl kControls[] = {
     kConvertProfilesControl,
 };
 
+const translator_signature kSignatures[] = {signature_at(0, "\xFF\x0A"), signature_at(0, "\0\0\0\x0CJXL \r\n\x87\n")};
+
 const TranslatorDefinition kDefinition = {
     "JPEG XL images",
     "Reads and writes JPEG XL pictures, lossy and lossless (libjxl).",
@@ -70,6 +71,7 @@ const TranslatorDefinition kDefinition = {
     JXL_SETTINGS_NAME,
     jxl_default_settings,
     format_of,
+    kSignatures,
     decode,
     encode,
     kControls,
@@ -87,7 +89,4 @@ BMessage jxl_default_settings()
     return settings;
 }
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)

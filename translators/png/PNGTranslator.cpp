@@ -20,8 +20,7 @@ using namespace translators;
 namespace {
 
 const translation_format kPNGFormat = {PNG_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.8f, "image/png", "PNG image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,     0.4f, 0.6f,
-                                        B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (PNG)"};
+constexpr translation_format kBitsFormat = bits_format("PNG", 0.4f, 0.6f);
 const translation_format kFormats[] = {kPNGFormat, kBitsFormat};
 
 const translation_format* format_of(BPositionIO* source)
@@ -55,6 +54,8 @@ const SettingControl kControls[] = {
     kConvertProfilesControl,
 };
 
+const translator_signature kSignatures[] = {signature_at(0, "\x89PNG\r\n\x1a\n")};
+
 const TranslatorDefinition kDefinition = {
     "PNG images",
     "Reads and writes PNG pictures (libpng " PNG_LIBPNG_VER_STRING ").",
@@ -64,6 +65,7 @@ const TranslatorDefinition kDefinition = {
     PNG_SETTINGS_NAME,
     png_default_settings,
     format_of,
+    kSignatures,
     decode,
     encode,
     kControls,
@@ -80,7 +82,4 @@ BMessage png_default_settings()
     return settings;
 }
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)

@@ -20,8 +20,7 @@ const translation_format kPPMFormat = {PPM_IMAGE_TYPE, B_TRANSLATOR_BITMAP,     
                                        0.8f,           "image/x-portable-pixmap", "PPM image"};
 const translation_format kPAMFormat = {PAM_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.6f, 0.8f, "image/x-portable-arbitrarymap",
                                        "PAM image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,     0.4f, 0.6f,
-                                        B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (PNM)"};
+constexpr translation_format kBitsFormat = bits_format("PNM", 0.4f, 0.6f);
 const translation_format kInputFormats[] = {kPBMFormat, kPGMFormat, kPPMFormat, kPAMFormat, kBitsFormat};
 const translation_format kOutputFormats[] = {kPPMFormat, kPAMFormat, kBitsFormat};
 
@@ -64,6 +63,10 @@ status_t encode(const TranslationRequest& request)
     return encoder.Encode();
 }
 
+const translator_signature kSignatures[] = {signature_at(0, "P1"), signature_at(0, "P2"), signature_at(0, "P3"),
+                                            signature_at(0, "P4"), signature_at(0, "P5"), signature_at(0, "P6"),
+                                            signature_at(0, "P7")};
+
 const TranslatorDefinition kDefinition = {
     "PNM images",
     "Reads PBM, PGM, PPM and PAM pictures, ASCII and binary; writes PPM and PAM files.",
@@ -73,6 +76,7 @@ const TranslatorDefinition kDefinition = {
     PNM_SETTINGS_NAME,
     pnm_default_settings,
     format_of,
+    kSignatures,
     decode,
     encode,
     {},  // no settings view: the picture limit is the only setting
@@ -87,7 +91,4 @@ BMessage pnm_default_settings()
     return settings;
 }
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)

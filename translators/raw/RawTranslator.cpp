@@ -36,21 +36,25 @@ status_t copy(const TranslationRequest& request)
     return copier.Copy();
 }
 
+const translator_signature kSignatures[] = {kBitmapStreamSignature};
+
 // Reads the bitmap stream it writes, so it has nothing to encode; nor a settings
 // view: the picture limit is the only setting.
 const TranslatorDefinition kDefinition = {
-    "Raw bitmaps", "Reads files that hold a bitmap stream, in any colour space.",
+    "Raw bitmaps",
+    "Reads files that hold a bitmap stream, in any colour space.",
     100,
     kFormats,  // input
     kFormats,  // output
-    "Raw",         raw_default_settings,
-    format_of,     copy,
-    nullptr,       {},
+    "Raw",
+    raw_default_settings,
+    format_of,
+    kSignatures,
+    copy,
+    nullptr,
+    {},
 };
 
 }  // namespace
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)

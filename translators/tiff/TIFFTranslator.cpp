@@ -18,8 +18,7 @@ using namespace translators;
 namespace {
 
 const translation_format kTIFFFormat = {TIFF_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.7f, 0.6f, "image/tiff", "TIFF image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,      0.4f, 0.6f,
-                                        B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (TIFF)"};
+constexpr translation_format kBitsFormat = bits_format("TIFF", 0.4f, 0.6f);
 const translation_format kFormats[] = {kTIFFFormat, kBitsFormat};
 
 // Classic and big TIFF, in either byte order.
@@ -61,6 +60,9 @@ const SettingControl kControls[] = {
     kConvertProfilesControl,
 };
 
+const translator_signature kSignatures[] = {signature_at(0, "II*\0"), signature_at(0, "II+\0"),
+                                            signature_at(0, "MM\0*"), signature_at(0, "MM\0+")};
+
 const TranslatorDefinition kDefinition = {
     "TIFF images",
     "Reads the first picture of TIFF files, in strips or tiles, and writes TIFF files (libtiff).",
@@ -70,6 +72,7 @@ const TranslatorDefinition kDefinition = {
     TIFF_SETTINGS_NAME,
     tiff_default_settings,
     format_of,
+    kSignatures,
     decode,
     encode,
     kControls,
@@ -85,7 +88,4 @@ BMessage tiff_default_settings()
     return settings;
 }
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)

@@ -19,8 +19,7 @@ using namespace translators;
 namespace {
 
 const translation_format kWebPFormat = {WEBP_IMAGE_TYPE, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/webp", "WebP image"};
-const translation_format kBitsFormat = {B_TRANSLATOR_BITMAP,           B_TRANSLATOR_BITMAP,      0.4f, 0.6f,
-                                        B_TRANSLATOR_BITMAP_MIME_TYPE, "Be Bitmap Format (WebP)"};
+constexpr translation_format kBitsFormat = bits_format("WebP", 0.4f, 0.6f);
 const translation_format kFormats[] = {kWebPFormat, kBitsFormat};
 
 const translation_format* format_of(BPositionIO* source)
@@ -60,6 +59,8 @@ const SettingControl kControls[] = {
     kConvertProfilesControl,
 };
 
+const translator_signature kSignatures[] = {signature_at(8, "WEBP")};
+
 const TranslatorDefinition kDefinition = {
     "WebP images",
     "Reads and writes still WebP pictures, lossy and lossless (libwebp).",
@@ -69,6 +70,7 @@ const TranslatorDefinition kDefinition = {
     WEBP_SETTINGS_NAME,
     webp_default_settings,
     format_of,
+    kSignatures,
     decode,
     encode,
     kControls,
@@ -86,7 +88,4 @@ BMessage webp_default_settings()
     return settings;
 }
 
-TRANSLATOR_ENTRY const translator_descriptor* vistrel_translator()
-{
-    return DefinedTranslator<kDefinition>::Descriptor();
-}
+DEFINE_TRANSLATOR_ENTRIES(kDefinition)
