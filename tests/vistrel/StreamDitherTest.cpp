@@ -222,3 +222,36 @@ TEST(StreamDitherTest, RowsLongerThanThePictureDitherOnlyItsWidth)
 }
 
 }  // namespace
+
+// The dither thread follows the decoder: a picture delivered in odd pieces, then
+// written over from the top again with other pixels (as a second pass does), gives
+// the bytes of dithering every write in turn, whether the stream keeps the
+// undithered pixels (which the dither thread then reads) or not.
+TEST(StreamDitherTest, PipelinedDitheringEqualsDitheringEachWriteInTurn)
+{
+    const int32 width = 301;
+    const int32 height = 97;
+    for (bool keepOriginal : {false, true}) {
+        SCOPED_TRACE(keepOriginal ? "keeping the original" : "without the original");
+        TestPicture picture(width, height, B_RGB32);
+        std::vector<uint8> passes[2] = {NoisePixels(picture.pixels.size(), 11), NoisePixels(picture.pixels.size(), 12)};
+        ProgressiveBitmapStream stream(nullptr, nullptr, true, keepOriginal);
+        ReferenceStreamDitherer model(width, height, picture.rowBytes, SystemPalette());
+        ASSERT_EQ(stream.Write(picture.header.data(), 32), 32);
+        bool jumped = false;
+        const size_t pieces[] = {1, 7, 4093, 333, 2, 1205, 17, 9000};
+        for (const std::vector<uint8>& pass : passes) {
+            ASSERT_EQ(stream.Seek(32, SEEK_SET), 32);
+            size_t done = 0;
+            for (size_t i = 0; done < pass.size(); i++) {
+                size_t length = std::min(pieces[i % 8], pass.size() - done);
+                ASSERT_EQ(stream.Write(pass.data() + done, length), ssize_t(length));
+                jumped = model.Write(pass.data() + done, long(done), long(length),
+                                     jumped || (i == 0 && done == 0 && &pass == &passes[1]));
+                done += length;
+            }
+        }
+        ASSERT_NE(stream.Bitmap(), nullptr);
+        EXPECT_EQ(Bytes(stream.Bitmap()), model.Output());
+    }
+}

@@ -112,6 +112,7 @@ ProgressiveBitmapStream::ProgressiveBitmapStream(BBitmap* bitmap)
 
 ProgressiveBitmapStream::~ProgressiveBitmapStream()
 {
+    ditherPipeline.reset();
     bitmapPrefaulter.reset();
     orgBitmapPrefaulter.reset();
     delete createdInvoker;
@@ -178,8 +179,12 @@ bool ProgressiveBitmapStream::TakeHeaderBytes(uint64 pos, const uint8* bytes, ui
 
 void ProgressiveBitmapStream::TakePixels(const uint8* data, uint64 offset, uint64 length)
 {
-    StorePixels(data, offset, length);
-    ReportUpdate(offset, length);
+    if (ditherPipeline) {
+        QueueDither(data, offset, length);
+    } else {
+        StorePixels(data, offset, length);
+        ReportUpdate(offset, length);
+    }
     if (showProgress)
         ReportProgress(length, header.dataSize);
 }
@@ -214,6 +219,12 @@ bool ProgressiveBitmapStream::AcceptHeader()
                                       PagePrefaulter(orgBitmap->Bits(), size_t(orgBitmap->BitsLength())));
         if (orgBitmapPrefaulter)
             orgBitmapPrefaulter->Start();
+    }
+    if (dithering) {
+        ditherPipeline = std::make_unique<DitherPipeline>(
+            [this](const uint8* bytes, uint64 offset, uint64 length, bool jumpedBefore) {
+                DitherWrite(bytes, offset, length, jumpedBefore);
+            });
     }
     AnnounceBitmap();
     return true;
@@ -276,13 +287,39 @@ void ProgressiveBitmapStream::AnnounceBitmap()
 
 void ProgressiveBitmapStream::StorePixels(const uint8* data, uint64 offset, uint64 length)
 {
-    if (!dithering) {
-        CopyIntoBitmap(bitmap, data, offset, length);
+    CopyIntoBitmap(bitmap, data, offset, length);
+}
+
+// The undithered copy keeps the written bytes, so the dither thread reads them from
+// there, once the bytes it may still be reading are not about to be overwritten.
+void ProgressiveBitmapStream::QueueDither(const uint8* data, uint64 offset, uint64 length)
+{
+    bool jumpedBefore = jumped;
+    jumped = false;
+    if (orgBitmap == nullptr) {
+        ditherPipeline->Copy(data, offset, length, jumpedBefore);
         return;
     }
-    if (orgBitmap != nullptr)
-        CopyIntoBitmap(orgBitmap, data, offset, length);
+    ditherPipeline->WaitBeforeOverwriting(offset, length);
+    CopyIntoBitmap(orgBitmap, data, offset, length);
+    if (offset + length <= uint64(std::max<int32>(orgBitmap->BitsLength(), 0)))
+        ditherPipeline->Lend(static_cast<const uint8*>(orgBitmap->Bits()) + offset, offset, length, jumpedBefore);
+    else
+        ditherPipeline->Copy(data, offset, length, jumpedBefore);
+}
+
+// On the dither thread.
+void ProgressiveBitmapStream::DitherWrite(const uint8* data, uint64 offset, uint64 length, bool jumpedBefore)
+{
+    ditherJumped = ditherJumped || jumpedBefore;
     Dither(data, long(offset), long(length));
+    ReportUpdate(offset, length);
+}
+
+void ProgressiveBitmapStream::DrainDithering() const
+{
+    if (ditherPipeline)
+        ditherPipeline->Drain();
 }
 
 void ProgressiveBitmapStream::ReportUpdate(uint64 offset, uint64 length)
@@ -344,8 +381,8 @@ void ProgressiveBitmapStream::Dither(const unsigned char* data, long offset, lon
         if (column < uint64(ditherColumns))
             count = std::min<int64>(ditherColumns - int64(column), (remaining + 1) / 4);
         DitherSegment(data, output + row * outputRowBytes + column, count, errorRow->At(int64(column)), palette,
-                      jumped);
-        jumped = false;
+                      ditherJumped);
+        ditherJumped = false;
         uint64 toNextRow = rowBytes - inRow;
         if (uint64(remaining) <= toNextRow)
             break;
@@ -453,17 +490,20 @@ status_t ProgressiveBitmapStream::GetSize(off_t* size) const
 
 BBitmap* ProgressiveBitmapStream::Bitmap() const
 {
+    DrainDithering();
     return bitmap;
 }
 
 BBitmap* ProgressiveBitmapStream::OriginalBitmap()
 {
+    DrainDithering();
     disposeOrgBitmap = false;
     return orgBitmap;
 }
 
 void ProgressiveBitmapStream::SetDispose(bool disposeBitmap, bool disposeOrgBitmap)
 {
+    DrainDithering();
     this->disposeBitmap = disposeBitmap;
     this->disposeOrgBitmap = disposeOrgBitmap;
 }

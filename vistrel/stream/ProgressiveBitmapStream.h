@@ -16,7 +16,11 @@
 // existing bitmap and then that bitmap's own pixels. Only ReadAt (and Read) works.
 //
 // Threads: every stream operation and the destructor run on the thread that
-// translates (a window's load or save thread); the stream takes no lock. ForceErrors
+// translates (a window's load or save thread); the stream takes no lock. A dithering
+// stream dithers on a thread of its own (DitherPipeline), write after write as they
+// came, and announces each changed rectangle from there once it is dithered;
+// Bitmap, OriginalBitmap, SetDispose and the destructor first wait until every
+// write so far is dithered and announced. ForceErrors
 // may come from another thread: it takes effect at the end of the read or write under
 // way. Pixels are written while the window may be drawing them; every change is
 // announced after it was written.
@@ -37,6 +41,7 @@
 #include "BarWindow.h"
 #include "DataIO.h"
 #include "Dither.h"
+#include "DitherPipeline.h"
 #include "GraphicsDefs.h"
 #include "Point.h"
 #include "Rect.h"
@@ -94,7 +99,10 @@ private:
     void StorePixels(const uint8* data, uint64 offset, uint64 length);
     void ReportUpdate(uint64 offset, uint64 length);
     void ReportProgress(uint64 length, uint32 total);
+    void QueueDither(const uint8* data, uint64 offset, uint64 length);
+    void DitherWrite(const uint8* data, uint64 offset, uint64 length, bool jumpedBefore);
     void Dither(const unsigned char* data, long offset, long length);
+    void DrainDithering() const;
     BBitmap* WrittenBitmap() const;
     ssize_t ReadWrittenPixels(off_t pos, void* buffer, size_t size);
 
@@ -117,7 +125,8 @@ private:
     char barTitle[81] = {};
     BarWindow* barWindow = nullptr;
     BWindow* barOwner = nullptr;
-    bool jumped = false;
+    bool jumped = false;        // the writer moved since the last write was queued for dithering
+    bool ditherJumped = false;  // the dither thread's: a jump not yet dithered past
     DitherErrorRow* errorRow = nullptr;
     int64 ditherColumns = 0;  // pixels dithered in each row: the picture's width, at most rowBytes / 4
     DitherPalette palette{system_colors()};
@@ -127,4 +136,5 @@ private:
     // Map the new bitmaps' pages ahead of the writes.
     std::unique_ptr<PagePrefaulter> bitmapPrefaulter;
     std::unique_ptr<PagePrefaulter> orgBitmapPrefaulter;
+    std::unique_ptr<DitherPipeline> ditherPipeline;
 };
