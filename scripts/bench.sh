@@ -3,7 +3,7 @@
 # VISTREL_BENCH_BUILD_DIR says otherwise). Not part of the test run.
 #
 #   scripts/bench.sh [JOB]     Vistrel side by side with the peers: one table
-#                              (JOB, e.g. "decode", "encode", "dither", "open",
+#                              (JOB, e.g. "decode", "encode", "dither", "open", "loadpath",
 #                              "memory", "startup" or "huge", runs only that job)
 #   scripts/bench.sh micro [ARGS]   every Google Benchmark micro-benchmark of bench/,
 #                              ARGS passed to each (e.g. --benchmark_filter=Dither)

@@ -168,6 +168,8 @@ public:
             Startup();
         if (Wanted("huge"))
             Huge();
+        if (Wanted("loadpath"))
+            LoadPath();
         printf("\n%d goal%s NOT MET\n", missedTotal, missedTotal == 1 ? "" : "s");
         return missedTotal;
     }
@@ -453,6 +455,61 @@ private:
             Format("pixel memory %s; feh 868 MB, Geeqie 1.5 GB (quoted, not measured in this run)",
                    MiB(pixelBytes).c_str()),
             memoryVerdict);
+    }
+
+    // The load path: decoding into a bitmap against the codec alone, dithering's
+    // share of a load, and what opening a picture takes beyond its pixels.
+    void LoadPath()
+    {
+        for (const PictureSize& size : kLoadPathSizes)
+            DecodeOverFloor(size);
+        for (const char* format : {"jpeg", "ppm", "png"})
+            DitheringShare(format);
+        OpeningMemory("24 Mpx JPEG (6000 × 4000)", PicturePath(options.pictures, kPictureSizes[0], kPictureFormats[0]),
+                      4.0 * kPictureSizes[0].width * kPictureSizes[0].height);
+        OpeningMemory("225 Mpx JPEG (15000 × 15000)", HugePath(options.pictures), 4.0 * kHugeWidth * kHugeHeight);
+    }
+
+    void DecodeOverFloor(const PictureSize& size)
+    {
+        std::string path = PicturePath(options.pictures, size, kPictureFormats[0]);
+        Measured m = Measure({{"vistrel", {self, "decode", path}},
+                              {"floor", {self, "floor", path}},
+                              {"djpeg", {Peer("djpeg"), "-outfile", "/dev/null", path}}},
+                             2 * RoundsFor(size) + 1);
+        double inner = m["vistrel"].Inner(), floor = m["floor"].Inner();
+        Verdict verdict;
+        verdict.Check(Format("≤ 1.05 × the codec (%.2f ×)", inner / floor), inner <= 1.05 * floor);
+        Row("decode into a bitmap ÷ the codec decoding to dropped rows", Format("%s JPEG", size.label), Ms(inner),
+            Format("codec alone %s; djpeg's whole run %s (%.2f × the codec)", Ms(floor).c_str(),
+                   Ms(m["djpeg"].Whole()).c_str(), m["djpeg"].Whole() / floor),
+            verdict);
+    }
+
+    void DitheringShare(const std::string& format)
+    {
+        const PictureSize& size = kPictureSizes[0];
+        std::string path = format == "ppm"   ? PpmPath(options.pictures, size)
+                           : format == "png" ? PicturePath(options.pictures, size, kPictureFormats[2])
+                                             : PicturePath(options.pictures, size, kPictureFormats[0]);
+        Measured m = Measure({{"none", {self, "load", path, "none"}}, {"stream", {self, "load", path, "stream"}}},
+                             2 * RoundsFor(size) + 1);
+        double without = m["none"].Inner(), with = m["stream"].Inner();
+        Verdict verdict;
+        verdict.Check(Format("≤ 1.15 × (%.2f ×)", with / without), with <= 1.15 * without);
+        Row("load with dithering ÷ load without", Format("%s %s", size.label, format.c_str()), Ms(with),
+            Format("without dithering %s", Ms(without).c_str()), verdict);
+    }
+
+    void OpeningMemory(const std::string& picture, const std::string& path, double pixelBytes)
+    {
+        Measured m = Measure({{"open", {self, "open", path}, "", {"VISTREL_DISPLAY=headless"}}}, 3);
+        double peak = m["open"].Peak();
+        Verdict verdict;
+        verdict.Check(Format("≤ pixels + 16 MiB (+ %s)", MiB(peak - pixelBytes).c_str()),
+                      peak <= pixelBytes + 16 * kMiB);
+        Row("peak memory opening a picture", picture, MiB(peak), Format("pixel memory %s", MiB(pixelBytes).c_str()),
+            verdict);
     }
 
     TableOptions options;

@@ -18,6 +18,7 @@
 #include "VistrelJobs.h"
 
 const std::vector<PictureSize> kPictureSizes = {{"24mp", 6000, 4000}, {"6mp", 3000, 2000}};
+const std::vector<PictureSize> kLoadPathSizes = {{"1mp", 1250, 800}, {"6mp", 3000, 2000}, {"24mp", 6000, 4000}};
 
 const std::vector<PictureFormat> kPictureFormats = {
     {"jpeg", "jpg"}, {"jpeg-progressive", "jpg"},
@@ -293,6 +294,8 @@ bool MakePictures(const std::string& folder)
     mkdir(folder.c_str(), 0755);
     bool ok = true;
     for (const PictureSize& size : kPictureSizes)
+        ok = ok && MakeSize(folder, size);
+    for (const PictureSize& size : kLoadPathSizes)
         ok = ok && MakeSize(folder, size);
     if (ok && !Exists(PalettePath(folder)))
         ok = WritePalette(PalettePath(folder));

@@ -21,6 +21,8 @@ struct PictureFormat {
 };
 
 extern const std::vector<PictureSize> kPictureSizes;
+// The sizes of the load path's rows (1, 6 and 24 Mpx).
+extern const std::vector<PictureSize> kLoadPathSizes;
 extern const std::vector<PictureFormat> kPictureFormats;
 
 // The colour of the start-up picture (red, green, blue).
