@@ -13,6 +13,7 @@
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
+#include "TranslatorGlue.h"
 #include "TranslatorHooks.h"
 
 using namespace translators;
@@ -36,13 +37,6 @@ const translation_format* format_of(BPositionIO* source)
     return avifPeekCompatibleFileType(&data) == AVIF_TRUE ? &kAVIFFormat : nullptr;
 }
 
-status_t decode(const TranslationRequest& request)
-{
-    AVIFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
-                        picture_read_settings(request.settings));
-    return decoder.Decode();
-}
-
 status_t encode(const TranslationRequest& request)
 {
     const TranslatorSettings& settings = request.settings;
@@ -52,11 +46,6 @@ status_t encode(const TranslationRequest& request)
     writing.speed = std::clamp(settings.Int32(AVIF_SETTING_SPEED), AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST);
     AVIFEncoder encoder(request.source, request.destination, writing, settings.Limits());
     return encoder.Encode();
-}
-
-status_t fits(uint32 width, uint32 height, const TranslatorSettings& settings)
-{
-    return avif_picture_fits(width, height, settings.Limits());
 }
 
 const SettingControl kControls[] = {
@@ -79,10 +68,10 @@ const TranslatorDefinition kDefinition = {
     avif_default_settings,
     format_of,
     kSignatures,
-    decode,
+    decode_with_read_settings<AVIFDecoder>,
     encode,
     kControls,
-    fits,
+    fits_within_limits<avif_picture_fits>,
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
+#include "TranslatorGlue.h"
 #include "TranslatorHooks.h"
 
 using namespace translators;
@@ -22,12 +23,6 @@ const translation_format* format_of(BPositionIO* source)
     bool bmp = read_exactly_at(source, source->Position(), start, sizeof(start)) == B_OK
                && looks_like_bmp(start, sizeof(start));
     return bmp ? &kBMPFormat : nullptr;
-}
-
-status_t decode(const TranslationRequest& request)
-{
-    BMPDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits());
-    return decoder.Decode();
 }
 
 status_t encode(const TranslationRequest& request)
@@ -58,7 +53,7 @@ const TranslatorDefinition kDefinition = {
     bmp_default_settings,
     format_of,
     kSignatures,
-    decode,
+    decode_within_limits<BMPDecoder>,
     encode,
     kControls,
 };

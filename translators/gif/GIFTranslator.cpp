@@ -8,6 +8,7 @@
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
+#include "TranslatorGlue.h"
 #include "TranslatorHooks.h"
 
 using namespace translators;
@@ -25,12 +26,6 @@ const translation_format* format_of(BPositionIO* source)
         return nullptr;
     bool gif = memcmp(start, "GIF87a", 6) == 0 || memcmp(start, "GIF89a", 6) == 0;
     return gif ? &kGIFFormat : nullptr;
-}
-
-status_t decode(const TranslationRequest& request)
-{
-    GIFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits());
-    return decoder.Decode();
 }
 
 status_t encode(const TranslationRequest& request)
@@ -69,7 +64,7 @@ const TranslatorDefinition kDefinition = {
     gif_default_settings,
     format_of,
     kSignatures,
-    decode,
+    decode_within_limits<GIFDecoder>,
     encode,
     kControls,
 };

@@ -14,6 +14,7 @@
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
+#include "TranslatorGlue.h"
 #include "TranslatorHooks.h"
 
 using namespace translators;
@@ -47,13 +48,6 @@ const translation_format* format_of(BPositionIO* source)
     return nullptr;
 }
 
-status_t decode(const TranslationRequest& request)
-{
-    HEIFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
-                        picture_read_settings(request.settings));
-    return decoder.Decode();
-}
-
 status_t encode(const TranslationRequest& request)
 {
     HEIFEncoderSettings writing;
@@ -61,11 +55,6 @@ status_t encode(const TranslationRequest& request)
     writing.lossless = request.settings.Bool(HEIF_SETTING_LOSSLESS);
     HEIFEncoder encoder(request.source, request.destination, writing, request.settings.Limits());
     return encoder.Encode();
-}
-
-status_t fits(uint32 width, uint32 height, const TranslatorSettings& settings)
-{
-    return heif_picture_fits(width, height, settings.Limits());
 }
 
 const SettingControl kControls[] = {
@@ -87,10 +76,10 @@ const TranslatorDefinition kDefinition = {
     heif_default_settings,
     format_of,
     kSignatures,
-    decode,
+    decode_with_read_settings<HEIFDecoder>,
     encode,
     kControls,
-    fits,
+    fits_within_limits<heif_picture_fits>,
 };
 
 }  // namespace

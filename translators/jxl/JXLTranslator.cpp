@@ -13,6 +13,7 @@
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
+#include "TranslatorGlue.h"
 #include "TranslatorHooks.h"
 
 using namespace translators;
@@ -32,13 +33,6 @@ const translation_format* format_of(BPositionIO* source)
         return nullptr;
     JxlSignature signature = JxlSignatureCheck(start, (size_t)got);
     return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER ? &kJXLFormat : nullptr;
-}
-
-status_t decode(const TranslationRequest& request)
-{
-    JXLDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
-                       picture_read_settings(request.settings));
-    return decoder.Decode();
 }
 
 status_t encode(const TranslationRequest& request)
@@ -72,7 +66,7 @@ const TranslatorDefinition kDefinition = {
     jxl_default_settings,
     format_of,
     kSignatures,
-    decode,
+    decode_with_read_settings<JXLDecoder>,
     encode,
     kControls,
 };

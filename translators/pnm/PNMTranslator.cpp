@@ -6,6 +6,7 @@
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
+#include "TranslatorGlue.h"
 #include "TranslatorHooks.h"
 
 using namespace translators;
@@ -50,12 +51,6 @@ const translation_format* format_of(BPositionIO* source)
     }
 }
 
-status_t decode(const TranslationRequest& request)
-{
-    PNMDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits());
-    return decoder.Decode();
-}
-
 status_t encode(const TranslationRequest& request)
 {
     PNMEncoder encoder(request.source, request.destination, request.outType == PAM_IMAGE_TYPE,
@@ -77,7 +72,7 @@ const TranslatorDefinition kDefinition = {
     pnm_default_settings,
     format_of,
     kSignatures,
-    decode,
+    decode_within_limits<PNMDecoder>,
     encode,
     {},  // no settings view: the picture limit is the only setting
 };

@@ -11,6 +11,7 @@
 #include "TIFFEncoder.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
+#include "TranslatorGlue.h"
 #include "TranslatorHooks.h"
 
 using namespace translators;
@@ -30,13 +31,6 @@ const translation_format* format_of(BPositionIO* source)
     bool tiff = (memcmp(start, "II", 2) == 0 && (start[2] == 42 || start[2] == 43) && start[3] == 0)
                 || (memcmp(start, "MM", 2) == 0 && start[2] == 0 && (start[3] == 42 || start[3] == 43));
     return tiff ? &kTIFFFormat : nullptr;
-}
-
-status_t decode(const TranslationRequest& request)
-{
-    TIFFDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
-                        picture_read_settings(request.settings));
-    return decoder.Decode();
 }
 
 status_t encode(const TranslationRequest& request)
@@ -73,7 +67,7 @@ const TranslatorDefinition kDefinition = {
     tiff_default_settings,
     format_of,
     kSignatures,
-    decode,
+    decode_with_read_settings<TIFFDecoder>,
     encode,
     kControls,
 };

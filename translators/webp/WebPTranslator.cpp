@@ -10,6 +10,7 @@
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
 #include "TranslatorFormats.h"
+#include "TranslatorGlue.h"
 #include "TranslatorHooks.h"
 #include "WebPDecoder.h"
 #include "WebPEncoder.h"
@@ -31,13 +32,6 @@ const translation_format* format_of(BPositionIO* source)
     return webp ? &kWebPFormat : nullptr;
 }
 
-status_t decode(const TranslationRequest& request)
-{
-    WebPDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
-                        picture_read_settings(request.settings));
-    return decoder.Decode();
-}
-
 status_t encode(const TranslationRequest& request)
 {
     const TranslatorSettings& settings = request.settings;
@@ -45,11 +39,6 @@ status_t encode(const TranslationRequest& request)
     WebPEncoder encoder(request.source, request.destination, quality, settings.Bool(WEBP_SETTING_LOSSLESS),
                         settings.Limits());
     return encoder.Encode();
-}
-
-status_t fits(uint32 width, uint32 height, const TranslatorSettings& settings)
-{
-    return webp_picture_fits(width, height, settings.Limits());
 }
 
 const SettingControl kControls[] = {
@@ -71,10 +60,10 @@ const TranslatorDefinition kDefinition = {
     webp_default_settings,
     format_of,
     kSignatures,
-    decode,
+    decode_with_read_settings<WebPDecoder>,
     encode,
     kControls,
-    fits,
+    fits_within_limits<webp_picture_fits>,
 };
 
 }  // namespace
