@@ -116,13 +116,13 @@ std::string PictureFacts::Lines(const char* path, const FrameFacts* frames)
     AddLine(&lines, "Frames:", FramesText(frames));
     PictureMetadata metadata = PictureMetadata::Read(path);
     if (!metadata.icc.empty())
-        AddLine(&lines, "Colour profile:", ProfileDescription(metadata.icc.data(), metadata.icc.size()));
+        AddLine(&lines, "Profile:", ProfileDescription(metadata.icc.data(), metadata.icc.size()));
     AddLine(&lines, "Camera:", metadata.camera);
-    AddLine(&lines, "Lens:", metadata.lens);
+    AddLine(&lines, "Lens:\t", metadata.lens);
     AddLine(&lines, "Exposure:", metadata.exposureTime);
     AddLine(&lines, "F-number:", metadata.fNumber);
-    AddLine(&lines, "ISO:", metadata.iso);
-    AddLine(&lines, "Focal length:", metadata.focalLength);
+    AddLine(&lines, "ISO:\t", metadata.iso);
+    AddLine(&lines, "Focal:", metadata.focalLength);
     AddLine(&lines, "Taken:", metadata.dateTaken);
     AddLine(&lines, "Position:", metadata.position);
     return lines;

@@ -3,7 +3,7 @@
 // its folder and when it was last changed; how many frames it has and how long
 // they play (once the window knows: FrameFacts); and what the file's metadata tells
 // (PictureMetadata): its colour profile's description, the camera, lens, exposure
-// time, f-number, ISO, focal length, when and where it was taken. A line is there
+// time, f-number, ISO, focal length ("Focal"), when and where it was taken. A line is there
 // only when the fact is known. Each line starts with "\n", so the text is appended
 // as it is; text from the file is made valid UTF-8 and kept to one line.
 //

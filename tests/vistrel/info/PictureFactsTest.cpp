@@ -59,11 +59,11 @@ Exiv2::ExifData CameraExif()
 
 const char* const kCameraLines[] = {
     "\nCamera:\tCanon EOS 5D Mark IV",
-    "\nLens:\tEF24-105mm f/4L IS USM",
+    "\nLens:\t\tEF24-105mm f/4L IS USM",
     "\nExposure:\t1/250 s",
     "\nF-number:\tf/5.6",
-    "\nISO:\t400",
-    "\nFocal length:\t50 mm (80 mm in 35 mm film)",
+    "\nISO:\t\t400",
+    "\nFocal:\t50 mm (80 mm in 35 mm film)",
     "\nTaken:\t2024-05-01 10:11:12",
     "\nPosition:\t48.858367\xC2\xB0 N, 2.294633\xC2\xB0 W",
 };
@@ -149,11 +149,11 @@ const char kCameraXmp[] =
 
 const char* const kXmpLines[] = {
     "\nCamera:\tNIKON CORPORATION NIKON D850",
-    "\nLens:\t24.0-70.0 mm f/2.8",
+    "\nLens:\t\t24.0-70.0 mm f/2.8",
     "\nExposure:\t1/60 s",
     "\nF-number:\tf/2.8",
-    "\nISO:\t1600",
-    "\nFocal length:\t35 mm",
+    "\nISO:\t\t1600",
+    "\nFocal:\t35 mm",
     "\nTaken:\t2023-02-03 04:05:06",
     "\nPosition:\t35.658333\xC2\xB0 N, 139.705000\xC2\xB0 E",
 };
@@ -183,7 +183,7 @@ TEST_F(PictureFactsTest, JpegWithExifTellsCameraExposureAndPlace)
     EXPECT_NE(lines.find("\nFolder:\t" + fFolder.Path() + "\n"), std::string::npos) << lines;
     EXPECT_NE(lines.find("\nModified:\t20"), std::string::npos) << lines;
     // Known facts only: a plain JPEG has no profile, and frames were not given.
-    EXPECT_EQ(lines.find("Colour profile"), std::string::npos);
+    EXPECT_EQ(lines.find("Profile:"), std::string::npos);
     EXPECT_EQ(lines.find("Frames"), std::string::npos);
 }
 
@@ -201,7 +201,7 @@ TEST_F(PictureFactsTest, XmpSpeaksWhereExifIsSilent)
     std::string lines = PictureFacts::Lines(path.c_str());
     for (const char* line : kXmpLines)
         EXPECT_NE(lines.find(line), std::string::npos) << "no" << line << " in:" << lines;
-    EXPECT_NE(lines.find("\nColour profile:\t" + PictureFacts::ProfileDescription(png.icc.data(), png.icc.size())),
+    EXPECT_NE(lines.find("\nProfile:\t" + PictureFacts::ProfileDescription(png.icc.data(), png.icc.size())),
               std::string::npos)
         << lines;
     EXPECT_FALSE(PictureFacts::ProfileDescription(png.icc.data(), png.icc.size()).empty());
@@ -234,8 +234,7 @@ TEST_F(PictureFactsTest, JpegXlBoxesAreReadPlainAndCompressed)
         WriteBytes(path, JxlFile(fixture));
         std::string lines = PictureFacts::Lines(path.c_str());
         ExpectCameraLines(lines);
-        EXPECT_NE(lines.find("\nColour profile:\t"
-                             + PictureFacts::ProfileDescription(fixture.icc.data(), fixture.icc.size())),
+        EXPECT_NE(lines.find("\nProfile:\t" + PictureFacts::ProfileDescription(fixture.icc.data(), fixture.icc.size())),
                   std::string::npos)
             << lines;
     }
@@ -247,7 +246,7 @@ TEST_F(PictureFactsTest, JpegXlBoxesAreReadPlainAndCompressed)
     for (const char* line : kXmpLines)
         EXPECT_NE(lines.find(line), std::string::npos) << "no" << line << " in:" << lines;
     // An enumerated sRGB is no embedded profile.
-    EXPECT_EQ(lines.find("Colour profile"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("Profile:"), std::string::npos) << lines;
 }
 
 TEST_F(PictureFactsTest, FilesWithoutMetadataTellOnlyTheFile)
