@@ -16,6 +16,7 @@
 
 #include "Alert.h"
 #include "ColorProfiles.h"
+#include "DNGBuilder.h"
 #include "Entry.h"
 #include "MessageCodes.h"
 #include "MyWindow.h"
@@ -247,6 +248,20 @@ TEST_F(PictureFactsTest, JpegXlBoxesAreReadPlainAndCompressed)
         EXPECT_NE(lines.find(line), std::string::npos) << "no" << line << " in:" << lines;
     // An enumerated sRGB is no embedded profile.
     EXPECT_EQ(lines.find("Profile:"), std::string::npos) << lines;
+}
+
+TEST_F(PictureFactsTest, CameraRawTellsItsCamera)
+{
+    std::string path = fFolder.Path("raw.dng");
+    WriteBytes(path, test::build_dng(test::detailed_picture(32, 24)));
+    auto image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    Exiv2::ExifData exif = image->exifData();
+    for (const auto& datum : CameraExif())
+        exif[datum.key()] = datum.value();
+    image->setExifData(exif);
+    image->writeMetadata();
+    ExpectCameraLines(PictureFacts::Lines(path.c_str()));
 }
 
 TEST_F(PictureFactsTest, FilesWithoutMetadataTellOnlyTheFile)
