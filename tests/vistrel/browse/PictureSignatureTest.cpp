@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DNGBuilder.h"
 #include "FolderList.h"
 #include "PictureFiles.h"
 #include "PictureSignature.h"
@@ -29,6 +30,8 @@ protected:
         WriteBytes(fFolder.Path("img2.jpg"), test::jpeg_file(picture, test::JPEGFixture()));
         // A large JPEG: only its start is read, and that says what it is.
         WriteBytes(fFolder.Path("img3.jpg"), test::jpeg_file(test::detailed_picture(1200, 900), test::JPEGFixture()));
+        // A camera raw file whose data runs well past the first bytes read.
+        WriteBytes(fFolder.Path("raw.dng"), test::build_dng(test::detailed_picture(400, 300)));
         fFolder.WriteFile("img1.txt", "not a picture, though it sits among them");
         fFolder.WriteFile("img4.png", "\x89PNG");
         fFolder.WriteFile("empty.png", "");
@@ -42,6 +45,7 @@ TEST_F(PictureSignatureTest, KnowsPicturesFromTheirFirstBytes)
     EXPECT_TRUE(PictureSignature::IsPicture(fFolder.Path("img10.png")));
     EXPECT_TRUE(PictureSignature::IsPicture(fFolder.Path("img2.jpg")));
     EXPECT_TRUE(PictureSignature::IsPicture(fFolder.Path("img3.jpg")));
+    EXPECT_TRUE(PictureSignature::IsPicture(fFolder.Path("raw.dng")));
     EXPECT_FALSE(PictureSignature::IsPicture(fFolder.Path("img1.txt")));
     EXPECT_FALSE(PictureSignature::IsPicture(fFolder.Path("img4.png")));
     EXPECT_FALSE(PictureSignature::IsPicture(fFolder.Path("empty.png")));
@@ -57,7 +61,7 @@ TEST_F(PictureSignatureTest, FolderOfMixedFilesStepsThroughItsPictures)
     std::string path;
     for (int i = 0; i < 4 && list.Step(FolderList::kNext, true, &path); i++)
         reached.push_back(path.substr(path.rfind('/') + 1));
-    EXPECT_EQ(reached, (std::vector<std::string>{"img2.jpg", "img3.jpg", "img10.png", "img2.jpg"}));
+    EXPECT_EQ(reached, (std::vector<std::string>{"raw.dng", "img2.jpg", "img3.jpg", "img10.png"}));
 }
 
 }  // namespace
