@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <jxl/decode.h>
 #include <memory>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,37 +18,51 @@ struct DecoderDeleter {
     void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
 };
 
-class MappedFile {
+// Hands the file to the decoder piece by piece: what the decoder has not used yet is
+// kept and the next piece appended. Reading (not mapping) keeps a file cut short
+// meanwhile from faulting the viewer.
+class FileFeeder {
 public:
-    explicit MappedFile(const char* path)
+    explicit FileFeeder(const char* path) : fFd(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {}
+    ~FileFeeder()
     {
-        int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0)
-            return;
-        struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* mapped = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (mapped != MAP_FAILED) {
-                fData = static_cast<const uint8*>(mapped);
-                fLength = size_t(st.st_size);
-            }
-        }
-        close(fd);
+        if (fFd >= 0)
+            close(fFd);
     }
-    ~MappedFile()
-    {
-        if (fData != nullptr)
-            munmap(const_cast<uint8*>(fData), fLength);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    FileFeeder(const FileFeeder&) = delete;
+    FileFeeder& operator=(const FileFeeder&) = delete;
 
-    const uint8* Data() const { return fData; }
-    size_t Length() const { return fLength; }
+    // The file's first bytes, for the signature check.
+    size_t ReadStart(uint8* start, size_t length)
+    {
+        ssize_t got = fFd >= 0 ? pread(fFd, start, length, 0) : -1;
+        return got > 0 ? size_t(got) : 0;
+    }
+
+    // Gives the decoder what it has not used yet and the next piece of the file;
+    // false when the file had nothing more.
+    bool Feed(JxlDecoder* decoder)
+    {
+        size_t unused = fFed ? JxlDecoderReleaseInput(decoder) : 0;
+        fFed = false;
+        fBuffer.erase(fBuffer.begin(), fBuffer.end() - unused);
+        size_t kept = fBuffer.size();
+        fBuffer.resize(kept + kPiece);
+        ssize_t got = fFd >= 0 ? pread(fFd, fBuffer.data() + kept, kPiece, fOffset) : -1;
+        fBuffer.resize(kept + (got > 0 ? size_t(got) : 0));
+        if (got > 0)
+            fOffset += got;
+        if (!fBuffer.empty())
+            fFed = JxlDecoderSetInput(decoder, fBuffer.data(), fBuffer.size()) == JXL_DEC_SUCCESS;
+        return got > 0 && fFed;
+    }
 
 private:
-    const uint8* fData = nullptr;
-    size_t fLength = 0;
+    static constexpr size_t kPiece = 256 * 1024;
+    int fFd;
+    off_t fOffset = 0;
+    bool fFed = false;
+    std::vector<uint8> fBuffer;
 };
 
 // Collects one box's decompressed contents, growing its buffer as libjxl asks.
@@ -129,26 +142,40 @@ bool JxlMetadataBoxes::IsJxl(const uint8* start, size_t length)
 
 status_t JxlMetadataBoxes::Read(const char* path, JxlMetadataBoxes* boxes)
 {
-    MappedFile file(path);
-    if (file.Data() == nullptr)
+    FileFeeder file(path);
+    uint8 start[16];
+    size_t length = file.ReadStart(start, sizeof(start));
+    if (length == 0)
         return B_IO_ERROR;
-    if (!IsJxl(file.Data(), file.Length()))
+    if (!IsJxl(start, length))
         return B_NO_TRANSLATOR;
     std::unique_ptr<JxlDecoder, DecoderDeleter> decoder(JxlDecoderCreate(nullptr));
     if (!decoder)
         return B_NO_MEMORY;
     JxlDecoder* d = decoder.get();
     if (JxlDecoderSubscribeEvents(d, JXL_DEC_COLOR_ENCODING | JXL_DEC_BOX) != JXL_DEC_SUCCESS
-        || JxlDecoderSetDecompressBoxes(d, JXL_TRUE) != JXL_DEC_SUCCESS
-        || JxlDecoderSetInput(d, file.Data(), file.Length()) != JXL_DEC_SUCCESS)
+        || JxlDecoderSetDecompressBoxes(d, JXL_TRUE) != JXL_DEC_SUCCESS)
         return B_ERROR;
-    JxlDecoderCloseInput(d);
 
     std::vector<uint8> exifBox;
     std::vector<uint8> xmpBox;
     BoxCollector collector;
+    bool ended = !file.Feed(d);
+    bool closed = false;
     for (;;) {
         JxlDecoderStatus status = JxlDecoderProcessInput(d);
+        if (status == JXL_DEC_NEED_MORE_INPUT) {
+            if (!ended) {
+                ended = !file.Feed(d);
+                continue;
+            }
+            if (closed)
+                break;
+            // The file has ended: a last box may run to its end.
+            JxlDecoderCloseInput(d);
+            closed = true;
+            continue;
+        }
         if (status == JXL_DEC_COLOR_ENCODING) {
             ReadEmbeddedProfile(d, &boxes->icc);
         } else if (status == JXL_DEC_BOX) {
@@ -164,7 +191,7 @@ status_t JxlMetadataBoxes::Read(const char* path, JxlMetadataBoxes* boxes)
             if (!collector.Grow(d))
                 break;
         } else {
-            // Success, an error or the end of a truncated file: keep what came.
+            // Success or an error: keep what came.
             break;
         }
     }

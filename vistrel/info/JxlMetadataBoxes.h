@@ -2,8 +2,8 @@
 // with libjxl's box events (Brotli-compressed "brob" boxes decompressed), without
 // decoding a pixel: the Exif box's TIFF data, the XMP packet of the "xml " box, and
 // the colour profile when the file embeds one (not one libjxl would synthesise from
-// an enumerated colour space). The file is mapped, not read whole, so a large
-// picture costs only the pages the decoder looks at.
+// an enumerated colour space). The file is read piece by piece; the codestream's
+// frames are passed over, never decoded.
 #pragma once
 
 #include <string>

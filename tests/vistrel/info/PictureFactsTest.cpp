@@ -87,7 +87,22 @@ struct JxlFixture {
     std::string xmp;
     std::vector<uint8> icc;
     bool compressBoxes = false;
+    uint32 side = 8;
+    bool boxesAfterFrame = false;  // behind a codestream larger than one read
 };
+
+void AddBoxes(JxlEncoder* encoder, const JxlFixture& fixture)
+{
+    if (!fixture.exif.empty()) {
+        std::vector<uint8> box = {0, 0, 0, 0};
+        box.insert(box.end(), fixture.exif.begin(), fixture.exif.end());
+        JxlEncoderAddBox(encoder, "Exif", box.data(), box.size(), fixture.compressBoxes);
+    }
+    if (!fixture.xmp.empty())
+        JxlEncoderAddBox(encoder, "xml ", reinterpret_cast<const uint8_t*>(fixture.xmp.data()), fixture.xmp.size(),
+                         fixture.compressBoxes);
+    JxlEncoderCloseBoxes(encoder);
+}
 
 std::vector<uint8> JxlFile(const JxlFixture& fixture)
 {
@@ -96,8 +111,8 @@ std::vector<uint8> JxlFile(const JxlFixture& fixture)
     JxlEncoderUseBoxes(encoder);
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
-    info.xsize = 8;
-    info.ysize = 8;
+    info.xsize = fixture.side;
+    info.ysize = fixture.side;
     info.bits_per_sample = 8;
     info.num_color_channels = 3;
     info.uses_original_profile = JXL_TRUE;
@@ -109,20 +124,22 @@ std::vector<uint8> JxlFile(const JxlFixture& fixture)
     } else {
         JxlEncoderSetICCProfile(encoder, fixture.icc.data(), fixture.icc.size());
     }
-    if (!fixture.exif.empty()) {
-        std::vector<uint8> box = {0, 0, 0, 0};
-        box.insert(box.end(), fixture.exif.begin(), fixture.exif.end());
-        JxlEncoderAddBox(encoder, "Exif", box.data(), box.size(), fixture.compressBoxes);
-    }
-    if (!fixture.xmp.empty())
-        JxlEncoderAddBox(encoder, "xml ", reinterpret_cast<const uint8_t*>(fixture.xmp.data()), fixture.xmp.size(),
-                         fixture.compressBoxes);
-    JxlEncoderCloseBoxes(encoder);
+    if (!fixture.boxesAfterFrame)
+        AddBoxes(encoder, fixture);
     JxlEncoderFrameSettings* frame = JxlEncoderFrameSettingsCreate(encoder, nullptr);
     JxlEncoderSetFrameLossless(frame, JXL_TRUE);
-    std::vector<uint8> rgb(8 * 8 * 3, 128);
+    JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_EFFORT, 1);
+    // Noise, so that a large side makes a large codestream.
+    std::vector<uint8> rgb(size_t(fixture.side) * fixture.side * 3);
+    uint32 seed = 12345;
+    for (uint8& sample : rgb) {
+        seed = seed * 1103515245 + 12345;
+        sample = uint8(seed >> 24);
+    }
     JxlPixelFormat format = {3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     JxlEncoderAddImageFrame(frame, &format, rgb.data(), rgb.size());
+    if (fixture.boxesAfterFrame)
+        AddBoxes(encoder, fixture);
     JxlEncoderCloseInput(encoder);
     std::vector<uint8> file(64 * 1024);
     uint8_t* next = file.data();
@@ -248,6 +265,21 @@ TEST_F(PictureFactsTest, JpegXlBoxesAreReadPlainAndCompressed)
         EXPECT_NE(lines.find(line), std::string::npos) << "no" << line << " in:" << lines;
     // An enumerated sRGB is no embedded profile.
     EXPECT_EQ(lines.find("Profile:"), std::string::npos) << lines;
+
+    JxlFixture behind;
+    behind.exif = TiffOf(CameraExif());
+    behind.side = 700;
+    behind.boxesAfterFrame = true;
+    std::vector<uint8> large = JxlFile(behind);
+    ASSERT_GT(large.size(), 1000000u);
+    WriteBytes(fFolder.Path("large.jxl"), large);
+    ExpectCameraLines(PictureFacts::Lines(fFolder.Path("large.jxl").c_str()));
+    // Cut inside its codestream, the file tells what came before the cut.
+    large.resize(large.size() / 2);
+    WriteBytes(fFolder.Path("cut.jxl"), large);
+    lines = PictureFacts::Lines(fFolder.Path("cut.jxl").c_str());
+    EXPECT_EQ(lines.rfind("\nFile size:\t", 0), 0u) << lines;
+    EXPECT_EQ(lines.find("Camera:"), std::string::npos) << lines;
 }
 
 TEST_F(PictureFactsTest, CameraRawTellsItsCamera)
