@@ -38,14 +38,27 @@ protected:
                && session.WaitForWindow("Open", panel);
     }
 
-    void CloseAndEnd(LaunchedProgram* program, const char* title)
+    // Types a name's first letter and Enter in the panel until that picture opens: on
+    // a loaded machine the panel may not have listed its folder yet when the keys come.
+    bool OpenByTyping(const XWindow& panel, const std::string& keys, const char* title)
     {
-        XWindow shown;
-        ASSERT_TRUE(session.WaitForWindow(title, &shown)) << title << " did not open";
+        for (int attempt = 0; attempt < 3; attempt++) {
+            KeyTo(session, panel, keys);
+            if (session.WaitForWindow(title, &shown, 4))
+                return true;
+            // Past the type-ahead's pause, so that the letter starts a new name.
+            snooze(1300000);
+        }
+        return false;
+    }
+
+    void CloseAndEnd(LaunchedProgram* program)
+    {
         KeyTo(session, shown, "Escape");
         EXPECT_EQ(0, program->WaitForEnd(10)) << "the program did not end with its last window";
     }
 
+    XWindow shown;
     std::string home;
 };
 
@@ -54,13 +67,12 @@ TEST_P(PanelFolderDesktopTest, NextRunStartsWhereAPictureWasLastOpened)
     LaunchedProgram first;
     XWindow panel;
     ASSERT_TRUE(StartWithPanel(&first, &panel, "first.log")) << "no open panel";
-    snooze(300000);
+    snooze(1000000);
     // Type-ahead picks the folder "trip"; Enter goes into it; then coast.png opens.
     KeyTo(session, panel, "t Return");
-    // Past the type-ahead's pause, so that "c" starts a new name.
     snooze(1300000);
-    KeyTo(session, panel, "c Return");
-    CloseAndEnd(&first, "coast.png");
+    ASSERT_TRUE(OpenByTyping(panel, "c Return", "coast.png")) << "coast.png did not open";
+    CloseAndEnd(&first);
     std::ifstream state(session.Folder() + "/state/vistrel/panel-folder");
     std::string remembered;
     std::getline(state, remembered);
@@ -68,11 +80,11 @@ TEST_P(PanelFolderDesktopTest, NextRunStartsWhereAPictureWasLastOpened)
 
     LaunchedProgram second;
     ASSERT_TRUE(StartWithPanel(&second, &panel, "second.log")) << "no open panel on the next run";
-    snooze(300000);
+    snooze(1000000);
     KeepScreenshot(session, std::string("panel-remembered-folder-") + DesktopName(GetParam()));
     // In the home folder "d" would pick nothing; in "trip" it picks dunes.png.
-    KeyTo(session, panel, "d Return");
-    CloseAndEnd(&second, "dunes.png");
+    ASSERT_TRUE(OpenByTyping(panel, "d Return", "dunes.png")) << "the panel did not start in the folder used last";
+    CloseAndEnd(&second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PanelFolderDesktopTest, ::testing::Values(Desktop::kBare, Desktop::kOpenbox),
