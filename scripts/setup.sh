@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick openbox
   attr desktop-file-utils xdg-utils librsvg2-bin libglib2.0-bin libx11-dev libxi-dev
   valgrind clang-format
+  libglib2.0-dev libexiv2-dev
 )
 
 missing=()

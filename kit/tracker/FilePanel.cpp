@@ -22,6 +22,7 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
     if (directory) {
         settings.folder = *directory;
         settings.hasFolder = true;
+        settings.callerFolder = true;
     }
     settings.flavors = nodeFlavors ? nodeFlavors : (uint32)B_FILE_NODE;
     settings.multiple = allowMultipleSelection;
@@ -185,6 +186,7 @@ void BFilePanel::SetPanelDirectory(const entry_ref* ref)
         std::lock_guard<std::recursive_mutex> lock(fLink->lock);
         fLink->settings.folder = *ref;
         fLink->settings.hasFolder = true;
+        fLink->settings.callerFolder = true;
     }
     BMessage go(FilePanelWindow::kGoTo);
     go.AddRef("refs", ref);

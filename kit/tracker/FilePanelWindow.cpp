@@ -14,6 +14,7 @@
 #include "InterfaceDefs.h"
 #include "MenuField.h"
 #include "MenuItem.h"
+#include "PanelFolderMemory.h"
 #include "Path.h"
 #include "PopUpMenu.h"
 #include "Screen.h"
@@ -198,6 +199,8 @@ void FilePanelWindow::GoToStartFolder()
     }
     if (hasStart && EnterFolder(start, ""))
         return;
+    if (PanelFolderMemory::StartFolder(&start) && EnterFolder(start, ""))
+        return;
     BPath home;
     entry_ref ref;
     if (find_directory(B_USER_DIRECTORY, &home) == B_OK && get_ref_for_path(home.Path(), &ref) == B_OK
@@ -205,6 +208,20 @@ void FilePanelWindow::GoToStartFolder()
         return;
     if (get_ref_for_path("/", &ref) == B_OK)
         EnterFolder(ref, "");
+}
+
+// A panel shown again follows the folder any panel of the program used since, unless
+// its caller chose its folder.
+void FilePanelWindow::GoToRememberedFolder()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(fLink->lock);
+        if (fLink->settings.callerFolder)
+            return;
+    }
+    entry_ref remembered;
+    if (PanelFolderMemory::Remembered(&remembered) && remembered != fModel.Folder())
+        EnterFolder(remembered, "");
 }
 
 // --- the folder -------------------------------------------------------------------
@@ -387,6 +404,7 @@ void FilePanelWindow::OpenSelection()
     }
     for (const entry_ref& ref : refs)
         message.AddRef("refs", &ref);
+    PanelFolderMemory::Remember(fModel.Folder());
     Send(&message);
     if (hide)
         HidePanel();
@@ -461,6 +479,7 @@ void FilePanelWindow::SendSave(const std::string& name)
     entry_ref folder = fModel.Folder();
     message.AddRef("directory", &folder);
     message.AddString("name", name.c_str());
+    PanelFolderMemory::Remember(folder);
     Send(&message);
     if (hide)
         HidePanel();
@@ -482,6 +501,7 @@ const char* FilePanelWindow::StatusText() const
 void FilePanelWindow::ShowPanel()
 {
     if (IsHidden()) {
+        GoToRememberedFolder();
         Show();
         if (fNameField) {
             fNameField->MakeFocus(true);

@@ -40,6 +40,9 @@ struct FilePanelSettings {
     std::unique_ptr<BMessage> message;
     entry_ref folder;
     bool hasFolder = false;
+    // The caller named the folder (constructor or SetPanelDirectory): the panel
+    // starts there rather than where the program's panels were last used.
+    bool callerFolder = false;
     uint32 flavors = B_FILE_NODE;
     bool multiple = true;
     BRefFilter* filter = nullptr;
@@ -94,6 +97,7 @@ private:
     void BuildViews();
     void ApplySettings();
     void GoToStartFolder();
+    void GoToRememberedFolder();
     bool EnterFolder(const entry_ref& folder, const std::string& selectName);
     void FillList(const std::vector<std::string>& keepSelected);
     void UpdatePathMenu();

@@ -147,6 +147,11 @@ pid_t DesktopSession::Launch(const std::string& program, const std::vector<std::
         setenv("DISPLAY", fDisplay.c_str(), 1);
         setenv("VISTREL_DISPLAY", "sdl", 1);
         setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
+        // Each session is a first run; the program starts in the home folder, as
+        // programs the desktop launches do.
+        setenv("XDG_STATE_HOME", (fFolder + "/state").c_str(), 1);
+        if (const char* home = getenv("HOME"))
+            (void)!chdir(home);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("VISTREL_SCREEN_DEPTH");
         for (const std::string& setting : environment)

@@ -7,11 +7,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Alert.h"
 #include "Bitmap.h"
 #include "BitmapView.h"
 #include "Dither.h"
+#include "File.h"
+#include "NodePath.h"
+#include "PictureFacts.h"
 #include "Screen.h"
 #include "ScrollBar.h"
 #include "ScrollView.h"
@@ -124,7 +128,11 @@ void MyWindow::ShowInfo()
     char text[512];
     snprintf(text, sizeof(text), "Picture Information\n\nName:\t%s\nFormat:\t%s\nSize:\t\t%d x %d\nDepth:\t%d-bit",
              pictureName, formatName, width, height, int(GetBitsPerPixel(picture->ColorSpace())));
-    BAlert* alert = new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    std::string info = text;
+    std::string path;
+    if (pictureFile != nullptr && get_node_path(pictureFile, &path) == B_OK)
+        info += PictureFacts::Lines(path.c_str());
+    BAlert* alert = new BAlert("", info.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
     alert->Go(nullptr);
 }
 

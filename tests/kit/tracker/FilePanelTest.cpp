@@ -6,10 +6,13 @@
 // names it cannot use.
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 
 #include "Alert.h"
 #include "Button.h"
 #include "FilePanel.h"
+#include "PanelFolderMemory.h"
 #include "ListView.h"
 #include "Path.h"
 #include "StringView.h"
@@ -45,6 +48,8 @@ protected:
         WidgetTest::SetUp();
         if (IsSkipped())
             return;
+        // The folder the panels remember stays the test's own.
+        setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
         folder.MakeFolder("archive");
         folder.MakeFolder("Pictures");
         folder.MakeFile("A.jpg", 3);
@@ -59,13 +64,16 @@ protected:
     void Open(file_panel_mode mode, BMessage* message = nullptr, bool multiple = true)
     {
         BMessenger target(catcher.get());
-        panel.reset(new RecordingPanel(mode, &target, &folderRef, 0, multiple, message));
+        panel.reset(new RecordingPanel(mode, &target, startAt, 0, multiple, message));
         panel->Show();
         WaitVisible(true);
         window = panel->Window();
         list = dynamic_cast<BListView*>(window->FindView("files"));
         ASSERT_NE(list, nullptr);
-        with_lock(window, [&] { rowHeight = list->ItemAt(0)->Height(); });
+        with_lock(window, [&] {
+            if (list->CountItems() > 0)
+                rowHeight = list->ItemAt(0)->Height();
+        });
     }
 
     void WaitVisible(bool visible)
@@ -187,8 +195,10 @@ protected:
         Settle(window);
     }
 
+    TempFolder state;
     TempFolder folder;
     entry_ref folderRef;
+    const entry_ref* startAt = &folderRef;  // the folder the caller names; nullptr for none
     LooperHolder<MessageCatcher> catcher{new MessageCatcher()};
     std::unique_ptr<RecordingPanel> panel;
     BWindow* window = nullptr;
@@ -358,3 +368,136 @@ TEST_F(Panels, NamesThatCannotBeUsedAreRefusedInThePanel)
     EXPECT_EQ(PanelFolder(), PathOf(folder.Path("Pictures")));
     EXPECT_EQ(catcher->Count(kSaveRequested), 0u);
 }
+
+// #pragma mark - the folder remembered
+
+namespace {
+
+using kit::PanelFolderMemory;
+
+class RememberedPanels : public Panels {
+protected:
+    void SetUp() override
+    {
+        Panels::SetUp();
+        const char* home = getenv("HOME");
+        savedHome = home != nullptr ? home : "";
+        startAt = nullptr;
+    }
+
+    void TearDown() override
+    {
+        Panels::TearDown();
+        setenv("HOME", savedHome.c_str(), 1);
+    }
+
+    std::string Remembered()
+    {
+        std::ifstream in(state.Path("tracker_panel_test/panel-folder"));
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+
+    entry_ref RefOf(const std::string& path)
+    {
+        entry_ref ref;
+        EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
+        return ref;
+    }
+
+    std::string savedHome;
+};
+
+TEST_F(RememberedPanels, FirstRunStartsInTheCurrentFolderUnlessItIsTheRoot)
+{
+    EXPECT_EQ(PanelFolderMemory::StateFile(), state.Path("tracker_panel_test/panel-folder"));
+    {
+        test::CurrentFolder here(folder.Path("Pictures"));
+        Open(B_OPEN_PANEL);
+        EXPECT_EQ(PanelFolder(), PathOf(folder.Path("Pictures")));
+    }
+    panel.reset();
+    setenv("HOME", folder.Path("archive").c_str(), 1);
+    test::CurrentFolder root("/");
+    Open(B_SAVE_PANEL);
+    EXPECT_EQ(PanelFolder(), PathOf(folder.Path("archive")));
+}
+
+TEST_F(RememberedPanels, OpeningAFileRemembersItsFolderForEveryLaterPanel)
+{
+    startAt = &folderRef;
+    Open(B_OPEN_PANEL);
+    ClickOn(list, Row(2));
+    Press("default");
+    ASSERT_TRUE(catcher->WaitFor(B_REFS_RECEIVED));
+    EXPECT_EQ(Remembered(), PathOf(folder.Path()));
+
+    // A later panel of either kind, however the program was started, begins there.
+    for (file_panel_mode mode : {B_SAVE_PANEL, B_OPEN_PANEL}) {
+        panel.reset();
+        startAt = nullptr;
+        test::CurrentFolder elsewhere(folder.Path("archive"));
+        Open(mode);
+        EXPECT_EQ(PanelFolder(), PathOf(folder.Path())) << "mode " << mode;
+    }
+}
+
+TEST_F(RememberedPanels, SavingRemembersAndAPanelShownAgainFollows)
+{
+    test::CurrentFolder here(folder.Path("Pictures"));
+    Open(B_OPEN_PANEL);
+    EXPECT_EQ(PanelFolder(), PathOf(folder.Path("Pictures")));
+    Press("cancel");
+    WaitHidden(1);
+
+    // Another panel saves in the archive.
+    BMessage request(kSaveRequested);
+    entry_ref archive = RefOf(folder.Path("archive"));
+    BMessenger target(catcher.get());
+    RecordingPanel saving(B_SAVE_PANEL, &target, &archive, 0, false, &request);
+    saving.Show();
+    Settle(saving.Window());
+    saving.SetSaveText("kept.png");
+    Settle(saving.Window());
+    BButton* save = dynamic_cast<BButton*>(saving.Window()->FindView("default"));
+    ASSERT_NE(save, nullptr);
+    BRect bounds;
+    with_lock(saving.Window(), [&] { bounds = save->Bounds(); });
+    ClickOn(save, BPoint(bounds.Width() / 2, bounds.Height() / 2));
+    ASSERT_TRUE(catcher->WaitFor(kSaveRequested));
+    EXPECT_EQ(Remembered(), PathOf(folder.Path("archive")));
+
+    panel->Show();
+    WaitVisible(true);
+    EXPECT_EQ(PanelFolder(), PathOf(folder.Path("archive")));
+}
+
+TEST_F(RememberedPanels, CallersFolderWinsAndAFolderThatWentIsForgotten)
+{
+    PanelFolderMemory::Remember(RefOf(folder.Path("archive")));
+    startAt = &folderRef;
+    Open(B_OPEN_PANEL);
+    EXPECT_EQ(PanelFolder(), PathOf(folder.Path()));
+    panel.reset();
+
+    ASSERT_EQ(rmdir(folder.Path("archive").c_str()), 0);
+    startAt = nullptr;
+    test::CurrentFolder here(folder.Path("Pictures"));
+    Open(B_SAVE_PANEL);
+    EXPECT_EQ(PanelFolder(), PathOf(folder.Path("Pictures")));
+}
+
+TEST_F(RememberedPanels, UnwritableStateLeavesThePanelsWorking)
+{
+    state.WriteFile("blocked", "a file where the state folder would be");
+    setenv("XDG_STATE_HOME", state.Path("blocked").c_str(), 1);
+    startAt = &folderRef;
+    Open(B_OPEN_PANEL);
+    ClickOn(list, Row(2));
+    Press("default");
+    ASSERT_TRUE(catcher->WaitFor(B_REFS_RECEIVED));
+    EXPECT_EQ(state.ReadFile("blocked"), "a file where the state folder would be");
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // window's Stop, the alert on a failure, and an existing file that is replaced only
 // by a complete new picture.
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -69,6 +70,10 @@ protected:
         app = new MyApplication;
         folder = NewFolder("save-as");
         setenv("HOME", folder.c_str(), 1);
+        // A first run started in the root folder: the save panel opens in the home folder.
+        setenv("XDG_STATE_HOME", NewFolder("state").c_str(), 1);
+        savedFolder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(0, chdir("/"));
         picture = MakePicture(kWidth, kHeight).release();
         pictureCopy.reset(new BBitmap(picture->Bounds(), picture->ColorSpace()));
         memcpy(pictureCopy->Bits(), picture->Bits(), picture->BitsLength());
@@ -82,6 +87,10 @@ protected:
 
     void TearDown() override
     {
+        if (savedFolder >= 0) {
+            EXPECT_EQ(0, fchdir(savedFolder));
+            close(savedFolder);
+        }
         if (window != nullptr) {
             EXPECT_TRUE(WaitUntil([&] { return !window->IsSaving(); }));
         }
@@ -189,6 +198,7 @@ protected:
     BBitmap* picture = nullptr;  // the window's
     std::unique_ptr<BBitmap> pictureCopy;
     std::string folder;
+    int savedFolder = -1;  // the current folder before the test
     static std::string previousHome;
 };
 

@@ -16,6 +16,7 @@
 #include "MessageCodes.h"
 #include "MyApplication.h"
 #include "MyWindow.h"
+#include "TempFolder.h"
 #include "WindowTestSupport.h"
 
 using namespace wintest;
@@ -220,11 +221,14 @@ protected:
     void SetUp() override
     {
         ApplicationTest::SetUp();
-        // The open panel starts in the home folder: one that holds the pictures.
+        // The open panel starts in the home folder (for a program started in the root
+        // folder, with no folder remembered): one that holds the pictures.
         std::string folder = std::string("home-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::string home = TempFolder() + "/" + folder;
         mkdir(home.c_str(), 0755);
         setenv("HOME", home.c_str(), 1);
+        setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+        inRoot.reset(new test::CurrentFolder("/"));
         for (const char* name : {"a.png", "b.png", "c.png"})
             WritePNG(folder + "/" + name, MakePicture(30, 20).get());
     }
@@ -287,6 +291,8 @@ protected:
         ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(panel));
         ASSERT_EQ(B_OK, HeadlessDisplay::TypeKey("\n"));
     }
+
+    std::unique_ptr<test::CurrentFolder> inRoot;
 };
 
 }  // namespace

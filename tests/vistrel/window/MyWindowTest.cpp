@@ -3,7 +3,9 @@
 // updates, sizing, Picture Information and clips.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "Alert.h"
 #include "Application.h"
@@ -544,7 +546,12 @@ TEST_F(MyWindowTest, PictureInformationNamesThePictureItsFormatSizeAndDepth)
         window->PostMessage(MSG_PICTURE_INFO);
         BAlert* alert = WaitForAlert();
         ASSERT_NE(nullptr, alert);
-        EXPECT_STREQ(c.text, alert->Text());
+        // A file's facts follow the lines every picture has.
+        std::string text = alert->Text();
+        if (strcmp(c.what, "file") == 0)
+            EXPECT_EQ(0u, text.rfind(std::string(c.text) + "\nFile size:", 0)) << text;
+        else
+            EXPECT_EQ(c.text, text);
         EXPECT_EQ(B_INFO_ALERT, alert->Type());
         EndAllWindows();
     }

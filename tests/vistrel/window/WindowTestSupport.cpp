@@ -35,6 +35,7 @@ void PrepareEnvironment()
         return;
     prepared = true;
     setenv("XDG_CONFIG_HOME", TempFolder().c_str(), 1);
+    setenv("XDG_STATE_HOME", (TempFolder() + "/state").c_str(), 1);
     std::string translators = std::string(VISTREL_STAGED_TRANSLATOR_DIR) + ":" + VISTREL_BUILD_DIR "/translators";
     setenv("TRANSLATORS", translators.c_str(), 1);
 }
