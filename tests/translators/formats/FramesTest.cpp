@@ -136,9 +136,21 @@ std::string make_webp(const Source& source)
     return out;
 }
 
+std::string make_avif(const Source& source)
+{
+    std::string out = scratch_path("anim.avif");
+    std::string command = "avifenc -l --timescale 100";
+    for (int i = 0; i < kFrames; i++)
+        command += " --duration " + std::to_string(delay_in(false, i)) + " " + source.framePaths[i];
+    EXPECT_TRUE(run_tool(command + " " + out));
+    return out;
+}
+
 const Format kFormats[] = {
     {"GIF", "GIF images", "convert", "imagemagick", make_gif, 3, true},
     {"WebP", "WebP images", "img2webp", "webp", make_webp, 3, false},
+    // A sequence has no loop count: it repeats.
+    {"AVIF", "AVIF images", "avifenc", "libavif-bin", make_avif, 0, false},
 };
 
 class FramesTest : public ::testing::TestWithParam<const Format*> {};
@@ -217,6 +229,20 @@ INSTANTIATE_TEST_SUITE_P(Formats, FramesTest, ::testing::ValuesIn([] {
                          [](const ::testing::TestParamInfo<const Format*>& info) {
                              return std::string(info.param->name);
                          });
+
+TEST(AVIFFramesTest, EveryFrameIsAsTheReferenceDecoderReadsIt)
+{
+    ASSERT_TRUE(have_tool("avifdec", "libavif-bin"));
+    std::string path = make_avif(source());
+    Delivered frames = delivered(path, kFrames);
+    for (int i = 0; i < kFrames; i++) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        std::string png = scratch_path("avifdec_" + std::to_string(i) + ".png");
+        ASSERT_TRUE(run_tool("avifdec --index " + std::to_string(i) + " " + path + " " + png));
+        ASSERT_EQ(frames.frames[i].status, B_OK);
+        EXPECT_TRUE(same_pictures(read_png_reference(png), frames.frames[i].picture));
+    }
+}
 
 TEST(StillFramesTest, AStillOfAFormatWithoutFramesIsDeliveredAsAlways)
 {
