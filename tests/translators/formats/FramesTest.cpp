@@ -146,9 +146,25 @@ std::string make_avif(const Source& source)
     return out;
 }
 
+// A GIF of the whole frames, each cleared before the next, which cjxl encodes
+// losslessly. (cjxl's own reading of an APNG whose frames cover part of the canvas
+// drops what lies around them, so the APNG is no input for it.)
+std::string make_jxl(const Source& source)
+{
+    std::string frames;
+    for (int i = 0; i < kFrames; i++)
+        frames += " -delay " + std::to_string(delay_in(false, i)) + " " + source.framePaths[i];
+    std::string gif = scratch_path("whole-frames.gif"), out = scratch_path("anim.jxl");
+    EXPECT_TRUE(run_tool("convert -dispose Background" + frames + " -loop 3 " + gif));
+    EXPECT_TRUE(run_tool("cjxl -d 0 " + gif + " " + out));
+    return out;
+}
+
 const Format kFormats[] = {
     {"GIF", "GIF images", "convert", "imagemagick", make_gif, 3, true},
     {"WebP", "WebP images", "img2webp", "webp", make_webp, 3, false},
+    // cjxl keeps no loop count: the file repeats for ever.
+    {"JXL", "JPEG XL images", "cjxl", "libjxl-tools", make_jxl, 0, false},
     // A sequence has no loop count: it repeats.
     {"AVIF", "AVIF images", "avifenc", "libavif-bin", make_avif, 0, false},
 };
