@@ -149,7 +149,7 @@ void keep_and_report(BMessage* ioExtension, std::unique_ptr<FrameCompositor> com
 // The compositor of the session asked for when it can reach `index`, else a new one
 // started on the source.
 status_t compositor_for(const FrameRequest& request, BPositionIO* source, const PictureLimits& limits,
-                        CompositorFactory make, std::unique_ptr<FrameCompositor>* compositor)
+                        const CompositorFactory& make, std::unique_ptr<FrameCompositor>* compositor)
 {
     if (request.keepSession && request.token != 0) {
         *compositor = take_frame_session(request.token);
@@ -205,7 +205,7 @@ size_t frame_session_count()
 }
 
 status_t deliver_frame(BPositionIO* source, BPositionIO* destination, BMessage* ioExtension,
-                       const PictureLimits& limits, CompositorFactory make)
+                       const PictureLimits& limits, const CompositorFactory& make)
 {
     FrameRequest request = frame_request(ioExtension);
     if (request.index < 0)
@@ -231,7 +231,7 @@ status_t deliver_frame(BPositionIO* source, BPositionIO* destination, BMessage* 
 }
 
 status_t report_frame_facts(BPositionIO* source, BMessage* ioExtension, const PictureLimits& limits,
-                            CompositorFactory make)
+                            const CompositorFactory& make)
 {
     FrameRequest request = frame_request(ioExtension);
     std::unique_ptr<FrameCompositor> compositor = make();
@@ -246,7 +246,7 @@ status_t report_frame_facts(BPositionIO* source, BMessage* ioExtension, const Pi
 }
 
 status_t decode_with_frames(BPositionIO* source, BPositionIO* destination, BMessage* ioExtension,
-                            const PictureLimits& limits, CompositorFactory make,
+                            const PictureLimits& limits, const CompositorFactory& make,
                             const std::function<status_t()>& decodeFirst)
 {
     FrameRequest request = frame_request(ioExtension);

@@ -94,24 +94,24 @@ protected:
 // Reads a source from its position to its end into bytes, within the limits.
 status_t read_whole_source(BPositionIO* source, const PictureLimits& limits, std::vector<uint8>* bytes);
 
-using CompositorFactory = std::unique_ptr<FrameCompositor> (*)();
+using CompositorFactory = std::function<std::unique_ptr<FrameCompositor>()>;
 
 // Delivers the frame asked for (as Frames.h says) with a compositor that `make`
 // gives, or that a session kept.
 status_t deliver_frame(BPositionIO* source, BPositionIO* destination, BMessage* ioExtension,
-                       const PictureLimits& limits, CompositorFactory make);
+                       const PictureLimits& limits, const CompositorFactory& make);
 
 // Reports only the facts, for a reader that delivered frame 0 itself: a compositor
 // reads them from the source's position. With a session asked for, the compositor
 // is kept for the next frame.
 status_t report_frame_facts(BPositionIO* source, BMessage* ioExtension, const PictureLimits& limits,
-                            CompositorFactory make);
+                            const CompositorFactory& make);
 
 // A reader's decode for a format with frames: frame 0 (and every request that does
 // not ask for a frame) through `decodeFirst`, the reader's own progressive decoding,
 // with the facts reported after it when asked; later frames through the compositor.
 status_t decode_with_frames(BPositionIO* source, BPositionIO* destination, BMessage* ioExtension,
-                            const PictureLimits& limits, CompositorFactory make,
+                            const PictureLimits& limits, const CompositorFactory& make,
                             const std::function<status_t()>& decodeFirst);
 
 // The sessions an add-on keeps (at most kMaxFrameSessions; the least recently used

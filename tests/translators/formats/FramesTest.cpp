@@ -146,6 +146,23 @@ std::string make_avif(const Source& source)
     return out;
 }
 
+// apngasm reads each frame's delay from a .txt file beside it; it stores frames as
+// the rectangles that changed, with the disposal and blending that rebuild them.
+std::string make_apng(const Source& source)
+{
+    std::string frames;
+    for (int i = 0; i < kFrames; i++) {
+        std::string frame = scratch_path("apng_frame" + std::to_string(i));
+        EXPECT_TRUE(run_tool("cp " + source.framePaths[i] + " " + frame + ".png"));
+        std::string delay = "delay=" + std::to_string(delay_in(false, i)) + "/100";
+        write_file(frame + ".txt", std::vector<uint8>(delay.begin(), delay.end()));
+        frames += " " + frame + ".png";
+    }
+    std::string out = scratch_path("anim.apng.png");
+    EXPECT_TRUE(run_tool("apngasm " + out + frames + " -l3"));
+    return out;
+}
+
 // A GIF of the whole frames, each cleared before the next, which cjxl encodes
 // losslessly. (cjxl's own reading of an APNG whose frames cover part of the canvas
 // drops what lies around them, so the APNG is no input for it.)
@@ -163,6 +180,7 @@ std::string make_jxl(const Source& source)
 const Format kFormats[] = {
     {"GIF", "GIF images", "convert", "imagemagick", make_gif, 3, true},
     {"WebP", "WebP images", "img2webp", "webp", make_webp, 3, false},
+    {"APNG", "PNG images", "apngasm", "apngasm", make_apng, 3, false},
     // cjxl keeps no loop count: the file repeats for ever.
     {"JXL", "JPEG XL images", "cjxl", "libjxl-tools", make_jxl, 0, false},
     // A sequence has no loop count: it repeats.
