@@ -29,8 +29,14 @@ status_t FrameCanvas::Allocate(uint32 width, uint32 height, const PictureLimits&
         return status;
     fWidth = width;
     fHeight = height;
-    fPixels.assign((size_t)width * height * 4, 0);
+    fPixels.clear();
     return B_OK;
+}
+
+void FrameCanvas::Realise()
+{
+    if (fPixels.empty())
+        fPixels.assign((size_t)fWidth * fHeight * 4, 0);
 }
 
 bool FrameCanvas::Clip(int64 left, int64 top, int64 width, int64 height, uint32* x, uint32* y, uint32* w,
@@ -218,6 +224,7 @@ status_t deliver_frame(BPositionIO* source, BPositionIO* destination, BMessage* 
         report_facts(ioExtension, compositor->Facts());
     if (request.index >= compositor->Facts().count)
         return B_BAD_INDEX;
+    compositor->RealiseCanvas();
     while (status == B_OK && compositor->NextFrame() <= request.index)
         status = compositor->ComposeNext();
     if (status != B_OK)

@@ -41,7 +41,10 @@ struct FrameFacts {
 // A BGRA canvas, transparent where nothing was drawn.
 class FrameCanvas {
 public:
+    // Sets the size, checked against the limits; the pixels are made by Realise, so
+    // that reading a file's facts costs no canvas.
     status_t Allocate(uint32 width, uint32 height, const PictureLimits& limits);
+    void Realise();
 
     uint32 Width() const { return fWidth; }
     uint32 Height() const { return fHeight; }
@@ -74,8 +77,9 @@ public:
 
     // Reads what the file says of its frames and readies the canvas for frame 0.
     virtual status_t Start(BPositionIO* source, const PictureLimits& limits) = 0;
-    // Composites frame NextFrame() onto the canvas.
+    // Composites frame NextFrame() onto the canvas, once it is realised.
     virtual status_t ComposeNext() = 0;
+    void RealiseCanvas() { fCanvas.Realise(); }
 
     const FrameFacts& Facts() const { return fFacts; }
     const FrameCanvas& Canvas() const { return fCanvas; }
@@ -116,7 +120,7 @@ status_t decode_with_frames(BPositionIO* source, BPositionIO* destination, BMess
 
 // The sessions an add-on keeps (at most kMaxFrameSessions; the least recently used
 // one goes first).
-constexpr size_t kMaxFrameSessions = 8;
+constexpr size_t kMaxFrameSessions = 4;
 std::unique_ptr<FrameCompositor> take_frame_session(int64 token);
 int64 keep_frame_session(std::unique_ptr<FrameCompositor> compositor, int64 token);
 extern "C" void end_frame_session(int64 token);

@@ -55,6 +55,14 @@ status_t WebPFrames::ReadFacts()
 
 status_t WebPFrames::Start(BPositionIO* source, const PictureLimits& limits)
 {
+    fNext = 0;
+    if (!is_animated_webp(source)) {
+        // A still is one frame, which the still decoder reads.
+        fFacts = FrameFacts();
+        fFacts.loops = 1;
+        fFacts.durations.push_back(0);
+        return B_OK;
+    }
     status_t status = read_whole_source(source, limits, &fBytes);
     if (status != B_OK)
         return status;
@@ -85,7 +93,8 @@ status_t WebPFrames::ComposeNext()
 {
     uint8* pixels = nullptr;
     int timestamp = 0;
-    if (!WebPAnimDecoderHasMoreFrames(fDecoder) || !WebPAnimDecoderGetNext(fDecoder, &pixels, &timestamp))
+    if (fDecoder == nullptr || !WebPAnimDecoderHasMoreFrames(fDecoder)
+        || !WebPAnimDecoderGetNext(fDecoder, &pixels, &timestamp))
         return B_ILLEGAL_DATA;
     memcpy(fCanvas.Pixels(), pixels, fCanvas.RowBytes() * fCanvas.Height());
     const WebPDemuxer* demux = WebPAnimDecoderGetDemuxer(fDecoder);

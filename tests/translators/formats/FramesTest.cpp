@@ -4,6 +4,7 @@
 // the reference. Each other format's own tool encodes those frames losslessly, and
 // every frame the translator delivers must be exactly the frame it was made from.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -254,6 +255,23 @@ TEST_P(FramesTest, WithoutAFrameAskedThePictureIsTheFirstFrameAndNothingIsReport
     EXPECT_NE(ioExtension.FindInt32(B_TRANSLATOR_EXT_FRAME_COUNT, &count), B_OK);
 }
 
+TEST_P(FramesTest, AFileCutShortGivesTheFramesItHoldsOrFails)
+{
+    const Format& format = *GetParam();
+    ASSERT_TRUE(have_tool(format.tool, format.package));
+    std::vector<uint8> whole = read_file(format.make(source()));
+    for (size_t length = 1; length < whole.size(); length += std::max<size_t>(1, whole.size() / 40)) {
+        SCOPED_TRACE("cut to " + std::to_string(length));
+        std::string path = scratch_path("cut.file");
+        write_file(path, std::vector<uint8>(whole.begin(), whole.begin() + length));
+        Delivered frames = delivered(path, kFrames);
+        for (const Decoded& frame : frames.frames) {
+            if (frame.status == B_OK)
+                EXPECT_EQ(frame.picture.width, 40u);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, FramesTest, ::testing::ValuesIn([] {
                              std::vector<const Format*> formats;
                              for (const Format& format : kFormats)
@@ -278,6 +296,160 @@ TEST(AVIFFramesTest, EveryFrameIsAsTheReferenceDecoderReadsIt)
     }
 }
 
+// An APNG put together here, chunk by chunk, from frames our PNG writer makes
+// (each with some transparency, so that all share the RGBA header).
+struct APNGFrame {
+    Picture picture;
+    uint32 x, y;
+    uint8 dispose, blend;
+};
+
+void put_u32(std::vector<uint8>* out, uint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out->push_back((uint8)(value >> shift));
+}
+
+void put_chunk(std::vector<uint8>* out, const char* type, const std::vector<uint8>& data)
+{
+    put_u32(out, (uint32)data.size());
+    size_t start = out->size();
+    out->insert(out->end(), type, type + 4);
+    out->insert(out->end(), data.begin(), data.end());
+    put_u32(out, (uint32)crc32(0, out->data() + start, (uInt)(out->size() - start)));
+}
+
+// The data of a PNG file's chunks of one type, one after another.
+std::vector<uint8> chunk_data(const std::vector<uint8>& png, const char* type)
+{
+    std::vector<uint8> data;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        uint32 length = (uint32)png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        if (memcmp(png.data() + at + 4, type, 4) == 0)
+            data.insert(data.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+        at += 12 + length;
+    }
+    return data;
+}
+
+std::string assembled_apng(const std::string& leaf, const std::vector<APNGFrame>& frames, const Picture* defaultImage)
+{
+    static const uint8 kSignature[8] = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
+    std::vector<uint8> out(kSignature, kSignature + 8);
+    std::vector<uint8> first = read_file(write_png_file(defaultImage ? *defaultImage : frames[0].picture, leaf));
+    put_chunk(&out, "IHDR", chunk_data(first, "IHDR"));
+    std::vector<uint8> control;
+    put_u32(&control, (uint32)frames.size());
+    put_u32(&control, 0);
+    put_chunk(&out, "acTL", control);
+    if (defaultImage != nullptr)
+        put_chunk(&out, "IDAT", chunk_data(first, "IDAT"));
+    uint32 sequence = 0;
+    for (size_t i = 0; i < frames.size(); i++) {
+        const APNGFrame& frame = frames[i];
+        std::vector<uint8> fcTL;
+        put_u32(&fcTL, sequence++);
+        for (uint32 value : {frame.picture.width, frame.picture.height, frame.x, frame.y})
+            put_u32(&fcTL, value);
+        fcTL.insert(fcTL.end(), {0, 5, 0, 100, frame.dispose, frame.blend});
+        put_chunk(&out, "fcTL", fcTL);
+        std::vector<uint8> data = chunk_data(read_file(write_png_file(frame.picture, leaf)), "IDAT");
+        if (i == 0 && defaultImage == nullptr) {
+            put_chunk(&out, "IDAT", data);
+        } else {
+            std::vector<uint8> fdAT;
+            put_u32(&fdAT, sequence++);
+            fdAT.insert(fdAT.end(), data.begin(), data.end());
+            put_chunk(&out, "fdAT", fdAT);
+        }
+    }
+    put_chunk(&out, "IEND", {});
+    std::string path = scratch_path(leaf);
+    write_file(path, out);
+    return path;
+}
+
+Picture filled(uint32 width, uint32 height, Pixel pixel)
+{
+    Picture picture(width, height);
+    for (Pixel& p : picture.pixels)
+        p = pixel;
+    return picture;
+}
+
+void fill(Picture* picture, uint32 x, uint32 y, uint32 w, uint32 h, Pixel pixel)
+{
+    for (uint32 row = y; row < y + h; row++)
+        for (uint32 column = x; column < x + w; column++)
+            picture->At(column, row) = pixel;
+}
+
+const Pixel kRed = {255, 0, 0, 255}, kBlue = {0, 0, 255, 255}, kClear = {0, 0, 0, 0}, kWhite = {255, 255, 255, 255};
+const Pixel kHalfGreen = {0, 255, 0, 128}, kYellow = {255, 255, 0, 255}, kPaleYellow = {255, 255, 0, 200};
+
+// The frames and, worked out by hand, the canvas after each: a frame drawn OVER
+// and put back (PREVIOUS), one replacing its rectangle (SOURCE) and cleared after
+// (BACKGROUND), and one whose transparent pixels replace what was there.
+std::vector<APNGFrame> operation_frames(std::vector<Picture>* expected)
+{
+    Picture f0 = filled(8, 6, kRed);
+    f0.At(7, 0) = kClear;
+    Picture f1 = filled(4, 4, kBlue);
+    f1.At(0, 0) = kClear;
+    f1.At(1, 0) = kHalfGreen;
+    Picture f2 = filled(2, 2, kYellow);
+    f2.At(1, 1) = kPaleYellow;
+    Picture f3 = filled(3, 2, kClear);
+    f3.At(0, 0) = kWhite;
+
+    Picture e0 = f0, e1 = f0;
+    fill(&e1, 2, 1, 4, 4, kBlue);
+    e1.At(2, 1) = kRed;
+    e1.At(3, 1) = {127, 128, 0, 255};  // half green over red
+    Picture e2 = f0;
+    fill(&e2, 5, 3, 2, 2, kYellow);
+    e2.At(6, 4) = kPaleYellow;
+    Picture e3 = f0;
+    fill(&e3, 5, 3, 2, 2, kClear);
+    fill(&e3, 0, 4, 3, 2, kClear);
+    e3.At(0, 4) = kWhite;
+    *expected = {e0, e1, e2, e3};
+    return {{f0, 0, 0, 0, 0}, {f1, 2, 1, 2, 1}, {f2, 5, 3, 1, 0}, {f3, 0, 4, 0, 0}};
+}
+
+TEST(APNGFramesTest, DisposalAndBlendingRebuildEachFrame)
+{
+    std::vector<Picture> expected;
+    std::string path = assembled_apng("operations.png", operation_frames(&expected), nullptr);
+    Delivered frames = delivered(path, 4);
+    EXPECT_EQ(frames.count, 4);
+    EXPECT_EQ(frames.loops, 0);
+    ASSERT_EQ(frames.durations.size(), 4u);
+    EXPECT_EQ(frames.durations[2], 50000);
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        ASSERT_EQ(frames.frames[i].status, B_OK);
+        EXPECT_TRUE(same_pictures(expected[i], frames.frames[i].picture, i == 1 ? 1 : 0));
+    }
+}
+
+TEST(APNGFramesTest, ADefaultImageOutsideTheAnimationIsNoFrame)
+{
+    std::vector<Picture> expected;
+    Picture green = filled(8, 6, {0, 255, 0, 255});
+    green.At(0, 0) = kClear;
+    std::string path = assembled_apng("default-image.png", operation_frames(&expected), &green);
+    Delivered frames = delivered(path, 4);
+    EXPECT_EQ(frames.count, 4);
+    for (int i = 0; i < 4; i++) {
+        ASSERT_EQ(frames.frames[i].status, B_OK);
+        EXPECT_TRUE(same_pictures(expected[i], frames.frames[i].picture, i == 1 ? 1 : 0)) << "frame " << i;
+    }
+    Decoded plain = decode_file(path);
+    ASSERT_EQ(plain.status, B_OK);
+    EXPECT_TRUE(same_pictures(green, plain.picture));
+}
+
 TEST(StillFramesTest, AStillOfAFormatWithoutFramesIsDeliveredAsAlways)
 {
     Picture picture = detailed_picture(9, 7);
@@ -286,6 +458,10 @@ TEST(StillFramesTest, AStillOfAFormatWithoutFramesIsDeliveredAsAlways)
     Decoded first = single_frame(path, 0, &ioExtension);
     ASSERT_EQ(first.status, B_OK);
     EXPECT_TRUE(same_pictures(picture, first.picture));
+    int32 count = 0;
+    EXPECT_EQ(ioExtension.FindInt32(B_TRANSLATOR_EXT_FRAME_COUNT, &count), B_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(single_frame(path, 1, &ioExtension).status, B_BAD_INDEX);
 }
 
 }  // namespace
