@@ -36,8 +36,9 @@
 // frame_session_end_func). On the next call the caller passes the same message
 // again, with the same source (the same stream, or one with the same bytes): asking
 // for a later frame continues from the one before; asking for an earlier one starts
-// over. A session holds the decoder's state and its canvas, never a pointer to the
-// caller's streams, and never more than one canvas or two; the caller holds the
+// over. A session holds the decoder's state, its canvas (with what a frame disposed
+// to the previous canvas covers) and the file's bytes, read once; never a pointer to
+// the caller's streams, and never a frame beyond the canvas: the caller holds the
 // frames it keeps. The caller ends a session by calling the end function with its
 // token, once, while the add-on is loaded (the roster keeps add-ons loaded while it
 // lives). An unknown or ended token is harmless: the translator starts over and
