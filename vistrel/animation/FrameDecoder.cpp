@@ -29,10 +29,13 @@ private:
 }  // namespace
 
 TranslatorFrameDecoder::TranslatorFrameDecoder(BTranslatorRoster* roster, const translator_info& info,
-                                               SourceOpener open)
+                                               SourceOpener open, const BMessage* firstExtension)
     : fRoster(roster), fInfo(info), fOpen(std::move(open))
 {
-    fExtension.AddInt64(B_TRANSLATOR_EXT_FRAME_SESSION, 0);
+    if (firstExtension != nullptr)
+        fExtension = *firstExtension;
+    if (!fExtension.HasInt64(B_TRANSLATOR_EXT_FRAME_SESSION))
+        fExtension.AddInt64(B_TRANSLATOR_EXT_FRAME_SESSION, 0);
 }
 
 TranslatorFrameDecoder::~TranslatorFrameDecoder()

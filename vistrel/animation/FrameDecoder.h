@@ -29,8 +29,10 @@ public:
     using SourceOpener = std::function<std::unique_ptr<BPositionIO>()>;
 
     // The translator of `info` on a source that `open` opens (once, when the first
-    // frame is asked for).
-    TranslatorFrameDecoder(BTranslatorRoster* roster, const translator_info& info, SourceOpener open);
+    // frame is asked for). `firstExtension`, the ioExtension the first frame was read
+    // with, hands over the session the translator kept then, if any.
+    TranslatorFrameDecoder(BTranslatorRoster* roster, const translator_info& info, SourceOpener open,
+                           const BMessage* firstExtension = nullptr);
     ~TranslatorFrameDecoder() override;
 
     status_t Decode(int32 index, const std::atomic<bool>& cancelled, BBitmap** frame) override;

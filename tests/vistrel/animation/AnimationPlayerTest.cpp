@@ -250,6 +250,7 @@ std::unique_ptr<AnimationPlayer> gif_player(const std::string& path, const Anima
     EXPECT_EQ(roster->Identify(&file, nullptr, &found), B_OK);
     BMessage ioExtension;
     ioExtension.AddInt32(B_TRANSLATOR_EXT_FRAME, 0);
+    ioExtension.AddInt64(B_TRANSLATOR_EXT_FRAME_SESSION, 0);  // handed over to the player's decoder
     BBitmapStream first;
     EXPECT_EQ(roster->Translate(&file, &found, &ioExtension, &first, B_TRANSLATOR_BITMAP), B_OK);
     BBitmap* bitmap = nullptr;
