@@ -4,6 +4,7 @@
 // the reference. Each other format's own tool encodes those frames losslessly, and
 // every frame the translator delivers must be exactly the frame it was made from.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <string>
@@ -448,6 +449,30 @@ TEST(APNGFramesTest, ADefaultImageOutsideTheAnimationIsNoFrame)
     Decoded plain = decode_file(path);
     ASSERT_EQ(plain.status, B_OK);
     EXPECT_TRUE(same_pictures(green, plain.picture));
+}
+
+// The hardening pictures and the bombs, asked for their frames: each frame is a
+// picture or a failure, never a crash or memory past the limits.
+TEST(HostileFramesTest, EveryFrameOfAHostileFileIsAPictureOrAFailure)
+{
+    const std::string hardening = std::string(VISTREL_SOURCE_DIR) + "/tests/hardening/";
+    std::vector<std::string> files = files_in(hardening + "hostile", "");
+    for (const char* folder : {"gif", "png", "webp", "jxl", "avif"}) {
+        std::vector<std::string> more = files_in(hardening + "pictures/" + folder, "");
+        files.insert(files.end(), more.begin(), more.end());
+    }
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        struct stat info;
+        if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        SCOPED_TRACE(file);
+        Delivered frames = delivered(file, 3);
+        for (const Decoded& frame : frames.frames) {
+            if (frame.status == B_OK)
+                EXPECT_LE((uint64)frame.picture.width * frame.picture.height * 4, 1ull << 30);
+        }
+    }
 }
 
 TEST(StillFramesTest, AStillOfAFormatWithoutFramesIsDeliveredAsAlways)
