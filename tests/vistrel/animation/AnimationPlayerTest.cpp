@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AnimationPlayer.h"
+#include "AnimationTicker.h"
 #include "Bitmap.h"
 #include "BitmapStream.h"
 #include "BuiltTranslators.h"
@@ -206,6 +207,30 @@ TEST(AnimationPlayerTest, TheAheadLimitIsThreeFramesOr64MiB)
     played.player->WaitForAhead(1000);
     // 64 bytes a frame: 64 MiB would hold them all, but never the whole animation.
     EXPECT_EQ(played.player->AheadFrames(), 198);
+}
+
+TEST(AnimationTickerTest, TheTickerCallsWhenAFrameIsDueAndStopsWhenPaused)
+{
+    Played played({50000, 50000, 50000}, 0);
+    std::mutex lock;
+    std::condition_variable called;
+    int calls = 0;
+    AnimationTicker ticker(*played.player, played.clock, [&]() {
+        std::lock_guard<std::mutex> guard(lock);
+        calls++;
+        called.notify_all();
+    });
+    played.player->WaitForAhead(1);
+    played.clock.Set(played.player->NextDue());
+    ticker.Wake();
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        called.wait(guard, [&] { return calls > 0; });
+    }
+    EXPECT_TRUE(played.player->Advance());
+    played.player->Pause();
+    ticker.Wake();
+    EXPECT_EQ(played.player->NextDue(), B_INFINITE_TIMEOUT);
 }
 
 // A GIF of `frames` frames on a width x height screen: a grey first frame, then a
