@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev libimagequant-dev
   libavif-dev libheif-dev libjxl-dev libraw-dev liblcms2-dev
-  libavif-bin libheif-examples libjxl-tools
+  libavif-bin libheif-examples libjxl-tools webp apngasm
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox
   attr desktop-file-utils xdg-utils librsvg2-bin libglib2.0-bin libx11-dev libxi-dev

@@ -13,6 +13,11 @@
 // B_NO_TRANSLATOR when the data is not for this translator (or the output type is
 // one it cannot make), B_ILLEGAL_DATA when the data is broken, B_NO_MEMORY, or what
 // a stream reported. Nothing is thrown across the interface.
+//
+// Animated pictures keep this interface: a caller asks for a frame, a translator
+// reports the frame count, durations and loop count, and a decoder may be kept
+// between calls, all through the ioExtension of translate, as Frames.h in
+// kit/extension/translation describes.
 #pragma once
 
 #include "TranslationDefs.h"

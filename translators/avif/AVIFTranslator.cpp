@@ -6,6 +6,8 @@
 
 #include "AVIFDecoder.h"
 #include "AVIFEncoder.h"
+#include "AVIFFrames.h"
+#include "FrameDelivery.h"
 #include "ColorProfile.h"
 #include "DataIO.h"
 #include "PictureOrientation.h"
@@ -35,6 +37,17 @@ const translation_format* format_of(BPositionIO* source)
         return nullptr;
     avifROData data = {start, (size_t)got};
     return avifPeekCompatibleFileType(&data) == AVIF_TRUE ? &kAVIFFormat : nullptr;
+}
+
+status_t decode(const TranslationRequest& request)
+{
+    PictureLimits limits = request.settings.Limits();
+    return decode_with_frames(request.source, request.destination, request.ioExtension, limits, AVIFFrames::Make,
+                              [&]() {
+                                  AVIFDecoder decoder(request.source, request.destination, request.ioExtension, limits,
+                                                      picture_read_settings(request.settings));
+                                  return decoder.Decode();
+                              });
 }
 
 status_t encode(const TranslationRequest& request)
@@ -68,7 +81,7 @@ const TranslatorDefinition kDefinition = {
     avif_default_settings,
     format_of,
     kSignatures,
-    decode_with_read_settings<AVIFDecoder>,
+    decode,
     encode,
     kControls,
     fits_within_limits<avif_picture_fits>,

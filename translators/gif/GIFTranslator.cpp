@@ -4,6 +4,8 @@
 
 #include "DataIO.h"
 #include "GIFDecoder.h"
+#include "GIFFrames.h"
+#include "FrameDelivery.h"
 #include "GIFEncoder.h"
 #include "SourceReader.h"
 #include "TranslatorDefinition.h"
@@ -26,6 +28,15 @@ const translation_format* format_of(BPositionIO* source)
         return nullptr;
     bool gif = memcmp(start, "GIF87a", 6) == 0 || memcmp(start, "GIF89a", 6) == 0;
     return gif ? &kGIFFormat : nullptr;
+}
+
+status_t decode(const TranslationRequest& request)
+{
+    PictureLimits limits = request.settings.Limits();
+    return decode_with_frames(request.source, request.destination, request.ioExtension, limits, GIFFrames::Make, [&]() {
+        GIFDecoder decoder(request.source, request.destination, request.ioExtension, limits);
+        return decoder.Decode();
+    });
 }
 
 status_t encode(const TranslationRequest& request)
@@ -56,7 +67,7 @@ const translator_signature kSignatures[] = {signature_at(0, "GIF87a"), signature
 
 const TranslatorDefinition kDefinition = {
     "GIF images",
-    "Reads the first picture of GIF files and writes GIF files (giflib, libimagequant).",
+    "Reads GIF files, animated ones frame by frame, and writes GIF files (giflib, libimagequant).",
     100,
     kFormats,  // input
     kFormats,  // output
@@ -64,7 +75,7 @@ const TranslatorDefinition kDefinition = {
     gif_default_settings,
     format_of,
     kSignatures,
-    decode_within_limits<GIFDecoder>,
+    decode,
     encode,
     kControls,
 };

@@ -8,6 +8,8 @@
 #include "DataIO.h"
 #include "JXLDecoder.h"
 #include "JXLEncoder.h"
+#include "JXLFrames.h"
+#include "FrameDelivery.h"
 #include "PictureOrientation.h"
 #include "SharedSettings.h"
 #include "SourceReader.h"
@@ -33,6 +35,16 @@ const translation_format* format_of(BPositionIO* source)
         return nullptr;
     JxlSignature signature = JxlSignatureCheck(start, (size_t)got);
     return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER ? &kJXLFormat : nullptr;
+}
+
+status_t decode(const TranslationRequest& request)
+{
+    PictureLimits limits = request.settings.Limits();
+    return decode_with_frames(request.source, request.destination, request.ioExtension, limits, JXLFrames::Make, [&]() {
+        JXLDecoder decoder(request.source, request.destination, request.ioExtension, limits,
+                           picture_read_settings(request.settings));
+        return decoder.Decode();
+    });
 }
 
 status_t encode(const TranslationRequest& request)
@@ -66,7 +78,7 @@ const TranslatorDefinition kDefinition = {
     jxl_default_settings,
     format_of,
     kSignatures,
-    decode_with_read_settings<JXLDecoder>,
+    decode,
     encode,
     kControls,
 };

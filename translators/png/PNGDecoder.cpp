@@ -141,30 +141,32 @@ void PNGDecoder::SetUpTransforms()
     png_read_update_info(fPng, fInfo);
 }
 
-void PNGDecoder::ReadColorProfile()
+std::unique_ptr<ColorProfile> png_color_profile(png_structp png, png_infop info)
 {
-    if (!fConvertProfiles)
-        return;
     png_charp name = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
-    if (png_get_iCCP(fPng, fInfo, &name, &compression, &profile, &length) != 0) {
-        fProfile = ColorProfile::FromICC(profile, length);
-        return;
-    }
-    if (png_get_valid(fPng, fInfo, PNG_INFO_sRGB))
-        return;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0)
+        return ColorProfile::FromICC(profile, length);
+    if (png_get_valid(png, info, PNG_INFO_sRGB))
+        return nullptr;
     double gamma = 0;
-    bool hasGamma = png_get_gAMA(fPng, fInfo, &gamma) != 0;
+    bool hasGamma = png_get_gAMA(png, info, &gamma) != 0;
     Chromaticities c;
     bool hasChromaticities =
-        png_get_cHRM(fPng, fInfo, &c.whiteX, &c.whiteY, &c.redX, &c.redY, &c.greenX, &c.greenY, &c.blueX, &c.blueY)
-        != 0;
+        png_get_cHRM(png, info, &c.whiteX, &c.whiteY, &c.redX, &c.redY, &c.greenX, &c.greenY, &c.blueX, &c.blueY) != 0;
     if (hasGamma && hasChromaticities && describes_srgb(gamma, c))
-        return;
+        return nullptr;
     if (hasGamma || hasChromaticities)
-        fProfile = ColorProfile::FromChromaticities(hasChromaticities ? &c : nullptr, hasGamma ? gamma : 0);
+        return ColorProfile::FromChromaticities(hasChromaticities ? &c : nullptr, hasGamma ? gamma : 0);
+    return nullptr;
+}
+
+void PNGDecoder::ReadColorProfile()
+{
+    if (fConvertProfiles)
+        fProfile = png_color_profile(fPng, fInfo);
 }
 
 // Rows of a plain picture as they go out: converted to sRGB in a copy, so that

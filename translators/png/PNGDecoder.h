@@ -29,6 +29,10 @@
 class BMessage;
 class BPositionIO;
 
+// The conversion to sRGB that a PNG's colour chunks call for (iCCP, or cHRM and
+// gAMA), once libpng has read them; nullptr when the colours are sRGB already.
+std::unique_ptr<translators::ColorProfile> png_color_profile(png_structp png, png_infop info);
+
 class PNGDecoder {
 public:
     PNGDecoder(BPositionIO* source, BPositionIO* destination, const BMessage* ioExtension,

@@ -7,6 +7,8 @@
 
 #include "ColorProfile.h"
 #include "DataIO.h"
+#include "APNGFrames.h"
+#include "FrameDelivery.h"
 #include "PNGDecoder.h"
 #include "PNGEncoder.h"
 #include "SharedSettings.h"
@@ -34,9 +36,17 @@ const translation_format* format_of(BPositionIO* source)
 
 status_t decode(const TranslationRequest& request)
 {
-    PNGDecoder decoder(request.source, request.destination, request.ioExtension, request.settings.Limits(),
-                       request.settings.Bool(kConvertProfilesField));
-    return decoder.Decode();
+    PictureLimits limits = request.settings.Limits();
+    bool convertProfiles = request.settings.Bool(kConvertProfilesField);
+    auto make = [convertProfiles]() { return std::unique_ptr<FrameCompositor>(new APNGFrames(convertProfiles)); };
+    // A default image outside the animation is no frame: the first frame is composited.
+    FrameRequest frames = frame_request(request.ioExtension);
+    if (frames.asked && !png_default_image_is_first_frame(request.source))
+        return deliver_frame(request.source, request.destination, request.ioExtension, limits, make);
+    return decode_with_frames(request.source, request.destination, request.ioExtension, limits, make, [&]() {
+        PNGDecoder decoder(request.source, request.destination, request.ioExtension, limits, convertProfiles);
+        return decoder.Decode();
+    });
 }
 
 status_t encode(const TranslationRequest& request)

@@ -14,6 +14,8 @@
 #include "TranslatorHooks.h"
 #include "WebPDecoder.h"
 #include "WebPEncoder.h"
+#include "WebPFrames.h"
+#include "FrameDelivery.h"
 
 using namespace translators;
 
@@ -30,6 +32,21 @@ const translation_format* format_of(BPositionIO* source)
         return nullptr;
     bool webp = memcmp(start, "RIFF", 4) == 0 && memcmp(start + 8, "WEBP", 4) == 0;
     return webp ? &kWebPFormat : nullptr;
+}
+
+status_t decode(const TranslationRequest& request)
+{
+    PictureLimits limits = request.settings.Limits();
+    // The incremental decoder reads stills only: an animation's frames, the first
+    // included, come composited from the animation decoder.
+    if (is_animated_webp(request.source))
+        return deliver_frame(request.source, request.destination, request.ioExtension, limits, WebPFrames::Make);
+    return decode_with_frames(request.source, request.destination, request.ioExtension, limits, WebPFrames::Make,
+                              [&]() {
+                                  WebPDecoder decoder(request.source, request.destination, request.ioExtension, limits,
+                                                      picture_read_settings(request.settings));
+                                  return decoder.Decode();
+                              });
 }
 
 status_t encode(const TranslationRequest& request)
@@ -60,7 +77,7 @@ const TranslatorDefinition kDefinition = {
     webp_default_settings,
     format_of,
     kSignatures,
-    decode_with_read_settings<WebPDecoder>,
+    decode,
     encode,
     kControls,
     fits_within_limits<webp_picture_fits>,
