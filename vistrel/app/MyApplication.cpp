@@ -10,6 +10,7 @@
 #include "MyFilePanel.h"
 #include "MyWindow.h"
 #include "TranslatorRosterAccess.h"
+#include "ViewerSettings.h"
 #include "XlatSettingsWindow.h"
 
 const char* app_signature = "application/x-vnd.brum-vistrel";
@@ -68,6 +69,7 @@ MyApplication::MyApplication()
       askFor8Bit(false),
       noDithering(false),
       slideshowMode(false),
+      fitLargePictures(LoadViewerSettings().fitLargePictures),
       slideRefs(nullptr),
       slideIndex(0),
       openPanel(nullptr)
@@ -96,6 +98,9 @@ void MyApplication::MessageReceived(BMessage* message)
             break;
         case MSG_TOGGLE_SLIDESHOW:
             Toggle(slideshowMode);
+            break;
+        case MSG_TOGGLE_FIT_DEFAULT:
+            ToggleFitLargePictures();
             break;
         case MSG_TRANSLATOR_SETTINGS:
             new XlatSettingsWindow(nullptr, nullptr);
@@ -201,6 +206,15 @@ void MyApplication::StepSlideshow()
         slideIndex++;
         OpenWindowFor(ref);
     }
+}
+
+void MyApplication::ToggleFitLargePictures()
+{
+    Toggle(fitLargePictures);
+    ViewerSettings settings;
+    settings.fitLargePictures = fitLargePictures;
+    if (SaveViewerSettings(settings) != B_OK)
+        fprintf(stderr, "Vistrel: the settings could not be saved in %s\n", ViewerSettingsPath().c_str());
 }
 
 void MyApplication::ApplyQuitRule()
