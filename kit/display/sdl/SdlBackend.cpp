@@ -393,6 +393,10 @@ void SdlBackend::SetFullScreen(uint32 window, bool fullScreen)
     SDL_SetWindowPosition(w, screen.x, screen.y);
     SDL_SetWindowSize(w, screen.w, screen.h);
     x11_raise_without_focus(w);
+    // SDL reports no change that it made itself: the server hears of it as a window
+    // manager's would be heard of.
+    fEvents->WindowMoved(window, screen.x, screen.y);
+    fEvents->WindowResized(window, screen.w, screen.h);
 }
 
 void SdlBackend::SetPointerVisible(bool visible)
