@@ -343,6 +343,29 @@ TEST_F(ZoomViewTest, ASmallPictureInFullScreenStaysOneToOneInTheMiddle)
     EXPECT_EQ(kBlack, HeadlessDisplay::PixelAt(window, BPoint(361, 300)));
 }
 
+TEST_F(ZoomViewTest, LeavingFullScreenGivesTheWindowBackItsFrameWhateverItsLimits)
+{
+    // Zoomed in, the window may grow to less than the screen: leaving full screen must
+    // not leave it at that limit.
+    Open(MakePicture(300, 200).release());
+    BRect frame = InfoOf(window).frame;
+    Type("+");
+    Type("+");
+    Type("+");
+    ASSERT_GT(InfoOf(window).maxWidth, frame.Width());
+    ASSERT_LT(InfoOf(window).maxWidth, 1023);
+    Type("f");
+    ASSERT_TRUE(WaitUntil([&] { return InfoOf(window).frame == BRect(0, 0, 1023, 767); }));
+    Type("f");
+    ASSERT_TRUE(WaitUntil([&] { return !InfoOf(window).fullScreen; }));
+    snooze(100000);
+    ASSERT_EQ(B_OK, HeadlessDisplay::WaitForIdle(window));
+    EXPECT_EQ(frame, InfoOf(window).frame);
+    window->Lock();
+    EXPECT_EQ(frame, window->Frame());
+    window->Unlock();
+}
+
 TEST_F(ZoomViewTest, CtrlZeroIsMatchedOnTheKeyWhateverItTypes)
 {
     Open(MakePicture(300, 200).release());
