@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "BitmapPyramid.h"
 #include "ColorConversion.h"
 #include "ConversionWorkers.h"
@@ -15,8 +19,9 @@ namespace {
 
 constexpr int32 kWeightShift = 14;
 constexpr uint32 kWeightOne = 1u << kWeightShift;
-// The horizontal pass keeps this many fraction bits of each value.
-constexpr int32 kFractionBits = 8;
+// The horizontal pass keeps this many fraction bits of each value (so that its
+// sums fit a signed 16-bit lane).
+constexpr int32 kFractionBits = 7;
 // Footprints this many times a reduction's block may be read from it even when
 // they cut its blocks: the error is then below one level.
 constexpr double kFarFactor = 256;
@@ -51,14 +56,48 @@ inline uint32 div255(uint32 x)
     return (x + (x >> 8)) >> 8;
 }
 
+// A surface coordinate as a pixel index; rectangles far off the surface stay far off.
+inline int32 pixel_at(double v)
+{
+    return (int32)std::clamp(v, -1e9, 1e9);
+}
+
 inline int32 reduced_size(int32 size, int32 level)
 {
     return (int32)(((int64)size + ((int64)1 << level) - 1) >> level);
 }
 
 // The horizontal pass over one level row: the weighted sum of each output
-// column's taps, with kFractionBits of fraction, channels B, G, R (and A).
-template <bool kAlpha>
+// column's taps, with kFractionBits of fraction, channels B, G, R, A (A is only
+// meaningful when the bitmap has alpha).
+#ifdef __SSE2__
+void filter_row(const uint32* source, int32 sourceFirst, const int32* start, const int32* count, const int32* offset,
+                const uint16* weights, int32 width, uint16* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi32(1 << (kWeightShift - kFractionBits - 1));
+    for (int32 x = 0; x < width; x++) {
+        const uint32* p = source + (start[x] - sourceFirst);
+        const uint16* w = weights + offset[x];
+        int32 n = count[x], k = 0;
+        __m128i sum = zero;
+        // Two taps at a time: their channels interleaved as 16-bit pairs, each
+        // pair multiplied by the two weights and added in one step.
+        for (; k + 2 <= n; k += 2) {
+            __m128i pixels = _mm_loadl_epi64((const __m128i*)(const void*)(p + k));
+            __m128i paired = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixels, _mm_srli_si128(pixels, 4)), zero);
+            __m128i weight = _mm_set1_epi32((int32)((uint32)w[k] | ((uint32)w[k + 1] << 16)));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(paired, weight));
+        }
+        if (k < n) {
+            __m128i pixel = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int32)p[k]), zero), zero);
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(pixel, _mm_set1_epi32(w[k])));
+        }
+        sum = _mm_srli_epi32(_mm_add_epi32(sum, round), kWeightShift - kFractionBits);
+        _mm_storel_epi64((__m128i*)(void*)(out + (size_t)x * 4), _mm_packs_epi32(sum, sum));
+    }
+}
+#else
 void filter_row(const uint32* source, int32 sourceFirst, const int32* start, const int32* count, const int32* offset,
                 const uint16* weights, int32 width, uint16* out)
 {
@@ -66,20 +105,61 @@ void filter_row(const uint32* source, int32 sourceFirst, const int32* start, con
     for (int32 x = 0; x < width; x++) {
         const uint32* p = source + (start[x] - sourceFirst);
         const uint16* w = weights + offset[x];
-        uint32 b = 0, g = 0, r = 0, a = 0;
-        for (int32 k = 0; k < count[x]; k++) {
-            uint32 v = p[k], weight = w[k];
-            b += (v & 0xff) * weight;
-            g += ((v >> 8) & 0xff) * weight;
-            r += ((v >> 16) & 0xff) * weight;
-            if (kAlpha)
-                a += (v >> 24) * weight;
-        }
-        uint16* o = out + (size_t)x * 4;
-        o[0] = (uint16)((b + kRound) >> (kWeightShift - kFractionBits));
-        o[1] = (uint16)((g + kRound) >> (kWeightShift - kFractionBits));
-        o[2] = (uint16)((r + kRound) >> (kWeightShift - kFractionBits));
-        o[3] = kAlpha ? (uint16)((a + kRound) >> (kWeightShift - kFractionBits)) : 0;
+        uint32 sums[4] = {0, 0, 0, 0};
+        for (int32 k = 0; k < count[x]; k++)
+            for (int c = 0; c < 4; c++)
+                sums[c] += ((p[k] >> (8 * c)) & 0xff) * w[k];
+        for (int c = 0; c < 4; c++)
+            out[(size_t)x * 4 + c] = (uint16)((sums[c] + kRound) >> (kWeightShift - kFractionBits));
+    }
+}
+#endif
+
+// The vertical pass: adds two rows of the horizontal pass's sums, weighted, into
+// 32-bit accumulators.
+void add_weighted_rows(const uint16* a, const uint16* b, uint16 weightA, uint16 weightB, size_t count, uint32* sums)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i weights = _mm_set1_epi32((int32)((uint32)weightA | ((uint32)weightB << 16)));
+    for (; i + 8 <= count; i += 8) {
+        __m128i va = _mm_loadu_si128((const __m128i*)(const void*)(a + i));
+        __m128i vb = _mm_loadu_si128((const __m128i*)(const void*)(b + i));
+        __m128i* into = (__m128i*)(void*)(sums + i);
+        _mm_storeu_si128(into,
+                         _mm_add_epi32(_mm_loadu_si128(into), _mm_madd_epi16(_mm_unpacklo_epi16(va, vb), weights)));
+        _mm_storeu_si128(into + 1,
+                         _mm_add_epi32(_mm_loadu_si128(into + 1), _mm_madd_epi16(_mm_unpackhi_epi16(va, vb), weights)));
+    }
+#endif
+    for (; i < count; i++)
+        sums[i] += (uint32)a[i] * weightA + (uint32)b[i] * weightB;
+}
+
+// The accumulators, rounded, as 0xAARRGGBB pixels.
+void pack_row(const uint32* sums, int32 width, bool opaque, uint32* out)
+{
+    constexpr int32 kShift = kWeightShift + kFractionBits;
+    constexpr uint32 kRound = 1u << (kShift - 1);
+    const uint32 alpha = opaque ? 0xff000000u : 0;
+    int32 x = 0;
+#ifdef __SSE2__
+    const __m128i round = _mm_set1_epi32((int32)kRound);
+    for (; x + 2 <= width; x += 2) {
+        __m128i lo =
+            _mm_srli_epi32(_mm_add_epi32(_mm_loadu_si128((const __m128i*)(const void*)(sums + x * 4)), round), kShift);
+        __m128i hi = _mm_srli_epi32(
+            _mm_add_epi32(_mm_loadu_si128((const __m128i*)(const void*)(sums + x * 4 + 4)), round), kShift);
+        __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+        _mm_storel_epi64((__m128i*)(void*)(out + x), _mm_or_si128(bytes, _mm_set1_epi32((int32)alpha)));
+    }
+#endif
+    for (; x < width; x++) {
+        const uint32* c = sums + (size_t)x * 4;
+        uint32 value = 0;
+        for (int i = 0; i < 4; i++)
+            value |= std::min(255u, (c[i] + kRound) >> kShift) << (8 * i);
+        out[x] = value | alpha;
     }
 }
 
@@ -95,15 +175,17 @@ ScaledBitmapPainter::ScaledBitmapPainter(const BBitmap* bitmap, BRect source, BR
       fNearest(true),
       fHasAlpha(space_has_alpha(bitmap->ColorSpace())),
       fDiffuse(diffuse),
-      fCheckerLeft((int32)std::floor(destination.left)),
-      fCheckerTop((int32)std::floor(destination.top)),
+      fCheckerLeft(pixel_at(std::floor(destination.left))),
+      fCheckerTop(pixel_at(std::floor(destination.top))),
       fArea({0, 0, -1, -1})
 {
     BRect bounds = bitmap->Bounds();
     double sourceWidth = (double)source.right - source.left + 1, sourceHeight = (double)source.bottom - source.top + 1;
     double width = (double)destination.right - destination.left + 1;
     double height = (double)destination.bottom - destination.top + 1;
-    if (!(sourceWidth > 0 && sourceHeight > 0 && width > 0 && height > 0))
+    if (!(sourceWidth > 0 && sourceHeight > 0 && width > 0 && height > 0)
+        || !std::isfinite(sourceWidth / width + sourceHeight / height + destination.left + destination.top + source.left
+                          + source.top))
         return;
     fX = {(double)source.left - bounds.left, sourceWidth / width, destination.left, width, bounds.IntegerWidth() + 1};
     fY = {(double)source.top - bounds.top, sourceHeight / height, destination.top, height, bounds.IntegerHeight() + 1};
@@ -123,10 +205,10 @@ ScaledBitmapPainter::ScaledBitmapPainter(const BBitmap* bitmap, BRect source, BR
         limit.bottom = square(limit.bottom, fCheckerTop) + kDiffusionSquare - 1;
     }
     clipping_rect area;
-    area.left = std::max(limit.left, (int32)std::ceil(destination.left - 0.5));
-    area.right = std::min(limit.right, (int32)std::ceil(destination.left + width - 0.5) - 1);
-    area.top = std::max(limit.top, (int32)std::ceil(destination.top - 0.5));
-    area.bottom = std::min(limit.bottom, (int32)std::ceil(destination.top + height - 0.5) - 1);
+    area.left = std::max(limit.left, pixel_at(std::ceil(destination.left - 0.5)));
+    area.right = std::min(limit.right, pixel_at(std::ceil(destination.left + width - 0.5)) - 1);
+    area.top = std::max(limit.top, pixel_at(std::ceil(destination.top - 0.5)));
+    area.bottom = std::min(limit.bottom, pixel_at(std::ceil(destination.top + height - 0.5)) - 1);
     if (area.left > area.right || area.top > area.bottom)
         return;
 
@@ -380,32 +462,19 @@ void ScaledBitmapPainter::RenderBox(clipping_rect area, uint32* out) const
     for (int32 row = rowFrom; row <= rowTo; row++) {
         const uint32* source = LevelRow(row, sourceLeft, sourceRight - sourceLeft + 1, readRow.data());
         uint16* into = sums.data() + across * (size_t)(row - rowFrom);
-        if (fHasAlpha)
-            filter_row<true>(source, sourceLeft, start, count, offset, fColumns.weights.data(), width, into);
-        else
-            filter_row<false>(source, sourceLeft, start, count, offset, fColumns.weights.data(), width, into);
+        filter_row(source, sourceLeft, start, count, offset, fColumns.weights.data(), width, into);
     }
     std::vector<uint32>& accumulator = scratch32(across, 2);
-    constexpr int32 kShift = kWeightShift + kFractionBits;
-    constexpr uint32 kRound = 1u << (kShift - 1);
     for (size_t y = firstRow; y <= lastRow; y++) {
         std::fill(accumulator.begin(), accumulator.begin() + (ptrdiff_t)across, 0);
         const uint16* weights = fRows.weights.data() + fRows.offset[y];
-        for (int32 k = 0; k < fRows.count[y]; k++) {
-            const uint16* from = sums.data() + across * (size_t)(fRows.start[y] + k - rowFrom);
-            uint32 weight = weights[k];
-            uint32* acc = accumulator.data();
-            for (size_t i = 0; i < across; i++)
-                acc[i] += from[i] * weight;
-        }
-        uint32* to = out + (size_t)(y - firstRow) * width;
-        const uint32* acc = accumulator.data();
-        for (int32 x = 0; x < width; x++) {
-            const uint32* c = acc + (size_t)x * 4;
-            uint32 alpha = fHasAlpha ? (c[3] + kRound) >> kShift : 255;
-            to[x] = (alpha << 24) | (((c[2] + kRound) >> kShift) << 16) | (((c[1] + kRound) >> kShift) << 8)
-                    | ((c[0] + kRound) >> kShift);
-        }
+        auto row = [&](int32 k) { return sums.data() + across * (size_t)(fRows.start[y] + k - rowFrom); };
+        int32 k = 0;
+        for (; k + 2 <= fRows.count[y]; k += 2)
+            add_weighted_rows(row(k), row(k + 1), weights[k], weights[k + 1], across, accumulator.data());
+        if (k < fRows.count[y])
+            add_weighted_rows(row(k), row(k), weights[k], 0, across, accumulator.data());
+        pack_row(accumulator.data(), width, !fHasAlpha, out + (size_t)(y - firstRow) * width);
     }
 }
 
