@@ -1,7 +1,7 @@
 // Bitmaps drawn at other sizes on small surfaces: reductions against a box-filter
 // reference computed in double precision, enlargements as exact blocks, partial and
 // scrolled redraws against whole ones, changed rows, transparency and the 8-bit
-// screen.
+// screen (also through a view in a window on the headless screen).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "ColorConversion.h"
 #include "Painter.h"
 #include "ScaledDrawing.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -423,4 +424,57 @@ TEST(ScaledDrawing, PalettePicturesStayDiffusedOnThe8BitScreen)
     Canvas plain(80, 60);
     plain.Draw(bitmap.get(), bitmap->Bounds(), BRect(0, 0, 79, 59));
     EXPECT_FALSE(palette.count(plain.At(40, 30)));
+}
+
+namespace {
+
+// A view that draws its bitmap reduced to its whole bounds.
+class ReducedView : public BView {
+public:
+    ReducedView(BRect frame, const BBitmap* bitmap)
+        : BView(frame, "reduced", B_FOLLOW_NONE, B_WILL_DRAW), fBitmap(bitmap)
+    {
+        SetViewColor(B_TRANSPARENT_32_BIT);
+    }
+    void Draw(BRect) override { DrawBitmap(fBitmap, fBitmap->Bounds(), Bounds()); }
+
+private:
+    const BBitmap* fBitmap;
+};
+
+}  // namespace
+
+class ScaledDrawingInAWindow : public HeadlessTest {};
+
+// The view learns which screen it draws for: after a switch to the 8-bit screen the
+// same draw comes out diffused.
+TEST_F(ScaledDrawingInAWindow, ViewsDiffuseReducedPalettePicturesOnThe8BitScreen)
+{
+    const int32 colour[3] = {201, 93, 37};
+    auto bitmap = dithered_field(96, 96, colour);
+    LooperHolder<BWindow> window(new BWindow(BRect(40, 40, 71, 71), "reduced", B_TITLED_WINDOW, 0));
+    window->AddChild(new ReducedView(BRect(0, 0, 31, 31), bitmap.get()));
+    ShowAndWait(window.get());
+    // What a painter gives for the same draw, for either screen.
+    auto painted = [&](bool paletteScreen) {
+        Canvas canvas(32, 32);
+        canvas.Draw(bitmap.get(), bitmap->Bounds(), BRect(0, 0, 31, 31), BPoint(0, 0), B_OP_COPY, paletteScreen);
+        return canvas.Pixels();
+    };
+    auto shown = [&] {
+        std::vector<uint32> pixels;
+        for (int32 y = 0; y < 32; y++)
+            for (int32 x = 0; x < 32; x++)
+                pixels.push_back(kit::pack_color(HeadlessDisplay::PixelAt(window.get(), BPoint(x, y))) | 0xff000000u);
+        return pixels;
+    };
+    ASSERT_NE(painted(false), painted(true));
+    EXPECT_EQ(shown(), painted(false));
+
+    ASSERT_EQ(HeadlessDisplay::SetScreen(1024, 768, B_CMAP8), B_OK);
+    ASSERT_TRUE(window->Lock());
+    window->ChildAt(0)->Invalidate();
+    window->Unlock();
+    Settle(window.get());
+    EXPECT_EQ(shown(), painted(true)) << "diffused for the 8-bit screen";
 }
