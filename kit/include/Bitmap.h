@@ -81,6 +81,6 @@ private:
     BWindow* fWindow;  // the offscreen window of a bitmap that accepts views
     // Made at the first reduced draw; owned.
     mutable std::atomic<kit::BitmapPyramid*> fPyramid;
-    // Set by Bits(): the pixels may have been written without a word about which.
-    mutable std::atomic<bool> fBitsHandedOut;
+    // What Bits() has handed out (kit::BitmapInternals has the states).
+    mutable std::atomic<uint8> fWriteState;
 };

@@ -65,7 +65,7 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsC
       fInitStatus(B_NO_INIT),
       fWindow(nullptr),
       fPyramid(nullptr),
-      fBitsHandedOut(false)
+      fWriteState(0)
 {
     (void)acceptsViews;
     (void)needsContiguous;
@@ -82,7 +82,7 @@ BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRo
       fInitStatus(B_NO_INIT),
       fWindow(nullptr),
       fPyramid(nullptr),
-      fBitsHandedOut(false)
+      fWriteState(0)
 {
     InitObject(bounds, space, bytesPerRow);
     if (fInitStatus == B_OK && (flags & B_BITMAP_CLEAR_TO_WHITE)) {
@@ -150,7 +150,10 @@ bool BBitmap::IsValid() const
 }
 void* BBitmap::Bits() const
 {
-    fBitsHandedOut.store(true, std::memory_order_relaxed);
+    // The pixels may be written without a word about which rows, unless this
+    // bitmap's writers have said they report them.
+    uint8 untouched = 0;
+    fWriteState.compare_exchange_strong(untouched, 1, std::memory_order_relaxed);
     return fInitStatus == B_OK ? fBits : nullptr;
 }
 int32 BBitmap::BitsLength() const

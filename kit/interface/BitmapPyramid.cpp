@@ -70,14 +70,17 @@ BitmapPyramid* BitmapInternals::MakePyramid(const BBitmap* bitmap)
     return made;
 }
 
+// fWriteState: 0 untouched since last asked, 1 handed out by Bits(), 2 its rows are
+// reported (for good).
 bool BitmapInternals::TakeBitsHandedOut(const BBitmap* bitmap)
 {
-    return bitmap->fBitsHandedOut.exchange(false);
+    uint8 handedOut = 1;
+    return bitmap->fWriteState.compare_exchange_strong(handedOut, 0);
 }
 
-void BitmapInternals::ClearBitsHandedOut(const BBitmap* bitmap)
+void BitmapInternals::MarkRowsReported(const BBitmap* bitmap)
 {
-    bitmap->fBitsHandedOut.store(false);
+    bitmap->fWriteState.store(2);
 }
 
 // #pragma mark - BitmapPyramid
@@ -178,7 +181,6 @@ void BitmapPyramid::NoteRowsChanged(int32 first, int32 last)
     first = std::max(first, 0);
     last = std::min(last, fHeight - 1);
     std::lock_guard<std::mutex> lock(fStaleLock);
-    BitmapInternals::ClearBitsHandedOut(fBitmap);
     if (first > last)
         return;
     int32 bands = (fHeight + (1 << kExactLevels) - 1) >> kExactLevels;
@@ -297,11 +299,10 @@ void NoteBitmapRowsChanged(const BBitmap* bitmap, int32 firstRow, int32 lastRow)
 {
     if (bitmap == nullptr)
         return;
+    BitmapInternals::MarkRowsReported(bitmap);
     BitmapPyramid* pyramid = BitmapInternals::Pyramid(bitmap);
-    if (pyramid == nullptr) {
-        BitmapInternals::ClearBitsHandedOut(bitmap);
+    if (pyramid == nullptr)
         return;
-    }
     int32 top = (int32)bitmap->Bounds().top;
     pyramid->NoteRowsChanged(firstRow - top, lastRow - top);
 }

@@ -29,9 +29,11 @@ struct BitmapInternals {
     static BitmapPyramid* Pyramid(const BBitmap* bitmap);
     // The bitmap's pyramid, made (empty) when it has none.
     static BitmapPyramid* MakePyramid(const BBitmap* bitmap);
-    // Whether Bits() was called since the last time this was asked or ClearBitsHandedOut.
+    // Whether Bits() was called since this was last asked, on a bitmap whose rows
+    // were never reported.
     static bool TakeBitsHandedOut(const BBitmap* bitmap);
-    static void ClearBitsHandedOut(const BBitmap* bitmap);
+    // Its writers report the rows they write: Bits() no longer counts.
+    static void MarkRowsReported(const BBitmap* bitmap);
 };
 
 struct PyramidLevel {

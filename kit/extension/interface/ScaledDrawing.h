@@ -41,11 +41,12 @@
 // - SetBits keeps them up to date itself.
 // - Whoever writes through Bits() reports the rows written, after writing them, with
 //   NoteBitmapRowsChanged. The next reduced draw brings the reductions over those
-//   rows up to date, at the cost of those rows only. A report also stands for every
-//   Bits() call made before it.
-// - A Bits() call that no report follows makes the next reduced draw rebuild the
-//   reductions whole, so a writer that reports nothing is still never shown stale
-//   pixels, only more slowly.
+//   rows up to date, at the cost of those rows only. From a bitmap's first report on,
+//   every writer of it is taken to report what it writes (a loading stream writes
+//   rows while the window draws those reported so far).
+// - Until then, a Bits() call makes the next reduced draw rebuild the reductions
+//   whole, so a bitmap whose writers report nothing is never shown stale pixels,
+//   only more slowly.
 // Both functions may be called from any thread.
 #pragma once
 

@@ -321,13 +321,6 @@ TEST(ScaledDrawing, ChangedRowsShowAtTheNextDraw)
              bitmap->SetBits(&picture.pixels[(size_t)first * picture.width], (last - first + 1) * picture.width * 4,
                              first * bitmap->BytesPerRow(), B_RGB32);
          }},
-        {"written after Bits() and never reported", 50, 63,
-         [&](int32 first, int32 last) {
-             uint8* handedOut = (uint8*)bitmap->Bits();
-             for (int32 y = first; y <= last; y++)
-                 memcpy(handedOut + (size_t)y * bitmap->BytesPerRow(), &picture.pixels[(size_t)y * picture.width],
-                        (size_t)picture.width * 4);
-         }},
     };
     uint32 seed = 100;
     for (const Case& c : cases) {
@@ -336,6 +329,15 @@ TEST(ScaledDrawing, ChangedRowsShowAtTheNextDraw)
         canvas.Draw(bitmap.get(), bitmap->Bounds(), zoomed(picture, scale, scale));
         EXPECT_LE(worst_error(canvas, picture, scale, scale), 1.0) << c.name;
     }
+
+    // A bitmap whose writers never report: a write after Bits() still shows.
+    Picture other = noise(96, 64, 200);
+    auto unreported = other.Bitmap();
+    canvas.Draw(unreported.get(), unreported->Bounds(), zoomed(other, scale, scale));
+    other = noise(96, 64, 201);
+    memcpy(unreported->Bits(), other.pixels.data(), other.pixels.size() * 4);
+    canvas.Draw(unreported.get(), unreported->Bounds(), zoomed(other, scale, scale));
+    EXPECT_LE(worst_error(canvas, other, scale, scale), 1.0) << "written after Bits() and never reported";
 }
 
 TEST(ScaledDrawing, TransparencyKeepsTheCheckerboardAtScreenScale)
