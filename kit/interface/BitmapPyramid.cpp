@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "ColorConversion.h"
 #include "ConversionWorkers.h"
 #include "ScaledDrawing.h"
@@ -33,12 +37,30 @@ std::vector<uint32>& scratch(size_t count, int which)
     return buffer;
 }
 
-inline void add_channels(uint32* sums, uint32 p)
+// Adds each pixel's channels into the sums of its pair (sums has four per pair).
+void add_pairs(const uint32* pixels, int32 count, uint32* sums)
 {
-    sums[0] += p & 0xff;
-    sums[1] += (p >> 8) & 0xff;
-    sums[2] += (p >> 16) & 0xff;
-    sums[3] += p >> 24;
+    int32 x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= count; x += 4) {
+        __m128i four = _mm_loadu_si128((const __m128i*)(const void*)(pixels + x));
+        __m128i first = _mm_unpacklo_epi8(four, zero), second = _mm_unpackhi_epi8(four, zero);
+        __m128i pairs = _mm_unpacklo_epi64(_mm_add_epi16(first, _mm_srli_si128(first, 8)),
+                                           _mm_add_epi16(second, _mm_srli_si128(second, 8)));
+        __m128i* into = (__m128i*)(void*)(sums + (size_t)(x >> 1) * 4);
+        _mm_storeu_si128(into, _mm_add_epi32(_mm_loadu_si128(into), _mm_unpacklo_epi16(pairs, zero)));
+        _mm_storeu_si128(into + 1, _mm_add_epi32(_mm_loadu_si128(into + 1), _mm_unpackhi_epi16(pairs, zero)));
+    }
+#endif
+    for (; x < count; x++) {
+        uint32 p = pixels[x];
+        uint32* pair = sums + (size_t)(x >> 1) * 4;
+        pair[0] += p & 0xff;
+        pair[1] += (p >> 8) & 0xff;
+        pair[2] += (p >> 16) & 0xff;
+        pair[3] += p >> 24;
+    }
 }
 
 }  // namespace
@@ -215,11 +237,15 @@ void BitmapPyramid::BuildBand(int32 band)
     }
     std::vector<uint32>& sums = scratch(sumsLength, 1);
     std::fill(sums.begin(), sums.begin() + (ptrdiff_t)sumsLength, 0);
+    const uint8* bits = BitmapInternals::Pixels(fBitmap);
     for (int32 y = top; y <= bottom; y++) {
-        ReadPremultiplied(fBitmap, y, 0, fWidth, row.data());
-        uint32* first = sums.data() + sumsAt[1];
-        for (int32 x = 0; x < fWidth; x++)
-            add_channels(first + (size_t)(x >> 1) * 4, row[(size_t)x]);
+        // B_RGB32 rows are summed as they are: their unused byte's sums are never read.
+        const uint32* pixels = row.data();
+        if (fBitmap->ColorSpace() == B_RGB32)
+            pixels = (const uint32*)(const void*)(bits + (size_t)y * fBitmap->BytesPerRow());
+        else
+            ReadPremultiplied(fBitmap, y, 0, fWidth, row.data());
+        add_pairs(pixels, fWidth, sums.data() + sumsAt[1]);
         for (int32 level = 1; level <= exactLevels; level++) {
             bool rowDone = ((y + 1) & ((1 << level) - 1)) == 0 || y == fHeight - 1;
             if (!rowDone)
@@ -243,7 +269,16 @@ void BitmapPyramid::StoreMeans(int32 level, int32 row, const uint32* sums)
     PyramidLevel& l = fLevels[(size_t)level];
     uint32* out = l.Row(row);
     int32 rows = block_extent(row, level, fHeight);
-    for (int32 x = 0; x < l.width; x++) {
+    // Whole blocks divide by a power of two; only the edge ones need a division.
+    int32 whole = rows == (1 << level) ? fWidth >> level : 0;
+    int32 shift = 2 * level;
+    uint32 half = 1u << (shift - 1);
+    for (int32 x = 0; x < whole; x++) {
+        const uint32* s = sums + (size_t)x * 4;
+        out[x] = ((s[0] + half) >> shift) | (((s[1] + half) >> shift) << 8) | (((s[2] + half) >> shift) << 16)
+                 | (((s[3] + half) >> shift) << 24);
+    }
+    for (int32 x = whole; x < l.width; x++) {
         uint32 count = (uint32)(rows * block_extent(x, level, fWidth));
         const uint32* s = sums + (size_t)x * 4;
         uint32 value = 0;
