@@ -233,6 +233,12 @@ void huge()
             }
         }
     print("zoom225", worst, worstLabel);
+    // A ladder of quarter octaves has no step whose footprints fit a reduction's
+    // blocks: every step reads the picture itself.
+    double quarter = 0;
+    for (int k = 16; k >= 1; k--)
+        quarter = std::max(quarter, stage.Draw(picture.get(), std::pow(2.0, -k / 4.0), centre));
+    print("zoom225quarter", quarter);
     print("memory", (double)kit::ScaledDrawingMemory(picture.get()) / picture->BitsLength());
 }
 

@@ -557,7 +557,10 @@ private:
         zoomVerdict.Check("≤ 16 ms every step", figure("zoom225") <= 0.016);
         Row("zoom step to the new 1920 × 1080 view, reductions made", "225 Mpx (15000 × 15000)",
             Format("%s, the slowest step (%s)", Ms(figure("zoom225")).c_str(), note("zoom225").c_str()),
-            "ladder 6.25 % … 400 %", zoomVerdict);
+            Format("ladder 6.25 %% … 400 %% of 1/(m × 2^k) steps; on a ladder of quarter octaves (no step fits a "
+                   "reduction) the slowest step takes %s",
+                   Ms(figure("zoom225quarter")).c_str()),
+            zoomVerdict);
         Verdict buildVerdict;
         buildVerdict.text = "(its own row: the first step below 100 % may take this long)";
         Row("build the reductions", "225 Mpx (15000 × 15000)",
