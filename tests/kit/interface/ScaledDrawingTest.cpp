@@ -210,6 +210,28 @@ TEST(ScaledDrawing, EveryColourSpaceReducesByItsOwnValues)
     }
 }
 
+// Bounds that do not start at zero move the source and the reported rows with them.
+TEST(ScaledDrawing, BitmapCoordinatesFollowTheBounds)
+{
+    Picture picture = noise(64, 48);
+    auto atZero = picture.Bitmap();
+    BBitmap offset(BRect(10, 20, 73, 67), B_RGB32);
+    memcpy(offset.Bits(), atZero->Bits(), (size_t)atZero->BitsLength());
+    Canvas expected(16, 12), seen(16, 12);
+    expected.Draw(atZero.get(), BRect(0, 0, 63, 47), BRect(0, 0, 15, 11));
+    seen.Draw(&offset, BRect(10, 20, 73, 67), BRect(0, 0, 15, 11));
+    EXPECT_EQ(seen.Pixels(), expected.Pixels());
+
+    Picture fresh = noise(64, 48, 9);
+    memcpy((uint8*)offset.Bits() + 28 * offset.BytesPerRow(), &fresh.pixels[28 * 64], 4 * 64 * 4);
+    memcpy((uint8*)atZero->Bits() + 28 * offset.BytesPerRow(), &fresh.pixels[28 * 64], 4 * 64 * 4);
+    kit::NoteBitmapRowsChanged(&offset, 48, 51);
+    kit::NoteBitmapRowsChanged(atZero.get(), 28, 31);
+    expected.Draw(atZero.get(), BRect(0, 0, 63, 47), BRect(0, 0, 15, 11));
+    seen.Draw(&offset, BRect(10, 20, 73, 67), BRect(0, 0, 15, 11));
+    EXPECT_EQ(seen.Pixels(), expected.Pixels()) << "rows reported in the bitmap's own coordinates";
+}
+
 TEST(ScaledDrawing, EnlargementsAreSharpSquares)
 {
     Picture picture = noise(7, 5);
