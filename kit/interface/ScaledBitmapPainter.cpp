@@ -191,44 +191,55 @@ ScaledBitmapPainter::ScaledBitmapPainter(const BBitmap* bitmap, BRect source, BR
     fY = {(double)source.top - bounds.top, sourceHeight / height, destination.top, height, bounds.IntegerHeight() + 1};
     fNearest = fX.step <= 1 && fY.step <= 1;
 
-    if (fDiffuse) {
-        // Whole squares are diffused, so that the dither does not depend on what is drawn.
-        auto square = [](int32 v, int32 origin) {
-            int32 d = v - origin;
-            return origin
-                   + (d >= 0 ? d / kDiffusionSquare : -((-d + kDiffusionSquare - 1) / kDiffusionSquare))
-                         * kDiffusionSquare;
-        };
-        limit.left = square(limit.left, fCheckerLeft);
-        limit.top = square(limit.top, fCheckerTop);
-        limit.right = square(limit.right, fCheckerLeft) + kDiffusionSquare - 1;
-        limit.bottom = square(limit.bottom, fCheckerTop) + kDiffusionSquare - 1;
-    }
-    clipping_rect area;
-    area.left = std::max(limit.left, pixel_at(std::ceil(destination.left - 0.5)));
-    area.right = std::min(limit.right, pixel_at(std::ceil(destination.left + width - 0.5)) - 1);
-    area.top = std::max(limit.top, pixel_at(std::ceil(destination.top - 0.5)));
-    area.bottom = std::min(limit.bottom, pixel_at(std::ceil(destination.top + height - 0.5)) - 1);
-    if (area.left > area.right || area.top > area.bottom)
+    clipping_rect area = DrawnArea(destination, fDiffuse ? DiffusionLimit(limit) : limit);
+    if (!is_valid(area))
         return;
-
-    int32 levels = BitmapPyramid::CountLevelsFor(fX.size, fY.size);
-    fLevel = std::min(AxisLevel(fX, levels), AxisLevel(fY, levels));
-    if (fLevel > 0) {
-        fPyramid = BitmapInternals::MakePyramid(bitmap);
-        if (fPyramid != nullptr)
-            fPyramidLock = std::unique_lock<std::mutex>(fPyramid->Lock());
-        if (fPyramid == nullptr || !fPyramid->Prepare()) {
-            fLevel = 0;
-            if (fPyramidLock.owns_lock())
-                fPyramidLock.unlock();
-        }
-    }
+    UseReductions();
     MakeTaps(fX, fLevel, area.left, area.right, &fColumns);
     MakeTaps(fY, fLevel, area.top, area.bottom, &fRows);
     Trim(&fColumns, &area.left, &area.right);
     Trim(&fRows, &area.top, &area.bottom);
     fArea = area;
+}
+
+// Whole squares are diffused, so that the dither does not depend on what is drawn.
+clipping_rect ScaledBitmapPainter::DiffusionLimit(clipping_rect limit) const
+{
+    auto square = [](int32 v, int32 origin) {
+        int32 d = v - origin;
+        int32 index = d >= 0 ? d / kDiffusionSquare : -((-d + kDiffusionSquare - 1) / kDiffusionSquare);
+        return origin + index * kDiffusionSquare;
+    };
+    return {square(limit.left, fCheckerLeft), square(limit.top, fCheckerTop),
+            square(limit.right, fCheckerLeft) + kDiffusionSquare - 1,
+            square(limit.bottom, fCheckerTop) + kDiffusionSquare - 1};
+}
+
+// The surface pixels inside the limit whose centres lie in the destination.
+clipping_rect ScaledBitmapPainter::DrawnArea(BRect destination, clipping_rect limit) const
+{
+    return {std::max(limit.left, pixel_at(std::ceil(destination.left - 0.5))),
+            std::max(limit.top, pixel_at(std::ceil(destination.top - 0.5))),
+            std::min(limit.right, pixel_at(std::ceil(destination.left + fX.destinationLength - 0.5)) - 1),
+            std::min(limit.bottom, pixel_at(std::ceil(destination.top + fY.destinationLength - 0.5)) - 1)};
+}
+
+// Picks the reduction to read, and holds the pyramid's lock while it is read; the
+// bitmap itself when the pyramid cannot be had.
+void ScaledBitmapPainter::UseReductions()
+{
+    int32 levels = BitmapPyramid::CountLevelsFor(fX.size, fY.size);
+    fLevel = std::min(AxisLevel(fX, levels), AxisLevel(fY, levels));
+    if (fLevel == 0)
+        return;
+    fPyramid = BitmapInternals::MakePyramid(fBitmap);
+    if (fPyramid != nullptr) {
+        fPyramidLock = std::unique_lock<std::mutex>(fPyramid->Lock());
+        if (fPyramid->Prepare())
+            return;
+        fPyramidLock.unlock();
+    }
+    fLevel = 0;
 }
 
 // The coarsest reduction whose blocks the footprints along this axis either fall on

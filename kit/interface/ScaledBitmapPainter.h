@@ -67,6 +67,9 @@ private:
         clipping_rect shown;  // handed to the sink
     };
 
+    clipping_rect DiffusionLimit(clipping_rect limit) const;
+    clipping_rect DrawnArea(BRect destination, clipping_rect limit) const;
+    void UseReductions();
     static int32 AxisLevel(const Axis& axis, int32 levels);
     static bool Aligned(const Axis& axis, int32 level);
     static void MakeTaps(const Axis& axis, int32 level, int32 low, int32 high, Taps* taps);
