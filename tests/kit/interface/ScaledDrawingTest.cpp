@@ -232,6 +232,30 @@ TEST(ScaledDrawing, BitmapCoordinatesFollowTheBounds)
     EXPECT_EQ(seen.Pixels(), expected.Pixels()) << "rows reported in the bitmap's own coordinates";
 }
 
+// Rectangles from a program's arithmetic may be absurd: nothing is drawn outside
+// the surface, nothing crashes.
+TEST(ScaledDrawing, AbsurdRectanglesDrawNothingAmiss)
+{
+    Picture picture = noise(20, 10);
+    auto bitmap = picture.Bitmap();
+    const float huge = 1e30f, nan = std::nanf("");
+    const BRect rects[] = {
+        BRect(0, 0, huge, huge), BRect(-huge, -huge, huge, huge), BRect(nan, 0, 9, 9),  BRect(0, 0, 1e-7f, 1e-7f),
+        BRect(5, 5, 2, 2),       BRect(-1e9f, 0, -1e9f + 30, 9),  BRect(0, 0, 2e9f, 5), BRect(3.3f, 2.7f, 12.1f, 8.6f)};
+    for (const BRect& destination : rects)
+        for (const BRect& source : {bitmap->Bounds(), BRect(-5, -5, 40, 40), BRect(2.5f, 1.5f, 7.25f, 3.75f)}) {
+            Canvas canvas(8, 6);
+            canvas.Draw(bitmap.get(), source, destination);
+            canvas.Draw(bitmap.get(), source, destination, BPoint(0, 0), B_OP_ALPHA, true);
+        }
+    // A fractional rectangle covers the pixels whose centres it holds: [2, 6.9) x [2, 4.9).
+    Canvas canvas(8, 6);
+    canvas.Draw(bitmap.get(), bitmap->Bounds(), BRect(0, 0, 3.9f, 1.9f), BPoint(2, 2));
+    for (int32 y = 0; y < 6; y++)
+        for (int32 x = 0; x < 8; x++)
+            EXPECT_EQ(canvas.At(x, y) == kUntouched, x < 2 || x > 6 || y < 2 || y > 4) << x << "," << y;
+}
+
 TEST(ScaledDrawing, EnlargementsAreSharpSquares)
 {
     Picture picture = noise(7, 5);
