@@ -338,8 +338,9 @@ void NoteBitmapRowsChanged(const BBitmap* bitmap, int32 firstRow, int32 lastRow)
     BitmapPyramid* pyramid = BitmapInternals::Pyramid(bitmap);
     if (pyramid == nullptr)
         return;
-    int32 top = (int32)bitmap->Bounds().top;
-    pyramid->NoteRowsChanged(firstRow - top, lastRow - top);
+    int64 top = (int64)bitmap->Bounds().top;
+    auto row = [top](int32 r) { return (int32)std::clamp<int64>(r - top, -1, INT32_MAX); };
+    pyramid->NoteRowsChanged(row(firstRow), row(lastRow));
 }
 
 size_t ScaledDrawingMemory(const BBitmap* bitmap)
