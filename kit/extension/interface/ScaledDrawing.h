@@ -37,6 +37,9 @@
 // and as slow as that is), save for very small scales (below 1/256), whose result
 // a reduction gives to within a level.
 //
+// The screen pixels of a draw are computed on the process's pixel workers, the
+// calling thread among them; two windows drawing one bitmap reduced take turns.
+//
 // Changed pixels. The reductions follow the bitmap's pixels:
 // - SetBits keeps them up to date itself.
 // - Whoever writes through Bits() reports the rows written, after writing them, with
@@ -47,6 +50,9 @@
 // - Until then, a Bits() call makes the next reduced draw rebuild the reductions
 //   whole, so a bitmap whose writers report nothing is never shown stale pixels,
 //   only more slowly.
+// A window showing a picture that still arrives at zoom z reports rows top to bottom,
+// then redraws the screen rows their footprints touch, floor(top * z) to
+// ceil((bottom + 1) * z) - 1, the first of which also shows the row above.
 // Both functions may be called from any thread.
 #pragma once
 
