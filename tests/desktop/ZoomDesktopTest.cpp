@@ -182,6 +182,7 @@ TEST_P(ZoomDesktopTest, ZeroShowsAFinePatternWholeAndOneItsExactPixels)
     EXPECT_EQ(kGrey, ScreenColor(fitted.get(), int32(where.x) + width / 2, int32(where.y) - 1));
     EXPECT_EQ(kGrey, ScreenColor(fitted.get(), int32(where.x) + width / 2, int32(where.y) + height));
     EXPECT_NE(kGrey, ScreenColor(fitted.get(), int32(where.x), int32(where.y)));
+    EXPECT_TRUE(ShowsCoverageMean(fitted.get(), where, picture.get(), width, height, 2));
 
     Keys("1");
     std::unique_ptr<BBitmap> oneToOne = Shot("one-to-one");
@@ -193,13 +194,6 @@ TEST_P(ZoomDesktopTest, ZeroShowsAFinePatternWholeAndOneItsExactPixels)
                                       BRect(shown.x, shown.y, shown.x + view.Width(), shown.y + view.Height())));
     KeyTo(session, window, "Escape");
     EXPECT_EQ(0, session.WaitForProgramEnd());
-
-#if VISTREL_SCALED_DRAWING
-    EXPECT_TRUE(ShowsCoverageMean(fitted.get(), where, picture.get(), width, height, 2));
-#else
-    GTEST_SKIP() << "the kit's scaled drawing (ScaledDrawing.h) is not in this tree: the fitted picture's "
-                    "pixels were not checked against the coverage-weighted mean";
-#endif
 }
 
 TEST_P(ZoomDesktopTest, CtrlWheelZoomsAboutThePointerAndTheWheelScrollsBothWays)

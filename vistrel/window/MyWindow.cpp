@@ -20,6 +20,7 @@
 #include "OutputFormatWindow.h"
 #include "ProgressiveBitmapStream.h"
 #include "SafeSaveFile.h"
+#include "ScaledDrawing.h"
 #include "Screen.h"
 #include "TextCut.h"
 #include "TranslatorRosterAccess.h"
@@ -264,6 +265,11 @@ void MyWindow::DrawChangedRects(BMessage* message)
     if (bitmapView == nullptr || IsEmptyRect(changed))
         return;
     Lock();
+    // The kit's reductions of a zoomed-out picture follow the rows written.
+    for (BBitmap* picture : {orgBitmap, ditheredBitmap}) {
+        if (picture != nullptr)
+            kit::NoteBitmapRowsChanged(picture, int32(changed.top), int32(changed.bottom));
+    }
     bitmapView->Arrived(changed);
     bitmapView->DrawPicturePart(changed);
     Unlock();
