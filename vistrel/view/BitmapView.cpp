@@ -196,7 +196,8 @@ void BitmapView::FinishArriving()
         return;
     arriving = false;
     // What never arrived now shows as the bitmap holds it.
-    if (!arrivedArea.Contains(Bounds()))
+    BRect visible = Mapping().PicturePixelsUnder(Bounds());
+    if (!visible.IsValid() || !arrivedArea.IsValid() || !arrivedArea.Contains(visible))
         Invalidate();
 }
 
