@@ -417,3 +417,25 @@ TEST_F(ZoomViewTest, RowsThatArriveAreDrawnAtTheZoomAtOnce)
     EXPECT_EQ(kGrey, HeadlessDisplay::PixelAt(window, BPoint(shown.left - 1, shown.top + 10)));
     Locked([](BitmapView* view) { view->FinishArriving(); });
 }
+
+TEST_F(ZoomViewTest, EachWindowHasItsOwnFullScreen)
+{
+    Open(MakePicture(300, 200).release());
+    MyWindow* first = window;
+    Open(MakePicture(200, 100).release());
+    MyWindow* second = window;
+    BRect secondFrame = InfoOf(second).frame;
+    Type("f");
+    ASSERT_TRUE(WaitUntil([&] { return InfoOf(second).fullScreen; }));
+    EXPECT_FALSE(InfoOf(first).fullScreen);
+    ASSERT_EQ(B_OK, HeadlessDisplay::Activate(first));
+    window = first;
+    Type("f");
+    ASSERT_TRUE(WaitUntil([&] { return InfoOf(first).fullScreen; }));
+    window = second;
+    ASSERT_EQ(B_OK, HeadlessDisplay::Activate(second));
+    Type("\x1b");
+    ASSERT_TRUE(WaitUntil([&] { return InfoOf(second).frame == secondFrame; }));
+    EXPECT_FALSE(InfoOf(second).fullScreen);
+    EXPECT_TRUE(InfoOf(first).fullScreen);
+}
