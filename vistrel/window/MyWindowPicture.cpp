@@ -84,13 +84,15 @@ void MyWindow::CreateBitmapView(BBitmap* bitmap)
     scrollView->ScrollBar(B_HORIZONTAL)->SetRange(0, 0);
     scrollView->ScrollBar(B_VERTICAL)->SetRange(0, 0);
     AddChild(scrollView);
-    Show();
     Lock();
     ResizeToFit();
     MyApplication* app = MyApplication::Instance();
     if (app != nullptr && app->fitLargePictures)
         FitOnOpening();
     Unlock();
+    // Last: once shown, the window may be closed by its user at once, and a window
+    // made for a clip is built on another window's thread.
+    Show();
 }
 
 // The zoomed picture and its bars, as a window frame.
