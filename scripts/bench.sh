@@ -4,12 +4,13 @@
 #
 #   scripts/bench.sh [JOB]     Vistrel side by side with the peers: one table
 #                              (JOB, e.g. "decode", "encode", "dither", "open", "loadpath",
-#                              "memory", "startup" or "huge", runs only that job)
+#                              "memory", "startup", "huge" or "zoom", runs only that job)
 #   scripts/bench.sh micro [ARGS]   every Google Benchmark micro-benchmark of bench/,
 #                              ARGS passed to each (e.g. --benchmark_filter=Dither)
 #
 # The table installs the peers it compares with from Debian (libjpeg-turbo-progs,
-# imagemagick, libvips-tools, netpbm, webp, feh, nsxiv, time), makes its own
+# imagemagick, libvips-tools, netpbm, webp, feh, nsxiv, time; libmagickwand-dev for
+# the scaled-drawing figures beside ImageMagick's resize), makes its own
 # deterministic pictures once (in build-bench/bench/pictures) and runs start-up
 # under a private Xvfb.
 set -euo pipefail
@@ -17,7 +18,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VISTREL_BENCH_BUILD_DIR:-$top/build-bench}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-peers=(libjpeg-turbo-progs imagemagick libvips-tools netpbm webp feh nsxiv time xvfb)
+peers=(libjpeg-turbo-progs imagemagick libvips-tools netpbm webp feh nsxiv time xvfb libmagickwand-dev)
 
 install_peers() {
   local missing=() p sudo=""

@@ -170,6 +170,8 @@ public:
             Huge();
         if (Wanted("loadpath"))
             LoadPath();
+        if (Wanted("zoom"))
+            Zoom();
         printf("\n%d goal%s NOT MET\n", missedTotal, missedTotal == 1 ? "" : "s");
         return missedTotal;
     }
@@ -510,6 +512,67 @@ private:
                       peak <= pixelBytes + 16 * kMiB);
         Row("peak memory opening a picture", picture, MiB(peak), Format("pixel memory %s", MiB(pixelBytes).c_str()),
             verdict);
+    }
+
+    // Scaled drawing's figures, all from one run of its own program (so that
+    // ImageMagick's resize is timed beside ours), on the headless screen.
+    void Zoom()
+    {
+        std::string program = VISTREL_BUILD_DIR "/bench/vistrel_zoom_figures";
+        ProcessResult result = access(program.c_str(), X_OK) == 0
+                                   ? RunProcess({program}, {"MAGICK_THREAD_LIMIT=1", "VISTREL_DISPLAY=headless"})
+                                   : ProcessResult();
+        std::map<std::string, std::pair<double, std::string>> figures;
+        size_t at = 0;
+        while (result.ok && at < result.output.size()) {
+            size_t end = result.output.find('\n', at);
+            std::string line = result.output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? result.output.size() : end + 1;
+            std::vector<std::string> words = Words(line);
+            if (words.size() >= 2)
+                figures[words[0]] = {FirstNumber(words[1]),
+                                     line.substr(std::min(line.size(), words[0].size() + words[1].size() + 2))};
+        }
+        auto figure = [&](const char* name) { return figures.count(name) ? figures[name].first : NAN; };
+        auto note = [&](const char* name) { return figures.count(name) ? figures[name].second : std::string(); };
+        if (!result.ok) {
+            Verdict verdict;
+            verdict.Check("measured (vistrel_zoom_figures needs libmagickwand-dev)", false);
+            Row("scaled drawing", "", "not run", "", verdict);
+            return;
+        }
+        double fit = figure("fit24"), magick = figure("magick");
+        Verdict fitVerdict;
+        fitVerdict.Check("≤ 40 ms", fit <= 0.040);
+        fitVerdict.Check(Format("≤ 0.5 × ImageMagick (%.2f ×)", fit / magick), fit <= 0.5 * magick);
+        Row("fit into a 1200 × 800 view, first time (reductions included)", "24 Mpx (6000 × 4000), at 20 %",
+            Format("%s; at the ladder's 16.7 %%: %s", Ms(fit).c_str(), Ms(figure("fit24ladder")).c_str()),
+            Format("ImageMagick MagickResizeImage, box filter, 1 thread: %s (%.3f×)", Ms(magick).c_str(), fit / magick),
+            fitVerdict);
+        Verdict redrawVerdict;
+        redrawVerdict.Check("≤ 8 ms", figure("redraw") <= 0.008);
+        Row("redraw a 1920 × 1080 view after the first time", "24 Mpx, fitted and zoomed", Ms(figure("redraw")),
+            note("redraw"), redrawVerdict);
+        Verdict zoomVerdict;
+        zoomVerdict.Check("≤ 16 ms every step", figure("zoom225") <= 0.016);
+        Row("zoom step to the new 1920 × 1080 view, reductions made", "225 Mpx (15000 × 15000)",
+            Format("%s, the slowest step (%s)", Ms(figure("zoom225")).c_str(), note("zoom225").c_str()),
+            Format("ladder 6.25 %% … 400 %% of 1/(m × 2^k) steps; on a ladder of quarter octaves (no step fits a "
+                   "reduction) the slowest step takes %s",
+                   Ms(figure("zoom225quarter")).c_str()),
+            zoomVerdict);
+        Verdict buildVerdict;
+        buildVerdict.text = "(its own row: the first step below 100 % may take this long)";
+        Row("build the reductions", "225 Mpx (15000 × 15000)",
+            Format("one core %s; all cores %s (%s)", Ms(figure("build225one")).c_str(),
+                   Ms(figure("build225all")).c_str(), note("build225all").c_str()),
+            "", buildVerdict);
+        Verdict memoryVerdict;
+        memoryVerdict.Check("≤ 34 % of pixel memory", figure("memory") <= 0.34);
+        memoryVerdict.Check("none before the first reduction", figure("memorybefore") == 0);
+        Row("extra memory for zooming", "225 Mpx (15000 × 15000)",
+            Format("%.1f %% of pixel memory; %.0f bytes before", 100 * figure("memory"), figure("memorybefore")), "",
+            memoryVerdict);
     }
 
     TableOptions options;

@@ -4,7 +4,8 @@
 //   from the window's 'lnow' to the last pixel drawn, for a 24-megapixel JPEG and PNG:
 //     at most 1.25 x the translator's decode alone (measured in the same run)
 //   the first rows on screen: under 5% of the whole load for a baseline JPEG and a
-//   plain PNG
+//   plain PNG, and the same for the JPEG opened fitted to its window (the
+//   remembered fit default on)
 //
 // The goals are printed after the runs, from the medians of this run's iterations.
 #include <cmath>
@@ -136,9 +137,10 @@ double MedianOf(const std::vector<Figures>& runs, double Figures::*field)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void BM_WindowLoad(benchmark::State& state, uint32 type, const char* suffix)
+void BM_WindowLoad(benchmark::State& state, uint32 type, const char* suffix, bool fitted)
 {
     std::string path = PictureFile(type, suffix);
+    MyApplication::Instance()->fitLargePictures = fitted;
     std::vector<Figures> runs;
     for (auto _ : state) {
         Figures run;
@@ -153,27 +155,37 @@ void BM_WindowLoad(benchmark::State& state, uint32 type, const char* suffix)
     figures.window = MedianOf(runs, &Figures::window);
     figures.firstRows = MedianOf(runs, &Figures::firstRows);
     figures.shown = MedianOf(runs, &Figures::shown);
-    sFigures[suffix] = figures;
+    sFigures[std::string(suffix) + (fitted ? " fitted" : "")] = figures;
     state.counters["decode_ms"] = figures.decode * 1e3;
     state.counters["shown_ms"] = figures.shown * 1e3;
     state.counters["first_rows_ms"] = figures.firstRows * 1e3;
     state.counters["ratio"] = figures.window / figures.decode;
 }
 
-BENCHMARK_CAPTURE(BM_WindowLoad, jpeg, 'JPEG', "jpg")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_WindowLoad, png, 'PNG ', "png")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_WindowLoad, jpeg, 'JPEG', "jpg", false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_WindowLoad, png, 'PNG ', "png", false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_WindowLoad, jpeg_fitted, 'JPEG', "jpg", true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 void PrintGoals()
 {
     printf("\nGoals (from this run):\n");
     for (const auto& [format, figures] : sFigures) {
         double ratio = figures.window / figures.decode;
-        printf("  %-4s window load %.0f ms / decode alone %.0f ms = %.2f (goal <= 1.25): %s\n", format.c_str(),
+        printf("  %-11s window load %.0f ms / decode alone %.0f ms = %.2f (goal <= 1.25): %s\n", format.c_str(),
                figures.window * 1e3, figures.decode * 1e3, ratio, ratio <= 1.25 ? "met" : "NOT met");
     }
     for (const auto& [format, figures] : sFigures) {
         double share = figures.firstRows / figures.window;
-        printf("  %-4s first rows on screen after %.1f ms = %.1f%% of the load (goal < 5%%): %s\n", format.c_str(),
+        printf("  %-11s first rows on screen after %.1f ms = %.1f%% of the load (goal < 5%%): %s\n", format.c_str(),
                figures.firstRows * 1e3, share * 100, share < 0.05 ? "met" : "NOT met");
     }
 }

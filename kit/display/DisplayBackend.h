@@ -122,6 +122,12 @@ public:
     // Sizes in pixels; the window manager holds the window to them.
     virtual void SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight) = 0;
     virtual void Raise(uint32 window) = 0;
+    // Makes the window cover the whole screen above everything, without a frame, or
+    // gives it back to the window manager. The new frame comes back as a move and a
+    // resize, as the user's would; the size limits are lifted meanwhile by the server.
+    virtual void SetFullScreen(uint32 window, bool fullScreen) = 0;
+    // Shows or hides the pointer over every window of the program.
+    virtual void SetPointerVisible(bool visible) { (void)visible; }
     // Whether a window that takes the focus has come to the front: so under a window
     // manager; on a bare X server the focus moves without raising anything.
     virtual bool FocusRaises(uint32 window)

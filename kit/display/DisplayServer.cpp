@@ -36,6 +36,9 @@ DisplayBackend* DisplayServer::OpenOnServerThread()
     fInput.reset(new InputRouter(thread, *fWindows, *fFront, *fPresenter,
                                  [this] { SwitchScreenSpace(ScreenSpace() == B_CMAP8 ? B_RGB32 : B_CMAP8); }));
     start_display_backend(*fBackend, fInput.get());
+    fPointerHider.reset(new PointerHider(*fBackend));
+    fInput->SetPointerHider(fPointerHider.get());
+    fThread.SetIdle([this] { return fPointerHider->Tick(system_time()); });
     fHeadless = fBackend->Headless() != nullptr;
     std::lock_guard<std::mutex> lock(fStateLock);
     fScreenFrame = fBackend->ScreenFrame();
@@ -267,6 +270,15 @@ void DisplayServer::PostSetTitle(int32 id, const char* title)
 void DisplayServer::PostSetTitleFitsFrame(int32 id, bool fits)
 {
     Post([=] { fWindows->SetTitleFitsFrame(id, fits); });
+}
+
+void DisplayServer::PostSetFullScreen(int32 id, bool fullScreen)
+{
+    Post([=] {
+        fWindows->SetFullScreen(id, fullScreen);
+        // A full-screen window lies under the pointer, wherever it is.
+        fPointerHider->PointerMoved(fullScreen, system_time());
+    });
 }
 
 void DisplayServer::PostSetParent(int32 id, int32 parentId)

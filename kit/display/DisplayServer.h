@@ -98,6 +98,9 @@ public:
     void PostSetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight);
     void PostActivate(int32 id);
     void PostSetWorkspaces(int32 id, uint32 workspaces);
+    // Lays the window over the whole screen, or gives it back to the window manager;
+    // the pointer hides while it rests over a full-screen window.
+    void PostSetFullScreen(int32 id, bool fullScreen);
     // Rubber band in window coordinates, as Presenter::BeginBand.
     void PostBeginRectTracking(int32 id, BRect rect, uint32 how);
     void PostEndRectTracking(int32 id);
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<FrontOrder> fFront;
     std::unique_ptr<Presenter> fPresenter;
     std::unique_ptr<InputRouter> fInput;
+    std::unique_ptr<PointerHider> fPointerHider;
 
     // Read by any thread.
     mutable std::mutex fStateLock;

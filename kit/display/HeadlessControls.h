@@ -22,6 +22,8 @@ public:
     virtual void SetWindowManager(const FrameExtents& extents, BRect workArea) = 0;
     // The backend handle of the window with the keyboard focus, 0 for none.
     virtual uint32 FocusedWindow() const = 0;
+    // Whether the pointer shows, as the program last asked.
+    virtual bool PointerVisible() const = 0;
 
     virtual void InjectMouseMove(int32 x, int32 y) = 0;
     virtual void InjectMouseButton(int32 x, int32 y, uint32 button, bool down, int32 clicks) = 0;

@@ -131,6 +131,8 @@ void InputRouter::MouseMoved(uint32 window, int32 x, int32 y)
     ServerWindow* target = PointerTarget(source, screenWhere);
     if (target && target->band.active)
         fPresenter.MoveBand(target, target->ToWindow(screenWhere));
+    if (fPointerHider)
+        fPointerHider->PointerMoved(target && target->state.fullScreen, system_time());
     PostMouse(target, B_MOUSE_MOVED, screenWhere, 0);
 }
 
@@ -181,6 +183,7 @@ void InputRouter::MouseWheel(uint32 window, float dx, float dy)
     message->AddInt64("when", system_time());
     message->AddFloat("be:wheel_delta_x", dx);
     message->AddFloat("be:wheel_delta_y", dy);
+    message->AddInt32("modifiers", (int32)Modifiers());
     message->AddPoint("where", target->ToWindow(screenWhere));
     fWindows.Deliver(target, std::move(message));
 }

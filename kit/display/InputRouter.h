@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "FrontOrder.h"
+#include "PointerHider.h"
 #include "Presenter.h"
 #include "ThreadAffinity.h"
 #include "WindowRegistry.h"
@@ -31,6 +32,8 @@ public:
 
     // The pointer as the display itself says it is now.
     void SetPointer(BPoint screenWhere);
+    // Told of every move of the pointer, and whether it rests over a full-screen window.
+    void SetPointerHider(PointerHider* hider) { fPointerHider = hider; }
     // Lets go of a window about to be destroyed.
     void Forget(int32 id);
 
@@ -59,6 +62,7 @@ private:
     FrontOrder& fFront;
     Presenter& fPresenter;
     std::function<void()> fSwitchScreenDepth;
+    PointerHider* fPointerHider = nullptr;
     int32 fGrabWindow = 0;  // the window that got the press while buttons are held
 
     mutable std::mutex fLock;  // guards what follows, which any thread reads

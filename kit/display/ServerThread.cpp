@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <thread>
 
@@ -46,7 +47,7 @@ void ServerThread::Run()
             pending = !fCommands.empty();
         }
         if (!pending)
-            fBackend->WaitEvents(kIdleWait);
+            fBackend->WaitEvents(fIdle ? std::max<bigtime_t>(1000, std::min(kIdleWait, fIdle())) : kIdleWait);
     }
 }
 

@@ -25,6 +25,10 @@ public:
     // Queues `command` and returns.
     void Post(std::function<void()> command);
 
+    // On the thread: `idle` runs before each wait for events and returns the longest
+    // that wait may be.
+    void SetIdle(std::function<bigtime_t()> idle) { fIdle = std::move(idle); }
+
     const ThreadAffinity& Affinity() const { return fAffinity; }
     bool IsCurrent() const { return fAffinity.IsCurrent(); }
 
@@ -34,6 +38,7 @@ private:
 
     ThreadAffinity fAffinity;
     DisplayBackend* fBackend = nullptr;
+    std::function<bigtime_t()> fIdle;
     std::mutex fLock;
     std::deque<std::function<void()>> fCommands;
 };

@@ -51,6 +51,7 @@ struct WindowSnapshot {
     int32 parent = 0;       // the window it belongs to, as asked
     int32 shownParent = 0;  // the one it was shown over: the parent when that was visible
     bool titleFitsFrame = false;
+    bool fullScreen = false;
 };
 
 // Posted to a window whose real window lost its pixels: it presents all of them again.

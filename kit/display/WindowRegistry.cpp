@@ -195,6 +195,8 @@ void WindowRegistry::SetSizeLimits(int32 id, float minWidth, float maxWidth, flo
     window->state.maxWidth = maxWidth;
     window->state.minHeight = minHeight;
     window->state.maxHeight = maxHeight;
+    if (window->state.fullScreen)
+        return;
     int32 minW = pixels_of(minWidth), minH = pixels_of(minHeight);
     int32 maxW = std::max(minW, pixels_of(std::min(maxWidth, 32766.0f)));
     int32 maxH = std::max(minH, pixels_of(std::min(maxHeight, 32766.0f)));
@@ -206,6 +208,21 @@ void WindowRegistry::SetSizeLimits(int32 id, float minWidth, float maxWidth, flo
     window->state.frame.right = window->state.frame.left + window->requestedWidth - 1;
     window->state.frame.bottom = window->state.frame.top + window->requestedHeight - 1;
     fBackend.SetSizeLimits(window->handle, minW, minH, maxW, maxH);
+}
+
+void WindowRegistry::SetFullScreen(int32 id, bool fullScreen)
+{
+    ServerWindow* window = Find(id);
+    if (!window || window->state.fullScreen == fullScreen)
+        return;
+    window->state.fullScreen = fullScreen;
+    if (fullScreen)
+        fBackend.SetSizeLimits(window->handle, 1, 1, 32766, 32766);
+    fBackend.SetFullScreen(window->handle, fullScreen);
+    if (!fullScreen) {
+        const WindowSnapshot& state = window->state;
+        SetSizeLimits(id, state.minWidth, state.maxWidth, state.minHeight, state.maxHeight);
+    }
 }
 
 void WindowRegistry::SetWorkspaces(int32 id, uint32 workspaces)

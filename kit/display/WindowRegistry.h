@@ -33,6 +33,8 @@ public:
     void SetParent(int32 id, int32 parentId);
     void SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight);
     void SetWorkspaces(int32 id, uint32 workspaces);
+    // While full screen the window has no size limits; they return when it leaves.
+    void SetFullScreen(int32 id, bool fullScreen);
     // Tells the backend how the window manager is to treat the window about to be shown.
     void ApplyRole(ServerWindow* window);
 

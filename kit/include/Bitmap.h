@@ -5,13 +5,22 @@
 // InitCheck fails and Bits() is nullptr.
 //
 // The pixel buffer is not locked: any thread may write it while another draws it.
+// Drawing it reduced keeps reductions of it with the bitmap (ScaledDrawing.h says
+// how changes to its pixels reach them); they go with the bitmap.
 #pragma once
+
+#include <atomic>
 
 #include "GraphicsDefs.h"
 #include "Rect.h"
 
 class BView;
 class BWindow;
+
+namespace kit {
+class BitmapPyramid;
+struct BitmapInternals;
+}  // namespace kit
 
 // Bitmaps above this many pixel bytes are refused.
 constexpr uint64 kMaxBitmapBytes = 0x7FFFF000ull;  // just under 2 GiB, so BitsLength fits an int32
@@ -57,7 +66,10 @@ public:
     BBitmap& operator=(const BBitmap&) = delete;
 
 private:
+    friend struct kit::BitmapInternals;
+
     void InitObject(BRect bounds, color_space space, int32 bytesPerRow);
+    void NoteBytesChanged(size_t offset, size_t length);
 
     BRect fBounds;
     color_space fSpace;
@@ -67,4 +79,8 @@ private:
     bool fMapped;
     status_t fInitStatus;
     BWindow* fWindow;  // the offscreen window of a bitmap that accepts views
+    // Made at the first reduced draw; owned.
+    mutable std::atomic<kit::BitmapPyramid*> fPyramid;
+    // What Bits() has handed out (kit::BitmapInternals has the states).
+    mutable std::atomic<uint8> fWriteState;
 };

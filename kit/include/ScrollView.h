@@ -8,8 +8,8 @@
 // the bars, which follow the scroll view's edges when it is resized.
 //
 // The scroll view owns the target and the bars as its children. The mouse wheel
-// over the target scrolls it through the bars. A target that takes the focus may
-// highlight the border (SetBorderHighlighted).
+// over the target scrolls it through the bars, sideways with Shift held. A target
+// that takes the focus may highlight the border (SetBorderHighlighted).
 #pragma once
 
 #include "View.h"

@@ -144,6 +144,12 @@ public:
     BPoint ConvertFromScreen(BPoint point) const;
     void ConvertFromScreen(BRect* rect) const;
     BRect ConvertFromScreen(BRect rect) const;
+    // Full screen: the window covers its whole screen above every other, without a
+    // frame, and its size limits are set aside; the pointer hides while it rests
+    // there. Leaving puts the window back where and as large as it was. The new
+    // frame comes as FrameMoved and FrameResized once the display has made it.
+    void SetFullScreen(bool fullScreen);
+    bool IsFullScreen() const { return fFullScreen; }
 
     void SetTitle(const char* title);
     const char* Title() const;
@@ -243,6 +249,8 @@ private:
     BView* fDefaultButtonView;
     BButton* fDefaultButton;
     BRect fFrame;
+    bool fFullScreen = false;
+    BRect fFrameBeforeFullScreen;
     BRect fDecoratorExtents;  // what the window manager's frame adds on each side
     std::string fTitle;
     window_look fLook;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BitmapPyramid.h"
 #include "ColorConversion.h"
 
 namespace {
@@ -62,7 +63,9 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsC
       fBits(nullptr),
       fMapped(false),
       fInitStatus(B_NO_INIT),
-      fWindow(nullptr)
+      fWindow(nullptr),
+      fPyramid(nullptr),
+      fWriteState(0)
 {
     (void)acceptsViews;
     (void)needsContiguous;
@@ -77,7 +80,9 @@ BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRo
       fBits(nullptr),
       fMapped(false),
       fInitStatus(B_NO_INIT),
-      fWindow(nullptr)
+      fWindow(nullptr),
+      fPyramid(nullptr),
+      fWriteState(0)
 {
     InitObject(bounds, space, bytesPerRow);
     if (fInitStatus == B_OK && (flags & B_BITMAP_CLEAR_TO_WHITE)) {
@@ -89,6 +94,7 @@ BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRo
 
 BBitmap::~BBitmap()
 {
+    delete fPyramid.load();
     if (fMapped)
         unmap(fBits, fLength);
     else
@@ -144,6 +150,10 @@ bool BBitmap::IsValid() const
 }
 void* BBitmap::Bits() const
 {
+    // The pixels may be written without a word about which rows, unless this
+    // bitmap's writers have said they report them.
+    uint8 untouched = 0;
+    fWriteState.compare_exchange_strong(untouched, 1, std::memory_order_relaxed);
     return fInitStatus == B_OK ? fBits : nullptr;
 }
 int32 BBitmap::BitsLength() const
@@ -172,7 +182,9 @@ void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space 
     if (colorSpace == fSpace) {
         if ((uint64)offset >= fLength)
             return;
-        memcpy((uint8*)fBits + offset, data, std::min((size_t)length, fLength - (size_t)offset));
+        size_t copied = std::min((size_t)length, fLength - (size_t)offset);
+        memcpy((uint8*)fBits + offset, data, copied);
+        NoteBytesChanged((size_t)offset, copied);
         return;
     }
     if (!kit::is_readable_space(colorSpace))
@@ -189,7 +201,16 @@ void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space 
         const uint8* source = (const uint8*)data + (rowStart - (uint64)offset);
         kit::read_pixels(colorSpace, source, 0, width, pixels.data());
         kit::write_pixels(fSpace, (uint8*)fBits + (size_t)y * fBytesPerRow, 0, width, pixels.data());
+        NoteBytesChanged((size_t)y * fBytesPerRow, (size_t)fBytesPerRow);
     }
+}
+
+void BBitmap::NoteBytesChanged(size_t offset, size_t length)
+{
+    kit::BitmapPyramid* pyramid = fPyramid.load();
+    if (pyramid == nullptr || length == 0)
+        return;
+    pyramid->NoteRowsChanged((int32)(offset / fBytesPerRow), (int32)((offset + length - 1) / fBytesPerRow));
 }
 
 void BBitmap::AddChild(BView* view)

@@ -21,6 +21,19 @@ inline rgb_color unpack_color(uint32 p)
     return make_color((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24);
 }
 
+// Colour channels scaled by alpha (rounded), as box filtering and blending need them.
+inline uint32 premultiply_argb(uint32 p)
+{
+    uint32 a = p >> 24;
+    if (a == 255)
+        return p;
+    auto scale = [a](uint32 c) {
+        uint32 x = c * a + 128;
+        return (x + (x >> 8)) >> 8;
+    };
+    return (a << 24) | (scale((p >> 16) & 0xff) << 16) | (scale((p >> 8) & 0xff) << 8) | scale(p & 0xff);
+}
+
 // True for the colour spaces this module reads.
 bool is_readable_space(color_space space);
 // True for the spaces whose pixels carry transparency (alpha, or the transparent index).

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "Bitmap.h"
+#include "BitmapPyramid.h"
 #include "ColorConversion.h"
+#include "ScaledBitmapPainter.h"
 
 namespace kit {
 
@@ -13,9 +15,6 @@ namespace {
 
 constexpr uint32 kOpaque = 0xff000000u;
 constexpr uint32 kRGB = 0x00ffffffu;
-constexpr uint32 kCheckerLight = 0xffffffffu;
-constexpr uint32 kCheckerDark = 0xffccccccu;
-constexpr int32 kCheckerSize = 8;
 
 int32 floor_pixel(double v)
 {
@@ -109,12 +108,6 @@ inline bool is_solid(const pattern& p, uint8 value)
     return true;
 }
 
-// floor((k + 0.5) * source / destination): the source pixel under destination pixel k.
-inline int32 source_index(int64 k, int64 source, int64 destination)
-{
-    return (int32)(((2 * k + 1) * source) / (2 * destination));
-}
-
 std::vector<uint32>& scratch_row(size_t count)
 {
     thread_local std::vector<uint32> row;
@@ -171,11 +164,8 @@ struct Painter::BitmapJob {
     int32 bytesPerRow;
     color_space space;
     bool hasAlpha;
-    bool oneToOne;
-    clipping_rect source;        // source pixels (from the bitmap's top-left)
-    clipping_rect destination;   // destination pixels on the surface
-    std::vector<int32> columns;  // scaled: source column of each destination column
-    int32 columnBase;            // the destination column of columns[0]
+    clipping_rect source;       // source pixels (from the bitmap's top-left)
+    clipping_rect destination;  // destination pixels on the surface
 };
 
 Painter::Painter(const Surface& surface, const BRegion& clip, BPoint origin, const PaintState& state, BRegion* dirty)
@@ -537,12 +527,14 @@ void Painter::StrokePolygon(const BPoint* points, int32 count, bool closed, cons
 
 void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
 {
-    if (bitmap == nullptr || bitmap->Bits() == nullptr || !is_readable_space(bitmap->ColorSpace()))
+    // The kit reads the pixels without Bits(), which would mark them as written.
+    const uint8* bits = bitmap ? BitmapInternals::Pixels(bitmap) : nullptr;
+    if (bits == nullptr || !is_readable_space(bitmap->ColorSpace()))
         return;
     BRect bounds = bitmap->Bounds();
     int32 bitmapWidth = bounds.IntegerWidth() + 1, bitmapHeight = bounds.IntegerHeight() + 1;
     BitmapJob job;
-    job.bits = (const uint8*)bitmap->Bits();
+    job.bits = bits;
     job.bytesPerRow = bitmap->BytesPerRow();
     job.space = bitmap->ColorSpace();
     job.hasAlpha = space_has_alpha(job.space);
@@ -553,28 +545,19 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
     int64 sw = (int64)job.source.right - job.source.left + 1, sh = (int64)job.source.bottom - job.source.top + 1;
     int64 dw = (int64)job.destination.right - job.destination.left + 1;
     int64 dh = (int64)job.destination.bottom - job.destination.top + 1;
-    job.oneToOne = sw == dw && sh == dh;
+    if (sw != dw || sh != dh) {
+        DrawScaledBitmap(bitmap, source, destination);
+        return;
+    }
 
     // Destination pixels whose source pixel lies inside the bitmap.
     clipping_rect box = job.destination;
-    auto sourceX = [&](int32 x) { return job.source.left + source_index(x - job.destination.left, sw, dw); };
-    auto sourceY = [&](int32 y) { return job.source.top + source_index(y - job.destination.top, sh, dh); };
-    while (box.left <= box.right && sourceX(box.left) < 0)
-        box.left++;
-    while (box.right >= box.left && sourceX(box.right) >= bitmapWidth)
-        box.right--;
-    while (box.top <= box.bottom && sourceY(box.top) < 0)
-        box.top++;
-    while (box.bottom >= box.top && sourceY(box.bottom) >= bitmapHeight)
-        box.bottom--;
+    box.left += std::max(0, -job.source.left);
+    box.top += std::max(0, -job.source.top);
+    box.right -= std::max(0, job.source.right - (bitmapWidth - 1));
+    box.bottom -= std::max(0, job.source.bottom - (bitmapHeight - 1));
     if (!Visible(box))
         return;
-    if (!job.oneToOne) {
-        job.columns.resize((size_t)(box.right - box.left + 1));
-        for (int32 x = box.left; x <= box.right; x++)
-            job.columns[(size_t)(x - box.left)] = sourceX(x);
-    }
-    job.columnBase = box.left;
     for (int32 i = 0; i < fClip.CountRects(); i++) {
         clipping_rect r = intersect(fClip.RectAtInt(i), box);
         if (!is_valid(r))
@@ -589,72 +572,83 @@ void Painter::BitmapRow(const BitmapJob& job, int32 y, int32 left, int32 right)
 {
     int32 count = right - left + 1;
     uint32* destination = fSurface.Row(y) + left;
-    int32 sourceY;
-    if (job.oneToOne) {
-        sourceY = job.source.top + (y - job.destination.top);
-    } else {
-        int64 sh = (int64)job.source.bottom - job.source.top + 1;
-        int64 dh = (int64)job.destination.bottom - job.destination.top + 1;
-        sourceY = job.source.top + source_index(y - job.destination.top, sh, dh);
-    }
+    int32 sourceY = job.source.top + (y - job.destination.top);
     const uint8* sourceRow = job.bits + (size_t)sourceY * job.bytesPerRow;
     bool plainCopy = fState.mode == B_OP_COPY && !job.hasAlpha;
-    if (job.oneToOne) {
-        int32 sourceX = job.source.left + (left - job.destination.left);
-        if (plainCopy && job.space == B_RGB32) {
-            memcpy(destination, sourceRow + (size_t)sourceX * 4, (size_t)count * 4);
-            return;
-        }
-        if (plainCopy) {
-            read_pixels(job.space, sourceRow, sourceX, count, destination);
-            return;
-        }
-        if (fState.mode == B_OP_COPY && job.space == B_CMAP8) {
-            // Rows without the transparent index go straight through the palette table.
-            const uint8* indexes = sourceRow + sourceX;
-            if (memchr(indexes, B_TRANSPARENT_8_BIT, (size_t)count) == nullptr) {
-                const uint32* table = cmap8_to_argb();
-                int32 i = 0;
-                for (; i + 4 <= count; i += 4) {
-                    destination[i] = table[indexes[i]];
-                    destination[i + 1] = table[indexes[i + 1]];
-                    destination[i + 2] = table[indexes[i + 2]];
-                    destination[i + 3] = table[indexes[i + 3]];
-                }
-                for (; i < count; i++)
-                    destination[i] = table[indexes[i]];
-                return;
-            }
-        }
-        std::vector<uint32>& pixels = scratch_row((size_t)count);
-        read_pixels(job.space, sourceRow, sourceX, count, pixels.data());
-        CompositeRow(job, destination, pixels.data(), count, left, y);
+    int32 sourceX = job.source.left + (left - job.destination.left);
+    if (plainCopy && job.space == B_RGB32) {
+        memcpy(destination, sourceRow + (size_t)sourceX * 4, (size_t)count * 4);
         return;
     }
-    const int32* columns = job.columns.data() + (left - job.columnBase);
     if (plainCopy) {
-        read_pixels_at(job.space, sourceRow, columns, count, destination);
+        read_pixels(job.space, sourceRow, sourceX, count, destination);
         return;
+    }
+    if (fState.mode == B_OP_COPY && job.space == B_CMAP8) {
+        // Rows without the transparent index go straight through the palette table.
+        const uint8* indexes = sourceRow + sourceX;
+        if (memchr(indexes, B_TRANSPARENT_8_BIT, (size_t)count) == nullptr) {
+            const uint32* table = cmap8_to_argb();
+            int32 i = 0;
+            for (; i + 4 <= count; i += 4) {
+                destination[i] = table[indexes[i]];
+                destination[i + 1] = table[indexes[i + 1]];
+                destination[i + 2] = table[indexes[i + 2]];
+                destination[i + 3] = table[indexes[i + 3]];
+            }
+            for (; i < count; i++)
+                destination[i] = table[indexes[i]];
+            return;
+        }
     }
     std::vector<uint32>& pixels = scratch_row((size_t)count);
-    read_pixels_at(job.space, sourceRow, columns, count, pixels.data());
+    read_pixels(job.space, sourceRow, sourceX, count, pixels.data());
     CompositeRow(job, destination, pixels.data(), count, left, y);
 }
 
+// Rows come from the pixel workers; each writes its own row of the surface.
+void Painter::DrawScaledBitmap(const BBitmap* bitmap, BRect source, BRect destination)
+{
+    BRect onSurface = destination.OffsetByCopy(fOrigin.x, fOrigin.y);
+    bool copy = fState.mode == B_OP_COPY;
+    bool diffuse = copy && fPaletteScreen && bitmap->ColorSpace() == B_CMAP8;
+    ScaledBitmapPainter scaled(bitmap, source, onSurface, fClipFrame, diffuse);
+    clipping_rect area = scaled.Area();
+    if (!Visible(area))
+        return;
+    std::vector<clipping_rect> rects;
+    for (int32 i = 0; i < fClip.CountRects(); i++) {
+        clipping_rect r = intersect(fClip.RectAtInt(i), area);
+        if (is_valid(r))
+            rects.push_back(r);
+    }
+    BitmapJob job = {};
+    job.space = bitmap->ColorSpace();
+    job.hasAlpha = space_has_alpha(job.space);
+    job.destination = {scaled.CheckerLeft(), scaled.CheckerTop(), area.right, area.bottom};
+    scaled.Draw(rects, copy ? ScaledBitmapPainter::Output::kOverCheckerboard : ScaledBitmapPainter::Output::kStraight,
+                [&](int32 y, int32 left, int32 count, const uint32* pixels) {
+                    uint32* row = fSurface.Row(y) + left;
+                    if (copy)
+                        memcpy(row, pixels, (size_t)count * 4);
+                    else
+                        CompositeRow(job, row, pixels, count, left, y);
+                });
+    MarkDirty(area);
+}
+
 void Painter::CompositeRow(const BitmapJob& job, uint32* destination, const uint32* source, int32 count, int32 x,
-                           int32 y)
+                           int32 y) const
 {
     switch (fState.mode) {
         case B_OP_COPY: {
-            int32 checkerY = ((y - job.destination.top) / kCheckerSize) & 1;
             for (int32 i = 0; i < count; i++) {
                 uint32 alpha = source[i] >> 24;
                 if (alpha == 255) {
                     destination[i] = source[i];
                     continue;
                 }
-                int32 checkerX = ((x + i - job.destination.left) / kCheckerSize) & 1;
-                uint32 checker = (checkerX ^ checkerY) ? kCheckerDark : kCheckerLight;
+                uint32 checker = checkerboard_at(x + i - job.destination.left, y - job.destination.top);
                 destination[i] = blend(checker, source[i], alpha);
             }
             return;

@@ -18,6 +18,17 @@ class BBitmap;
 
 namespace kit {
 
+// Transparent pixels of a bitmap drawn in B_OP_COPY show this checkerboard behind
+// them, its squares counted from the destination's top-left corner.
+constexpr uint32 kCheckerLight = 0xffffffffu;
+constexpr uint32 kCheckerDark = 0xffccccccu;
+constexpr int32 kCheckerSize = 8;
+
+inline uint32 checkerboard_at(int32 dx, int32 dy)
+{
+    return (((dx / kCheckerSize) ^ (dy / kCheckerSize)) & 1) ? kCheckerDark : kCheckerLight;
+}
+
 struct Surface {
     uint8* bits = nullptr;  // B_RGB32 rows
     int32 width = 0;
@@ -51,9 +62,12 @@ public:
 
     // Draws the `source` part of the bitmap (bitmap coordinates) into `destination`
     // (caller coordinates): pixel for pixel when both have the same size, else scaled
-    // by nearest neighbour. Transparent pixels show a checkerboard in B_OP_COPY, are
-    // skipped in B_OP_OVER and blended in B_OP_ALPHA.
+    // as ScaledDrawing.h says. Transparent pixels show a checkerboard in B_OP_COPY,
+    // are skipped in B_OP_OVER and blended in B_OP_ALPHA.
     void DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination);
+    // Whether the screen is the 8-bit one (reduced palette pictures are then
+    // error-diffused when scaled).
+    void SetPaletteScreen(bool palette) { fPaletteScreen = palette; }
 
     // Blends the high colour through an 8-bit coverage mask whose top-left pixel goes
     // to surface pixel (x, y) (surface coordinates, as text is laid out there).
@@ -81,7 +95,9 @@ private:
     static int32 RingSpans(Span outer, bool hasInner, Span inner, Span* spans);
     struct BitmapJob;
     void BitmapRow(const BitmapJob& job, int32 y, int32 left, int32 right);
-    void CompositeRow(const BitmapJob& job, uint32* destination, const uint32* source, int32 count, int32 x, int32 y);
+    void DrawScaledBitmap(const BBitmap* bitmap, BRect source, BRect destination);
+    void CompositeRow(const BitmapJob& job, uint32* destination, const uint32* source, int32 count, int32 x,
+                      int32 y) const;
 
     Surface fSurface;
     const BRegion& fClip;
@@ -91,6 +107,7 @@ private:
     uint32 fHigh;
     uint32 fLow;
     BRegion* fDirty;
+    bool fPaletteScreen = false;
 };
 
 }  // namespace kit

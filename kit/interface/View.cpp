@@ -1147,7 +1147,11 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect destination)
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
 {
-    Paint([&](kit::Painter& painter) { painter.DrawBitmap(bitmap, source, destination); });
+    bool paletteScreen = kit::DisplayServer::Default().ScreenSpace() == B_CMAP8;
+    Paint([&](kit::Painter& painter) {
+        painter.SetPaletteScreen(paletteScreen);
+        painter.DrawBitmap(bitmap, source, destination);
+    });
 }
 
 void BView::DrawBitmapAsync(const BBitmap* bitmap, BPoint where)

@@ -476,6 +476,20 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
         ResizeTo(width, height);
 }
 
+void BWindow::SetFullScreen(bool fullScreen)
+{
+    if (fullScreen == fFullScreen)
+        return;
+    fFullScreen = fullScreen;
+    if (fullScreen)
+        fFrameBeforeFullScreen = fFrame;
+    kit::DisplayServer::Default().PostSetFullScreen(fServerId, fullScreen);
+    if (!fullScreen) {
+        MoveTo(fFrameBeforeFullScreen.LeftTop());
+        ResizeTo(fFrameBeforeFullScreen.Width(), fFrameBeforeFullScreen.Height());
+    }
+}
+
 void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight)
 {
     if (minWidth)

@@ -11,6 +11,7 @@
 #include "DisplayServer.h"
 #include "HeadlessControls.h"
 #include "InterfaceDefs.h"
+#include "KeyCodes.h"
 #include "Message.h"
 #include "OS.h"
 #include "Window.h"
@@ -44,7 +45,8 @@ kit::KeyEvent key_event(const char* bytes, uint32 modifiers, bool down, bool rep
     event.modifiers = modifiers;
     uint8 first = event.bytes.empty() ? 0 : (uint8)event.bytes[0];
     event.rawChar = first < 128 ? (int32)(first >= 'A' && first <= 'Z' ? first - 'A' + 'a' : first) : first;
-    event.key = 0x100 + first;
+    // The digit row's 0 has its physical key, as bindings that ignore the layout need.
+    event.key = first == '0' ? kit::kDigitZeroKey : 0x100 + first;
     return event;
 }
 
@@ -190,6 +192,24 @@ status_t HeadlessDisplay::TypeKey(const char* bytes, uint32 modifiers)
     return result == B_OK ? KeyUp(bytes, modifiers) : result;
 }
 
+status_t HeadlessDisplay::TypeKeyCode(const char* bytes, int32 key, uint32 modifiers)
+{
+    return with_headless([&](kit::HeadlessControls& backend) {
+        for (bool down : {true, false}) {
+            kit::KeyEvent event = key_event(bytes, modifiers, down, false);
+            event.key = key;
+            backend.InjectKey(event);
+        }
+    });
+}
+
+bool HeadlessDisplay::PointerVisible()
+{
+    bool visible = true;
+    with_headless([&](kit::HeadlessControls& backend) { visible = backend.PointerVisible(); });
+    return visible;
+}
+
 status_t HeadlessDisplay::PressCloseBox(BWindow* window)
 {
     return with_headless([&](kit::HeadlessControls& backend) { backend.InjectClose(handle_of(backend, window)); });
@@ -279,6 +299,7 @@ status_t HeadlessDisplay::GetInfo(BWindow* window, HeadlessWindowInfo* info)
     info->zoomable = snapshot.zoomable;
     info->resizable = snapshot.resizable;
     info->shownParent = snapshot.shownParent;
+    info->fullScreen = snapshot.fullScreen;
     return B_OK;
 }
 

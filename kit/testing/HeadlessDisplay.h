@@ -33,6 +33,7 @@ struct HeadlessWindowInfo {
     bool dialog = false;
     bool closable = true, zoomable = true, resizable = true;
     int32 shownParent = 0;
+    bool fullScreen = false;
 };
 
 class HeadlessDisplay {
@@ -60,7 +61,13 @@ public:
     // arrow ...), with the modifiers held; the key goes down and up again.
     static status_t TypeKey(const char* bytes, uint32 modifiers = 0);
     static status_t KeyDown(const char* bytes, uint32 modifiers = 0, bool repeat = false);
+    // A key typed with its key code given, as a keyboard whose layout puts `bytes`
+    // on the physical key `key` sends it.
+    static status_t TypeKeyCode(const char* bytes, int32 key, uint32 modifiers = 0);
     static status_t KeyUp(const char* bytes, uint32 modifiers = 0);
+
+    // Whether the pointer shows now, as the program last asked the display.
+    static bool PointerVisible();
 
     static status_t PressCloseBox(BWindow* window);
     // The user drags the window's edge: the window manager holds it to the size limits.

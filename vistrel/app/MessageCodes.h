@@ -15,6 +15,8 @@ enum : uint32 {
     MSG_TOGGLE_NO_DITHER = 'nodh',
     MSG_TOGGLE_SLIDESHOW = 'slsh',
     MSG_TRANSLATOR_SETTINGS = 'xlst',
+    // Whether pictures larger than their window open fitted; remembered across runs.
+    MSG_TOGGLE_FIT_DEFAULT = 'fitd',
 
     // Application.
     MSG_SHOW_OPEN_PANEL = 'shfp',
@@ -34,6 +36,7 @@ enum : uint32 {
     MSG_TAKE_CLIP = 'tclp',         // "rect" (BRect)
     MSG_MANIPULATE_IMAGE = 'mnip',  // "addon_id" (int32)
     MSG_CONVERT_IMAGE = 'conv',     // "addon_id" (int32)
+    MSG_TOGGLE_FULL_SCREEN = 'fuls',
 
     // The settings message handed to a translator; never posted.
     MSG_IO_EXTENSION = 'ioms',

@@ -10,6 +10,7 @@
 #include "MyFilePanel.h"
 #include "MyWindow.h"
 #include "TranslatorRosterAccess.h"
+#include "ViewerSettings.h"
 #include "XlatSettingsWindow.h"
 
 const char* app_signature = "application/x-vnd.brum-vistrel";
@@ -27,6 +28,14 @@ const char* const kAboutText =
     "Vistrel 1.0\n"
     "\n"
     "A picture viewer for every format a translator can read.\n"
+    "\n"
+    "Keys: arrows scroll (Shift: a page); + or = and - zoom; 1 one to one; 0 fit; "
+    "Ctrl+0 fit large pictures from now on; F11 or f full screen; Space or Enter the menu; "
+    "Escape leaves full screen, then closes; Ctrl+I information, Ctrl+O open, Ctrl+S save, "
+    "Ctrl+W close, Ctrl+Q quit; Ctrl+A ask for 8-bit, Ctrl+D no dithering, Ctrl+? this box; "
+    "Ctrl+Alt+8 the 8-bit screen.\n"
+    "Mouse: left drag makes a clip; middle drag pans, middle click the menu; right click "
+    "the menu; wheel scrolls, Shift+wheel sideways, Ctrl+wheel zooms.\n"
     "\n"
     "Freeware\n"
     "\n"
@@ -68,6 +77,7 @@ MyApplication::MyApplication()
       askFor8Bit(false),
       noDithering(false),
       slideshowMode(false),
+      fitLargePictures(LoadViewerSettings().fitLargePictures),
       slideRefs(nullptr),
       slideIndex(0),
       openPanel(nullptr)
@@ -96,6 +106,9 @@ void MyApplication::MessageReceived(BMessage* message)
             break;
         case MSG_TOGGLE_SLIDESHOW:
             Toggle(slideshowMode);
+            break;
+        case MSG_TOGGLE_FIT_DEFAULT:
+            ToggleFitLargePictures();
             break;
         case MSG_TRANSLATOR_SETTINGS:
             new XlatSettingsWindow(nullptr, nullptr);
@@ -201,6 +214,15 @@ void MyApplication::StepSlideshow()
         slideIndex++;
         OpenWindowFor(ref);
     }
+}
+
+void MyApplication::ToggleFitLargePictures()
+{
+    Toggle(fitLargePictures);
+    ViewerSettings settings;
+    settings.fitLargePictures = fitLargePictures;
+    if (SaveViewerSettings(settings) != B_OK)
+        fprintf(stderr, "Vistrel: the settings could not be saved in %s\n", ViewerSettingsPath().c_str());
 }
 
 void MyApplication::ApplyQuitRule()

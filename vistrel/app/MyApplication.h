@@ -1,6 +1,7 @@
 // MyApplication: the program's central loop. It reads the command line, opens one
-// image window per picture (or one at a time in slideshow mode), holds the three
-// program-wide options, owns the open panel and the slideshow playlist, shows the
+// image window per picture (or one at a time in slideshow mode), holds the
+// program-wide options (one of them, fitting large pictures, read from the settings
+// file at start and written back whenever it changes), owns the open panel and the slideshow playlist, shows the
 // About box, and ends the program as soon as no image window is left and the open
 // panel is not showing.
 //
@@ -39,6 +40,8 @@ public:
     std::atomic<bool> askFor8Bit;
     std::atomic<bool> noDithering;
     std::atomic<bool> slideshowMode;
+    // Remembered across runs: pictures larger than their window open fitted.
+    std::atomic<bool> fitLargePictures;
 
     // The one application object, or nullptr when be_app is something else.
     static MyApplication* Instance();
@@ -48,6 +51,7 @@ private:
     void ShowOpenPanel();
     void StepSlideshow();
     void ApplyQuitRule();
+    void ToggleFitLargePictures();
 
     BMessage* slideRefs;  // the playlist, owned
     int32 slideIndex;     // index in "refs" of the next file to open

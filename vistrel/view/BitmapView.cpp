@@ -1,6 +1,7 @@
 #include "BitmapView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Application.h"
 #include "Bitmap.h"
@@ -64,6 +65,12 @@ const MenuEntry kMenu[] = {
 const float kClickToOpenRadius = 5;
 
 const bigtime_t kSelectionPollInterval = 30000;
+const bigtime_t kPanPollInterval = 10000;
+// How far the middle button must move, in pixels, before it pans instead of clicking.
+const float kPanThreshold = 3;
+
+const rgb_color kSurround = {222, 222, 222, 255};
+const rgb_color kFullScreenSurround = {0, 0, 0, 255};
 
 typedef status_t (*AddonListCall)(BitmapAccessor*, BMessage*, image_addon_id**, int32*);
 
@@ -74,8 +81,10 @@ typedef status_t (*AddonListCall)(BitmapAccessor*, BMessage*, image_addon_id**, 
 BitmapView::BitmapView(BBitmap* bitmap)
     : BView(bitmap->Bounds(), "", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS),
       bitmap(nullptr),
-      bitmapWidth(0),
-      bitmapHeight(0),
+      pictureWidth(1),
+      pictureHeight(1),
+      zoomIndex(zoom::OneToOneIndex()),
+      fullScreen(false),
       arriving(false),
       arrivedArea(0, 0, -1, -1),
       window(nullptr),
@@ -106,26 +115,66 @@ void BitmapView::AttachedToWindow()
 
 void BitmapView::Draw(BRect updateRect)
 {
+    ZoomMapping mapping = Mapping();
+    BRect picture = mapping.PictureFrame();
+    FillAround(updateRect, picture);
+    BRect shown = updateRect & picture;
+    if (!shown.IsValid())
+        return;
     if (!arriving) {
-        DrawBitmap(bitmap, updateRect, updateRect);
+        DrawPicture(mapping, shown);
         return;
     }
-    BRect arrived = updateRect & arrivedArea;
+    BRect arrived(0, 0, -1, -1);
+    if (arrivedArea.IsValid())
+        arrived = mapping.ViewPixelsOver(arrivedArea) & shown;
     if (arrived.IsValid())
-        DrawBitmap(bitmap, arrived, arrived);
-    DrawNotArrived(updateRect);
+        DrawPicture(mapping, arrived);
+    DrawNotArrived(shown, arrived);
 }
 
-void BitmapView::DrawNotArrived(BRect updateRect)
+// One to one, the part is copied straight; zoomed, the whole picture is drawn onto
+// its zoomed frame clipped to the part, so that every part lines up with the others.
+void BitmapView::DrawPicture(const ZoomMapping& mapping, BRect rect)
+{
+    BPoint origin = mapping.Origin();
+    BRect bounds = bitmap->Bounds();
+    if (zoom::LevelAt(zoomIndex).IsOneToOne()) {
+        DrawBitmap(bitmap, rect.OffsetByCopy(bounds.left - origin.x, bounds.top - origin.y), rect);
+        return;
+    }
+    BRegion clip(rect);
+    ConstrainClippingRegion(&clip);
+    DrawBitmap(bitmap, bounds, mapping.PictureFrame());
+    ConstrainClippingRegion(nullptr);
+}
+
+void BitmapView::FillAround(BRect updateRect, BRect picture)
 {
     BRegion rest(updateRect);
-    if (arrivedArea.IsValid())
-        rest.Exclude(arrivedArea);
+    rest.Exclude(picture);
+    SetHighColor(fullScreen ? kFullScreenSurround : kSurround);
+    for (int32 i = 0; i < rest.CountRects(); i++)
+        FillRect(rest.RectAt(i));
+}
+
+void BitmapView::DrawNotArrived(BRect shown, BRect arrived)
+{
+    BRegion rest(shown);
+    if (arrived.IsValid())
+        rest.Exclude(arrived);
     if (rest.CountRects() == 0)
         return;
     SetHighColor(0, 0, 0);
     for (int32 i = 0; i < rest.CountRects(); i++)
         FillRect(rest.RectAt(i));
+}
+
+void BitmapView::DrawPicturePart(BRect pictureRect)
+{
+    BRect part = Mapping().ViewPixelsOver(pictureRect) & Bounds();
+    if (part.IsValid())
+        Draw(part);
 }
 
 void BitmapView::StartArriving()
@@ -147,7 +196,8 @@ void BitmapView::FinishArriving()
         return;
     arriving = false;
     // What never arrived now shows as the bitmap holds it.
-    if (!arrivedArea.Contains(Bounds()))
+    BRect visible = Mapping().PicturePixelsUnder(Bounds());
+    if (!visible.IsValid() || !arrivedArea.IsValid() || !arrivedArea.Contains(visible))
         Invalidate();
 }
 
@@ -157,40 +207,168 @@ void BitmapView::ChangeBitmap(BBitmap* newBitmap)
         return;
     bitmap = newBitmap;
     BRect bounds = bitmap->Bounds();
-    bitmapWidth = bounds.right - bounds.left;
-    bitmapHeight = bounds.bottom - bounds.top;
+    pictureWidth = bounds.IntegerWidth() + 1;
+    pictureHeight = bounds.IntegerHeight() + 1;
     Invalidate();
 }
 
-void BitmapView::FrameResized(float width, float height)
+void BitmapView::FrameResized(float /*width*/, float /*height*/)
+{
+    UpdateScrollBars();
+}
+
+void BitmapView::UpdateScrollBars()
 {
     if (hScrollBar == nullptr || vScrollBar == nullptr)
         return;
+    BRect bounds = Bounds();
+    float width = bounds.Width();
+    float height = bounds.Height();
+    ZoomMapping mapping = Mapping();
+    float zoomedWidth = float(mapping.ZoomedWidth() - 1);
+    float zoomedHeight = float(mapping.ZoomedHeight() - 1);
     // A picture one pixel wide or tall is all visible at once.
-    hScrollBar->SetProportion(bitmapWidth > 0 ? width / bitmapWidth : 1);
-    vScrollBar->SetProportion(bitmapHeight > 0 ? height / bitmapHeight : 1);
-    hScrollBar->SetRange(0, std::max(0.0f, bitmapWidth - width));
-    vScrollBar->SetRange(0, std::max(0.0f, bitmapHeight - height));
+    hScrollBar->SetProportion(zoomedWidth > 0 ? width / zoomedWidth : 1);
+    vScrollBar->SetProportion(zoomedHeight > 0 ? height / zoomedHeight : 1);
+    hScrollBar->SetRange(0, std::max(0.0f, zoomedWidth - width));
+    vScrollBar->SetRange(0, std::max(0.0f, zoomedHeight - height));
     hScrollBar->SetSteps(8, width);
     vScrollBar->SetSteps(8, height);
+}
+
+void BitmapView::SetFullScreen(bool on)
+{
+    if (on == fullScreen)
+        return;
+    fullScreen = on;
+    Invalidate();
+}
+
+// #pragma mark - zoom
+
+ZoomMapping BitmapView::Mapping() const
+{
+    BRect bounds = Bounds();
+    return ZoomMapping(pictureWidth, pictureHeight, zoomIndex, bounds.LeftTop(), bounds.IntegerWidth() + 1,
+                       bounds.IntegerHeight() + 1);
+}
+
+int32 BitmapView::FitIndex() const
+{
+    BRect bounds = Bounds();
+    return FitIndex(bounds.Width() + 1, bounds.Height() + 1);
+}
+
+int32 BitmapView::FitIndex(float width, float height) const
+{
+    return zoom::FitIndex(pictureWidth, pictureHeight, int64(width), int64(height));
+}
+
+void BitmapView::SetZoom(int32 index)
+{
+    BRect bounds = Bounds();
+    SetZoom(index,
+            BPoint(std::floor((bounds.left + bounds.right + 1) / 2), std::floor((bounds.top + bounds.bottom + 1) / 2)));
+}
+
+void BitmapView::SetZoom(int32 index, BPoint anchor)
+{
+    index = zoom::Step(index, 0);
+    if (index == zoomIndex)
+        return;
+    BRect bounds = Bounds();
+    BPoint onScreen = anchor - bounds.LeftTop();
+    BPoint picturePoint = Mapping().ToPicture(anchor);
+    zoomIndex = index;
+    ZoomMapping unscrolled(pictureWidth, pictureHeight, zoomIndex, BPoint(0, 0), bounds.IntegerWidth() + 1,
+                           bounds.IntegerHeight() + 1);
+    BPoint leftTop = unscrolled.ToView(picturePoint) - onScreen;
+    UpdateScrollBars();
+    ScrollToClamped(BPoint(std::round(leftTop.x), std::round(leftTop.y)));
+    Invalidate();
+    if (window != nullptr)
+        window->ZoomChanged();
+}
+
+// Never past the zoomed picture's far edge, nor before its near one.
+void BitmapView::ScrollToClamped(BPoint leftTop)
+{
+    BRect bounds = Bounds();
+    ZoomMapping mapping = Mapping();
+    float maxX = std::max(0.0f, float(mapping.ZoomedWidth() - 1) - bounds.Width());
+    float maxY = std::max(0.0f, float(mapping.ZoomedHeight() - 1) - bounds.Height());
+    ScrollTo(std::clamp(leftTop.x, 0.0f, maxX), std::clamp(leftTop.y, 0.0f, maxY));
+}
+
+void BitmapView::MessageReceived(BMessage* message)
+{
+    if (message->what == B_MOUSE_WHEEL_CHANGED && (message->FindInt32("modifiers") & B_COMMAND_KEY) != 0) {
+        ZoomWithWheel(message);
+        return;
+    }
+    BView::MessageReceived(message);
+}
+
+void BitmapView::ZoomWithWheel(BMessage* message)
+{
+    float delta = message->FindFloat("be:wheel_delta_y");
+    BPoint where;
+    if (delta == 0 || message->FindPoint("where", &where) != B_OK)
+        return;
+    // The wheel turned away from the user zooms in.
+    BPoint anchor = ConvertFromScreen(Window()->ConvertToScreen(where));
+    SetZoom(zoom::Step(zoomIndex, delta < 0 ? 1 : -1), anchor);
 }
 
 // #pragma mark - keys
 
 void BitmapView::KeyDown(const char* bytes, int32 numBytes)
 {
-    const KeyBinding* binding = numBytes > 0 ? FindViewKey(bytes[0]) : nullptr;
-    if (binding != nullptr && binding->command == KEY_CONTEXT_MENU) {
-        MouseDown(Bounds().LeftTop());
+    BMessage* message = Window()->CurrentMessage();
+    const KeyBinding* binding = nullptr;
+    if (message != nullptr)
+        binding = FindKeyCodeBinding(message->FindInt32("key"), uint32(message->FindInt32("modifiers")));
+    if (binding == nullptr && numBytes > 0)
+        binding = FindViewKey(bytes[0]);
+    if (binding == nullptr) {
+        DropQueuedKeyDowns();
+        BView::KeyDown(bytes, numBytes);
         return;
     }
-    if (binding != nullptr && binding->command == B_QUIT_REQUESTED) {
-        Window()->PostMessage(B_QUIT_REQUESTED);
-        return;
+    ActOnKey(*binding, bytes, numBytes);
+}
+
+void BitmapView::ActOnKey(const KeyBinding& binding, const char* bytes, int32 numBytes)
+{
+    switch (binding.command) {
+        case KEY_CONTEXT_MENU:
+            MouseDown(Bounds().LeftTop());
+            return;
+        case B_QUIT_REQUESTED:
+            // Full screen is left first; only then does Escape close the window.
+            Window()->PostMessage(Window()->IsFullScreen() ? uint32(MSG_TOGGLE_FULL_SCREEN) : uint32(B_QUIT_REQUESTED));
+            return;
+        case KEY_ZOOM_IN:
+            SetZoom(zoom::Step(zoomIndex, 1));
+            return;
+        case KEY_ZOOM_OUT:
+            SetZoom(zoom::Step(zoomIndex, -1));
+            return;
+        case KEY_ZOOM_ONE_TO_ONE:
+            SetZoom(zoom::OneToOneIndex());
+            return;
+        case KEY_ZOOM_TO_FIT:
+            SetZoom(FitIndex());
+            return;
+        case KEY_SCROLL:
+            DropQueuedKeyDowns();
+            ScrollWithKey(bytes[0]);
+            return;
     }
-    DropQueuedKeyDowns();
-    if (binding != nullptr && binding->command == KEY_SCROLL)
-        ScrollWithKey(bytes[0]);
+    if (binding.target == CommandTarget::Application)
+        be_app->PostMessage(binding.command);
+    else if (binding.target == CommandTarget::Window)
+        Window()->PostMessage(binding.command);
     else
         BView::KeyDown(bytes, numBytes);
 }
@@ -220,7 +398,7 @@ void BitmapView::ScrollWithKey(char key)
     float vStep = shift ? vLarge : vSmall;
 
     BRect visible = Bounds();
-    BRect picture = bitmap->Bounds();
+    BRect picture = Mapping().PictureFrame();
     // Never past the picture's edge, nor backwards when the view is larger.
     auto amount = [](float step, float remaining) { return std::max(0.0f, std::min(step, remaining)); };
     switch (key) {
@@ -249,6 +427,8 @@ void BitmapView::MouseDown(BPoint where)
         message->FindInt32("buttons", &buttons);
     if (buttons == B_PRIMARY_MOUSE_BUTTON)
         TrackSelection(where);
+    else if (buttons == B_TERTIARY_MOUSE_BUTTON)
+        TrackPan(where);
     else
         OpenContextMenu(where);
 }
@@ -269,11 +449,38 @@ void BitmapView::TrackSelection(BPoint start)
                     std::max(start.y, point.y));
     selection = selection & Bounds();
     bool moreThanAPoint = selection.left != selection.right || selection.top != selection.bottom;
-    if (moreThanAPoint && buttons == 0) {
-        BMessage clip(MSG_TAKE_CLIP);
-        clip.AddRect("rect", selection);
-        Window()->PostMessage(&clip);
+    if (!moreThanAPoint || buttons != 0)
+        return;
+    BRect pixels = Mapping().PicturePixelsUnder(selection);
+    if (!pixels.IsValid())
+        return;
+    BMessage clip(MSG_TAKE_CLIP);
+    clip.AddRect("rect", pixels.OffsetByCopy(bitmap->Bounds().left, bitmap->Bounds().top));
+    Window()->PostMessage(&clip);
+}
+
+// The picture follows the pointer once it has gone past the threshold, and is
+// shown as it moves; a press that never went that far is a click.
+void BitmapView::TrackPan(BPoint start)
+{
+    BPoint startOnScreen = ConvertToScreen(start);
+    BPoint startLeftTop = Bounds().LeftTop();
+    bool panning = false;
+    BPoint point = start;
+    uint32 buttons = B_TERTIARY_MOUSE_BUTTON;
+    while ((buttons & B_TERTIARY_MOUSE_BUTTON) != 0) {
+        snooze(kPanPollInterval);
+        GetMouse(&point, &buttons, true);
+        BPoint moved = ConvertToScreen(point) - startOnScreen;
+        if (!panning && std::max(std::fabs(moved.x), std::fabs(moved.y)) <= kPanThreshold)
+            continue;
+        panning = true;
+        ScrollToClamped(startLeftTop - moved);
+        Window()->UpdateIfNeeded();
+        Window()->Flush();
     }
+    if (!panning)
+        OpenContextMenu(ConvertFromScreen(startOnScreen));
 }
 
 void BitmapView::OpenContextMenu(BPoint where)

@@ -1,6 +1,7 @@
 #include "KeyBindings.h"
 
 #include "InterfaceDefs.h"
+#include "KeyCodes.h"
 #include "Message.h"
 #include "MessageCodes.h"
 #include "Window.h"
@@ -27,11 +28,24 @@ const KeyBinding kKeyBindings[] = {
     {B_RIGHT_ARROW, 0, KEY_SCROLL, kView, 0},
     {B_UP_ARROW, 0, KEY_SCROLL, kView, 0},
     {B_DOWN_ARROW, 0, KEY_SCROLL, kView, 0},
+    {'+', 0, KEY_ZOOM_IN, kView, 0},
+    {'=', 0, KEY_ZOOM_IN, kView, 0},
+    {'-', 0, KEY_ZOOM_OUT, kView, 0},
+    {'1', 0, KEY_ZOOM_ONE_TO_ONE, kView, 0},
+    {'0', 0, KEY_ZOOM_TO_FIT, kView, 0},
+    {'f', 0, MSG_TOGGLE_FULL_SCREEN, kWindow, 0},
+    {0, 0, MSG_TOGGLE_FULL_SCREEN, kWindow, 0, B_F11_KEY},
+    {0, B_COMMAND_KEY, MSG_TOGGLE_FIT_DEFAULT, kApp, 0, kit::kDigitZeroKey},
 };
 
 bool IsShortcut(const KeyBinding& binding)
 {
-    return (binding.modifiers & B_COMMAND_KEY) != 0;
+    return (binding.modifiers & B_COMMAND_KEY) != 0 && binding.keyCode == 0;
+}
+
+bool IsCharacterKey(const KeyBinding& binding)
+{
+    return (binding.modifiers & B_COMMAND_KEY) == 0 && binding.keyCode == 0;
 }
 
 }  // namespace
@@ -47,7 +61,17 @@ void AddImageWindowShortcuts(BWindow* window)
 const KeyBinding* FindViewKey(char key)
 {
     for (const KeyBinding& binding : kKeyBindings) {
-        if (!IsShortcut(binding) && binding.key == key)
+        if (IsCharacterKey(binding) && binding.key == key)
+            return &binding;
+    }
+    return nullptr;
+}
+
+const KeyBinding* FindKeyCodeBinding(int32 keyCode, uint32 modifiers)
+{
+    for (const KeyBinding& binding : kKeyBindings) {
+        if (binding.keyCode != 0 && binding.keyCode == keyCode
+            && (binding.modifiers & B_COMMAND_KEY) == (modifiers & B_COMMAND_KEY))
             return &binding;
     }
     return nullptr;

@@ -20,6 +20,7 @@
 #include "OutputFormatWindow.h"
 #include "ProgressiveBitmapStream.h"
 #include "SafeSaveFile.h"
+#include "ScaledDrawing.h"
 #include "Screen.h"
 #include "TextCut.h"
 #include "TranslatorRosterAccess.h"
@@ -115,6 +116,9 @@ void MyWindow::InitMyWindow()
     outputType = 0;
     outputTranslator = 0;
     addonId = 0;
+    openedFitted = false;
+    fittingOnOpening = false;
+    zoomBeforeFullScreen = 0;
 
     // The cascade: a diagonal that starts again at (80, 26) after n windows. A
     // screen less than 25 pixels high still has room for one window.
@@ -180,6 +184,9 @@ void MyWindow::MessageReceived(BMessage* message)
             break;
         case MSG_SAVE_REQUESTED:
             SaveRequested(message);
+            break;
+        case MSG_TOGGLE_FULL_SCREEN:
+            ToggleFullScreen();
             break;
         case MSG_TAKE_CLIP:
             TakeBitmapClip(FindRectOrEmpty(message));
@@ -258,10 +265,13 @@ void MyWindow::DrawChangedRects(BMessage* message)
     if (bitmapView == nullptr || IsEmptyRect(changed))
         return;
     Lock();
+    // The kit's reductions of a zoomed-out picture follow the rows written.
+    for (BBitmap* picture : {orgBitmap, ditheredBitmap}) {
+        if (picture != nullptr)
+            kit::NoteBitmapRowsChanged(picture, int32(changed.top), int32(changed.bottom));
+    }
     bitmapView->Arrived(changed);
-    BRect visible = changed & bitmapView->Bounds();
-    if (!IsEmptyRect(visible))
-        bitmapView->Draw(visible);
+    bitmapView->DrawPicturePart(changed);
     Unlock();
 }
 
@@ -416,6 +426,8 @@ void MyWindow::ScreenChanged(BRect /*screenFrame*/, color_space mode)
 void MyWindow::WindowPlaced()
 {
     ResizeToFit();
+    if (openedFitted)
+        FitOnOpening();
 }
 
 void MyWindow::WorkspacesChanged(uint32 /*oldWorkspaces*/, uint32 /*newWorkspaces*/)

@@ -54,6 +54,10 @@ public:
     // The window manager framed and placed the window: fit it again, frame included.
     virtual void WindowPlaced();
 
+    // The view's zoom changed: the size limits follow the zoomed picture and its
+    // bars, but never cut the window as it is now.
+    void ZoomChanged();
+
     // The undithered bitmap when there is one, else the dithered one.
     BBitmap* RealBitmap() const;
     static int32 GetBitsPerPixel(color_space space);
@@ -76,6 +80,10 @@ private:
     // Fitting, information and clips.
     void CreateBitmapView(BBitmap* bitmap);
     void ResizeToFit();
+    void UpdateSizeLimits();
+    void FitOnOpening();
+    void ToggleFullScreen();
+    void PlaceViewForFullScreen(bool fullScreen);
     void ShowInfo();
     void TakeBitmapClip(BRect rect);
     void CreateDitheredBitmap();
@@ -129,4 +137,10 @@ private:
     uint32 outputType;
     int32 outputTranslator;
     int32 addonId;
+    // Opened fitted (the remembered default) and not zoomed by the user since: a
+    // window manager's frame fits it again.
+    bool openedFitted;
+    bool fittingOnOpening;
+    int32 zoomBeforeFullScreen;
+    BPoint scrollBeforeFullScreen;
 };

@@ -14,6 +14,7 @@
 #include "BitmapView.h"
 #include "Dither.h"
 #include "File.h"
+#include "MyApplication.h"
 #include "NodePath.h"
 #include "PictureFacts.h"
 #include "Screen.h"
@@ -83,10 +84,104 @@ void MyWindow::CreateBitmapView(BBitmap* bitmap)
     scrollView->ScrollBar(B_HORIZONTAL)->SetRange(0, 0);
     scrollView->ScrollBar(B_VERTICAL)->SetRange(0, 0);
     AddChild(scrollView);
-    Show();
     Lock();
     ResizeToFit();
+    MyApplication* app = MyApplication::Instance();
+    if (app != nullptr && app->fitLargePictures)
+        FitOnOpening();
     Unlock();
+    // Last: once shown, the window may be closed by its user at once, and a window
+    // made for a clip is built on another window's thread.
+    Show();
+}
+
+// The zoomed picture and its bars, as a window frame.
+static BRect ZoomedWindowFrame(const ZoomMapping& mapping)
+{
+    BRect picture(0, 0, float(mapping.ZoomedWidth() - 1), float(mapping.ZoomedHeight() - 1));
+    return BScrollView::FrameFor(picture, true, true, B_NO_BORDER);
+}
+
+void MyWindow::ZoomChanged()
+{
+    if (!fittingOnOpening)
+        openedFitted = false;
+    UpdateSizeLimits();
+}
+
+void MyWindow::UpdateSizeLimits()
+{
+    if (bitmapView == nullptr || IsFullScreen())
+        return;
+    BRect zoomed = ZoomedWindowFrame(bitmapView->Mapping());
+    BRect frame = Frame();
+    SetSizeLimits(std::min({kMinimumWidth, zoomed.Width(), frame.Width()}), std::max(zoomed.Width(), frame.Width()),
+                  std::min({kMinimumHeight, zoomed.Height(), frame.Height()}),
+                  std::max(zoomed.Height(), frame.Height()));
+}
+
+// A picture larger than its window opens fitted to it, in a window just as large as
+// the fitted picture and its bars.
+void MyWindow::FitOnOpening()
+{
+    int32 index = bitmapView->FitIndex();
+    if (index >= bitmapView->ZoomIndex())
+        return;
+    fittingOnOpening = true;
+    bitmapView->SetZoom(index);
+    fittingOnOpening = false;
+    openedFitted = true;
+    BRect zoomed = ZoomedWindowFrame(bitmapView->Mapping());
+    SetSizeLimits(std::min(kMinimumWidth, zoomed.Width()), zoomed.Width(), std::min(kMinimumHeight, zoomed.Height()),
+                  zoomed.Height());
+    ResizeTo(zoomed.Width(), zoomed.Height());
+    bitmapView->FrameResized(bitmapView->Bounds().Width(), bitmapView->Bounds().Height());
+}
+
+// Full screen shows the picture alone on black, fitted when larger than the
+// screen; leaving it brings back the zoom and the scroll position of before.
+void MyWindow::ToggleFullScreen()
+{
+    if (bitmapView == nullptr)
+        return;
+    bool fullScreen = !IsFullScreen();
+    if (fullScreen) {
+        zoomBeforeFullScreen = bitmapView->ZoomIndex();
+        scrollBeforeFullScreen = bitmapView->Bounds().LeftTop();
+        PlaceViewForFullScreen(true);
+        SetFullScreen(true);
+        BRect screen = BScreen(this).Frame();
+        bitmapView->SetZoom(bitmapView->FitIndex(screen.Width() + 1, screen.Height() + 1));
+        return;
+    }
+    SetFullScreen(false);
+    PlaceViewForFullScreen(false);
+    bitmapView->SetZoom(zoomBeforeFullScreen);
+    bitmapView->ScrollTo(scrollBeforeFullScreen);
+    bitmapView->FrameResized(bitmapView->Bounds().Width(), bitmapView->Bounds().Height());
+    UpdateSizeLimits();
+}
+
+// In full screen the view covers the whole scroll view and the bars hide.
+void MyWindow::PlaceViewForFullScreen(bool fullScreen)
+{
+    BScrollView* scrollView = dynamic_cast<BScrollView*>(bitmapView->Parent());
+    if (scrollView == nullptr)
+        return;
+    BRect inside = scrollView->Bounds();
+    BRect view = fullScreen ? inside : BScrollView::FrameFor(BRect(), true, true, B_NO_BORDER);
+    float width = fullScreen ? inside.Width() : inside.Width() - view.Width();
+    float height = fullScreen ? inside.Height() : inside.Height() - view.Height();
+    bitmapView->MoveTo(0, 0);
+    bitmapView->ResizeTo(width, height);
+    for (orientation direction : {B_HORIZONTAL, B_VERTICAL}) {
+        BScrollBar* bar = scrollView->ScrollBar(direction);
+        if (fullScreen)
+            bar->Hide();
+        else
+            bar->Show();
+    }
+    bitmapView->SetFullScreen(fullScreen);
 }
 
 // The whole window, the window manager's frame included, is kept inside the part of
@@ -94,6 +189,8 @@ void MyWindow::CreateBitmapView(BBitmap* bitmap)
 // cut to end kScreenMargin inside it. Without a frame or panels this is the screen.
 void MyWindow::ResizeToFit()
 {
+    if (IsFullScreen())
+        return;
     BRect usable = BScreen().UsableFrame();
     BRect frame = Frame();
     BRect decorated = DecoratorFrame();

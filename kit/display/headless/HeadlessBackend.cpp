@@ -184,6 +184,21 @@ void HeadlessBackend::ResizeWindow(uint32 window, int32 width, int32 height)
     w->pixels.clear();  // a new framebuffer, as a real window system gives after a resize
 }
 
+// As a window manager does: the window takes the whole screen on top, and the
+// program puts it back where it was itself.
+void HeadlessBackend::SetFullScreen(uint32 window, bool fullScreen)
+{
+    Window* w = Find(window);
+    if (!w || !fullScreen)
+        return;
+    w->x = 0;
+    w->y = 0;
+    ResizeWindow(window, fScreenWidth, fScreenHeight);
+    Restack(window);
+    fEvents->WindowMoved(window, 0, 0);
+    fEvents->WindowResized(window, w->width, w->height);
+}
+
 void HeadlessBackend::SetTitle(uint32 window, const char* title)
 {
     if (Window* w = Find(window))

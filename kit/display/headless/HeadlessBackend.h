@@ -40,6 +40,8 @@ public:
     void SetTitle(uint32 window, const char* title) override;
     void SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight) override;
     void Raise(uint32 window) override;
+    void SetFullScreen(uint32 window, bool fullScreen) override;
+    void SetPointerVisible(bool visible) override { fPointerVisible = visible; }
     void SetWindowRole(uint32 window, const WindowRole& role) override;
     status_t GetFramebuffer(uint32 window, Framebuffer* framebuffer) override;
     void UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count) override;
@@ -54,6 +56,7 @@ public:
     void SetScreenSize(int32 width, int32 height) override;
     void SetWindowManager(const FrameExtents& extents, BRect workArea) override;
     uint32 FocusedWindow() const override { return fFocus; }
+    bool PointerVisible() const override { return fPointerVisible; }
     void InjectMouseMove(int32 x, int32 y) override;
     void InjectMouseButton(int32 x, int32 y, uint32 button, bool down, int32 clicks) override;
     void InjectWheel(float dx, float dy) override;
@@ -103,6 +106,7 @@ private:
     int32 fPointerX = 0, fPointerY = 0;
     std::string fClipboard;
     bool fClipboardSet = false;
+    bool fPointerVisible = true;
 
     std::mutex fWakeLock;
     std::condition_variable fWakeSignal;

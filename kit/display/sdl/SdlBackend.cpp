@@ -374,6 +374,36 @@ void SdlBackend::Raise(uint32 window)
         SDL_RaiseWindow(w);
 }
 
+// A window manager makes a window full screen when asked through its state; without
+// one nothing would answer that request, so the window is laid over the screen here.
+void SdlBackend::SetFullScreen(uint32 window, bool fullScreen)
+{
+    SDL_Window* w = Find(window);
+    if (!w)
+        return;
+    if (x11_managed(w)) {
+        SDL_SetWindowFullscreen(w, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    if (!fullScreen)
+        return;
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &screen) != 0)
+        return;
+    SDL_SetWindowPosition(w, screen.x, screen.y);
+    SDL_SetWindowSize(w, screen.w, screen.h);
+    x11_raise_without_focus(w);
+    // SDL reports no change that it made itself: the server hears of it as a window
+    // manager's would be heard of.
+    fEvents->WindowMoved(window, screen.x, screen.y);
+    fEvents->WindowResized(window, screen.w, screen.h);
+}
+
+void SdlBackend::SetPointerVisible(bool visible)
+{
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void SdlBackend::SetWindowRole(uint32 window, const WindowRole& role)
 {
     SDL_Window* w = Find(window);

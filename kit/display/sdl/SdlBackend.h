@@ -36,6 +36,8 @@ public:
     void SetTitle(uint32 window, const char* title) override;
     void SetSizeLimits(uint32 window, int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight) override;
     void Raise(uint32 window) override;
+    void SetFullScreen(uint32 window, bool fullScreen) override;
+    void SetPointerVisible(bool visible) override;
     void SetWindowRole(uint32 window, const WindowRole& role) override;
     status_t GetFramebuffer(uint32 window, Framebuffer* framebuffer) override;
     void UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count) override;

@@ -1,5 +1,6 @@
 #include "ScrollView.h"
 
+#include "InterfaceDefs.h"
 #include "Message.h"
 #include "ScrollBar.h"
 #include "WidgetLook.h"
@@ -192,7 +193,9 @@ void BScrollView::MessageReceived(BMessage* message)
 {
     if (message->what == B_MOUSE_WHEEL_CHANGED) {
         float dy = message->FindFloat("be:wheel_delta_y");
-        BScrollBar* bar = (dy != 0 && fVertical) ? fVertical : (fHorizontal ? fHorizontal : fVertical);
+        // Shift turns the wheel sideways, as on every desktop.
+        bool sideways = (message->FindInt32("modifiers") & B_SHIFT_KEY) != 0;
+        BScrollBar* bar = (dy != 0 && fVertical && !sideways) ? fVertical : (fHorizontal ? fHorizontal : fVertical);
         if (bar)
             bar->MessageReceived(message);
         return;

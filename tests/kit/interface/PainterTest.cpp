@@ -142,7 +142,7 @@ TEST(Painter, DrawsPartOfABitmapWhoseBoundsDoNotStartAtZero)
     EXPECT_EQ(surface.At(1, 0), rgb(130, 130, 130));
 }
 
-TEST(Painter, ScalesByNearestNeighbour)
+TEST(Painter, ScalesToSharpSquaresUpAndToTheMeanDown)
 {
     TinySurface surface(4, 4);
     auto up = bitmap_of(B_GRAY8, 2, 2, {10, 20, 0, 0, 30, 40, 0, 0});
@@ -155,8 +155,8 @@ TEST(Painter, ScalesByNearestNeighbour)
     TinySurface small(2, 1);
     auto down = bitmap_of(B_GRAY8, 4, 1, {0, 50, 100, 150});
     small.Painter().DrawBitmap(down.get(), BRect(0, 0, 3, 0), BRect(0, 0, 1, 0));
-    EXPECT_EQ(small.At(0, 0), rgb(50, 50, 50));  // the pixel under each destination pixel's centre
-    EXPECT_EQ(small.At(1, 0), rgb(150, 150, 150));
+    EXPECT_EQ(small.At(0, 0), rgb(25, 25, 25));  // the mean of the pixels under each destination pixel
+    EXPECT_EQ(small.At(1, 0), rgb(125, 125, 125));
 }
 
 TEST(Painter, ClipsEveryOperationToItsRegion)

@@ -139,3 +139,26 @@ TEST_F(ScrollViews, TheWheelOverTheTargetScrollsIt)
         EXPECT_EQ(target->Bounds().top, 60);
     });
 }
+
+TEST_F(ScrollViews, TheWheelWithShiftHeldScrollsSideways)
+{
+    LooperHolder<BWindow> window = MakeWindow(200, 200);
+    BView* target = new BView(BRect(0, 0, 149, 149), "target", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    BScrollView* scroller = new BScrollView("scroller", target, B_FOLLOW_ALL_SIDES, 0, true, true);
+    window->AddChild(scroller);
+    with_lock(window.get(), [&] {
+        for (orientation direction : {B_HORIZONTAL, B_VERTICAL}) {
+            scroller->ScrollBar(direction)->SetRange(0, 500);
+            scroller->ScrollBar(direction)->SetSteps(10, 100);
+        }
+    });
+    ShowAndSettle(window.get());
+    HeadlessDisplay::MoveMouse(OnScreen(target, BPoint(50, 50)));
+    HeadlessDisplay::KeyDown("", B_SHIFT_KEY);
+    HeadlessDisplay::Wheel(0, 2);
+    HeadlessDisplay::KeyUp("", 0);
+    HeadlessDisplay::Wheel(0, 1);
+    Settle(window.get());
+    with_lock(window.get(),
+              [&] { EXPECT_EQ(target->Bounds().LeftTop(), BPoint(60, 30)) << "Shift: across; then down again"; });
+}

@@ -386,11 +386,16 @@ TEST_F(BitmapViewTest, EveryButtonButThePrimaryAloneOpensTheMenu)
     BPoint where(60, 70);
     for (uint32 button : {B_SECONDARY_MOUSE_BUTTON, B_TERTIARY_MOUSE_BUTTON}) {
         SCOPED_TRACE(testing::Message() << "buttons " << button);
+        // The middle button pans when dragged: it opens the menu once clicked.
+        bool opensOnRelease = button == B_TERTIARY_MOUSE_BUTTON;
         ASSERT_EQ(B_OK, HeadlessDisplay::PressMouse(OnScreen(where), button));
+        if (opensOnRelease)
+            ASSERT_EQ(B_OK, HeadlessDisplay::ReleaseMouse(OnScreen(where), button));
         BWindow* menu = WaitForMenu();
         ASSERT_NE(nullptr, menu);
         EXPECT_EQ(OnScreen(where), InfoOf(menu).frame.LeftTop());
-        ASSERT_EQ(B_OK, HeadlessDisplay::ReleaseMouse(OnScreen(where), button));
+        if (!opensOnRelease)
+            ASSERT_EQ(B_OK, HeadlessDisplay::ReleaseMouse(OnScreen(where), button));
         // Released inside the click-to-open square, the menu stays open.
         snooze(50000);
         EXPECT_NE(nullptr, OpenMenuWindow());

@@ -17,6 +17,7 @@
 #include "MyApplication.h"
 #include "MyWindow.h"
 #include "TempFolder.h"
+#include "ViewerSettings.h"
 #include "WindowTestSupport.h"
 
 using namespace wintest;
@@ -210,6 +211,19 @@ TEST_F(ApplicationTest, EveryTranslatorSettingsRequestOpensOneMoreWindow)
     be_app->PostMessage(MSG_TRANSLATOR_SETTINGS);
     be_app->PostMessage(MSG_TRANSLATOR_SETTINGS);
     EXPECT_TRUE(WaitUntil([&] { return count() == 2; }));
+}
+
+TEST_F(ApplicationTest, TheFitDefaultIsSavedEachTimeItChanges)
+{
+    Start({Picture("fit-default.png")});
+    ASSERT_NE(nullptr, WaitForTitled("fit-default.png"));
+    std::remove(ViewerSettingsPath().c_str());
+    bool startedWith = app->fitLargePictures;
+    auto saved = [] { return LoadViewerSettings().fitLargePictures; };
+    be_app->PostMessage(MSG_TOGGLE_FIT_DEFAULT);
+    EXPECT_TRUE(WaitUntil([&] { return app->fitLargePictures != startedWith && saved() != startedWith; }));
+    be_app->PostMessage(MSG_TOGGLE_FIT_DEFAULT);
+    EXPECT_TRUE(WaitUntil([&] { return app->fitLargePictures == startedWith && saved() == startedWith; }));
 }
 
 // #pragma mark - the open panel
