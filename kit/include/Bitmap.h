@@ -73,14 +73,14 @@ private:
 
     BRect fBounds;
     color_space fSpace;
-    int32 fBytesPerRow;
-    size_t fLength;
-    void* fBits;
-    bool fMapped;
-    status_t fInitStatus;
-    BWindow* fWindow;  // the offscreen window of a bitmap that accepts views
+    int32 fBytesPerRow = 0;
+    size_t fLength = 0;
+    void* fBits = nullptr;
+    bool fMapped = false;
+    status_t fInitStatus = B_NO_INIT;
+    BWindow* fWindow = nullptr;  // the offscreen window of a bitmap that accepts views
     // Made at the first reduced draw; owned.
-    mutable std::atomic<kit::BitmapPyramid*> fPyramid;
+    mutable std::atomic<kit::BitmapPyramid*> fPyramid{nullptr};
     // What Bits() has handed out (kit::BitmapInternals has the states).
-    mutable std::atomic<uint8> fWriteState;
+    mutable std::atomic<uint8> fWriteState{0};
 };

@@ -56,33 +56,14 @@ void unmap(void* bits, size_t length)
 }  // namespace
 
 BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsContiguous)
-    : fBounds(bounds),
-      fSpace(space),
-      fBytesPerRow(0),
-      fLength(0),
-      fBits(nullptr),
-      fMapped(false),
-      fInitStatus(B_NO_INIT),
-      fWindow(nullptr),
-      fPyramid(nullptr),
-      fWriteState(0)
+    : fBounds(bounds), fSpace(space)
 {
     (void)acceptsViews;
     (void)needsContiguous;
     InitObject(bounds, space, -1);
 }
 
-BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow)
-    : fBounds(bounds),
-      fSpace(space),
-      fBytesPerRow(0),
-      fLength(0),
-      fBits(nullptr),
-      fMapped(false),
-      fInitStatus(B_NO_INIT),
-      fWindow(nullptr),
-      fPyramid(nullptr),
-      fWriteState(0)
+BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow) : fBounds(bounds), fSpace(space)
 {
     InitObject(bounds, space, bytesPerRow);
     if (fInitStatus == B_OK && (flags & B_BITMAP_CLEAR_TO_WHITE)) {

@@ -157,6 +157,29 @@ struct RoundRectShape {
     }
 };
 
+// Visits every pixel of the line from (x0, y0) to (x1, y1), both ends included (Bresenham).
+template <typename Visit>
+void walk_line(int32 x0, int32 y0, int32 x1, int32 y1, Visit visit)
+{
+    int32 dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int32 dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int32 error = dx + dy;
+    for (;;) {
+        visit(x0, y0);
+        if (x0 == x1 && y0 == y1)
+            break;
+        int32 e2 = 2 * error;
+        if (e2 >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            error += dx;
+            y0 += sy;
+        }
+    }
+}
+
 }  // namespace
 
 struct Painter::BitmapJob {
@@ -287,23 +310,7 @@ void Painter::PlotLine(int32 x0, int32 y0, int32 x1, int32 y1, const pattern& p)
         FillSpan(y0, std::min(x0, x1), std::max(x0, x1), p);
         return;
     }
-    int32 dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int32 dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int32 error = dx + dy;
-    for (;;) {
-        FillSpan(y0, x0, x0, p);
-        if (x0 == x1 && y0 == y1)
-            break;
-        int32 e2 = 2 * error;
-        if (e2 >= dy) {
-            error += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            error += dx;
-            y0 += sy;
-        }
-    }
+    walk_line(x0, y0, x1, y1, [&](int32 x, int32 y) { FillSpan(y, x, x, p); });
 }
 
 void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p)
@@ -491,23 +498,7 @@ void Painter::FillPolygon(const BPoint* points, int32 count, const pattern& p)
         int32 j = (i + 1) % count;
         int32 x0 = (int32)xs[(size_t)i], y0 = (int32)ys[(size_t)i];
         int32 x1 = (int32)xs[(size_t)j], y1 = (int32)ys[(size_t)j];
-        int32 dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-        int32 dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-        int32 error = dx + dy;
-        for (;;) {
-            rows[(size_t)(y0 - box.top)].push_back({x0, x0});
-            if (x0 == x1 && y0 == y1)
-                break;
-            int32 e2 = 2 * error;
-            if (e2 >= dy) {
-                error += dy;
-                x0 += sx;
-            }
-            if (e2 <= dx) {
-                error += dx;
-                y0 += sy;
-            }
-        }
+        walk_line(x0, y0, x1, y1, [&](int32 x, int32 y) { rows[(size_t)(y - box.top)].push_back({x, x}); });
     }
     FillSpanList(rows, box.top, p);
     MarkDirty(box);
