@@ -12,7 +12,7 @@
 
 #include "Pictures.h"
 #include "ProcessRun.h"
-#include "StartupJob.h"
+#include "WindowWatch.h"
 
 namespace {
 
@@ -166,6 +166,8 @@ public:
             InterlacedBomb();
         if (Wanted("startup"))
             Startup();
+        if (Wanted("firstrows"))
+            FirstRows();
         if (Wanted("huge"))
             Huge();
         if (Wanted("loadpath"))
@@ -275,7 +277,7 @@ private:
         double first = open.Inner(), last = open.Second();
         Verdict lastVerdict;
         lastVerdict.Check("≤ 1.25 × the translator", last <= 1.25 * decode);
-        Row("open to last pixel drawn", picture, Ms(last),
+        Row("open to last pixel drawn (headless)", picture, Ms(last),
             Format("translator alone %s (%.2f×)", Ms(decode).c_str(), last / decode), lastVerdict);
         Verdict firstVerdict;
         std::string label = format.label;
@@ -283,7 +285,7 @@ private:
             firstVerdict.Check("≤ 5 % of the whole load", first <= 0.05 * last);
         else
             firstVerdict.text = "(no goal for this format)";
-        Row("open to first pixels drawn", picture, Ms(first),
+        Row("open to first pixels drawn (headless)", picture, Ms(first),
             Format("whole load %s (%.1f %%); the bitmap made at %s", Ms(last).c_str(), 100 * first / last,
                    Ms(open.Third()).c_str()),
             firstVerdict);
@@ -394,42 +396,115 @@ private:
             Format("%s (writing alone %s)", Ms(whole).c_str(), Ms(m["Vistrel"].Inner()).c_str()), peers, verdict);
     }
 
+    // The viewers side by side in a real window on the X server, round after round.
+    struct Viewer {
+        std::string name;
+        std::vector<std::string> argv;
+        ShownTest test;
+        std::vector<WatchResult> results = {};
+
+        double Median(double WatchResult::*field) const
+        {
+            std::vector<double> values;
+            for (const WatchResult& result : results)
+                values.push_back(result.ok ? result.*field : NAN);
+            return ::Median(values);
+        }
+    };
+
+    std::vector<Viewer> Viewers(const std::string& path, ShownTest ours, ShownTest theirs) const
+    {
+        return {{"Vistrel", {options.viewer, path}, ours},
+                {"feh", {Peer("feh"), path}, theirs},
+                {"nsxiv", {Peer("nsxiv"), path}, theirs}};
+    }
+
+    void Watch(std::vector<Viewer>* viewers, const ReferenceRows& reference, int rounds, double timeout,
+               double titleWait, double settle)
+    {
+        for (int round = 0; round < rounds; round++) {
+            for (Viewer& viewer : *viewers)
+                viewer.results.push_back(
+                    WatchViewer(viewer.argv, {}, reference, viewer.test, timeout, titleWait, settle));
+        }
+    }
+
+    bool NoDisplay(const char* job, const char* picture)
+    {
+        if (XDisplayAvailable())
+            return false;
+        Verdict verdict;
+        verdict.Check("measured (needs an X display)", false);
+        Row(job, picture, "not run", "", verdict);
+        return true;
+    }
+
     void Startup()
     {
-        if (!XDisplayAvailable()) {
-            Verdict verdict;
-            verdict.Check("start-up measured (needs an X display)", false);
-            Row("start-up", "640×480 JPEG", "not run", "", verdict);
+        const char* job = "start-up to a 640×480 JPEG drawn, Xvfb, real window";
+        if (NoDisplay(job, "640×480 JPEG"))
             return;
-        }
         std::string marker = MarkerPath(options.pictures);
-        struct Viewer {
-            std::string name;
-            std::vector<std::string> argv, env;
-            std::vector<double> seconds, idle;
-        };
-        std::vector<Viewer> viewers = {{"Vistrel", {options.viewer, marker}, {"VISTREL_DISPLAY=sdl"}, {}, {}},
-                                       {"feh", {Peer("feh"), marker}, {}, {}, {}},
-                                       {"nsxiv", {Peer("nsxiv"), marker}, {}, {}, {}}};
-        for (int round = 0; round < 5; round++) {
-            for (Viewer& viewer : viewers) {
-                StartupResult result = MeasureStartup(viewer.argv, viewer.env, 10);
-                viewer.seconds.push_back(result.ok ? result.seconds : NAN);
-                viewer.idle.push_back(result.ok ? result.idleBytes : NAN);
-            }
-        }
-        double ours = Median(viewers[0].seconds), idle = Median(viewers[0].idle);
-        std::string peers;
-        Verdict verdict;
+        ReferenceRows reference = DecodeFirstRows(marker, kMarkerHeight);
+        std::vector<Viewer> viewers = Viewers(marker, ShownTest::AreaMatches, ShownTest::AreaMatches);
+        Watch(&viewers, reference, 9, 10, 0, 1);
+        double ours = viewers[0].Median(&WatchResult::firstShown);
+        double peak = viewers[0].Median(&WatchResult::peakBytes);
+        double feh = viewers[1].Median(&WatchResult::firstShown);
+        std::string times, memory;
         for (size_t i = 1; i < viewers.size(); i++) {
-            double theirs = Median(viewers[i].seconds);
-            peers += Format("%s%s %s (%.2f×), idle %.1f MB", i > 1 ? "; " : "", viewers[i].name.c_str(),
-                            Ms(theirs).c_str(), ours / theirs, Median(viewers[i].idle) / 1e6);
-            verdict.Check("faster than " + viewers[i].name, ours < theirs);
+            double theirs = viewers[i].Median(&WatchResult::firstShown);
+            times += Format("%s%s %s (%.2f×)", i > 1 ? "; " : "", viewers[i].name.c_str(), Ms(theirs).c_str(),
+                            ours / theirs);
+            memory += Format("%s%s %.1f MB", i > 1 ? "; " : "", viewers[i].name.c_str(),
+                             viewers[i].Median(&WatchResult::peakBytes) / 1e6);
         }
-        verdict.Check(Format("idle ≤ 20 MB (%.1f MB)", idle / 1e6), idle <= 20e6);
-        Row("start-up to picture drawn (Xvfb)", "640×480 JPEG",
-            Format("%s, idle %.1f MB", Ms(ours).c_str(), idle / 1e6), peers, verdict);
+        Verdict speed;
+        speed.Check(Format("≤ 1.0 × feh (%.2f ×)", ours / feh), ours <= feh);
+        Row(job, "640×480 JPEG", Ms(ours), times, speed);
+        Verdict size;
+        size.Check("≤ 12 MB", peak <= 12e6);
+        Row("memory at start-up (peak RSS), real window", "640×480 JPEG", Format("%.1f MB", peak / 1e6), memory, size);
+    }
+
+    // Vistrel's first rows (its window's top rows as the reference decodes them) and
+    // its whole load (its title leaves "Loading…"); the peers draw nothing until
+    // they have the whole picture, so their one time is both.
+    struct WindowLoad {
+        double first, whole;
+        std::string peers;
+    };
+
+    WindowLoad LoadInWindow(const std::string& path, int rounds, double timeout)
+    {
+        ReferenceRows reference = DecodeFirstRows(path, 16);
+        std::vector<Viewer> viewers = Viewers(path, ShownTest::TopRowsMatch, ShownTest::AnyPicture);
+        Watch(&viewers, reference, rounds, timeout, timeout, 0);
+        WindowLoad load = {viewers[0].Median(&WatchResult::firstShown), viewers[0].Median(&WatchResult::loaded), ""};
+        for (size_t i = 1; i < viewers.size(); i++) {
+            load.peers += Format("%s%s shows it at %s", i > 1 ? "; " : "", viewers[i].name.c_str(),
+                                 Ms(viewers[i].Median(&WatchResult::firstShown)).c_str());
+        }
+        return load;
+    }
+
+    void LoadRow(const std::string& picture, const WindowLoad& load, const Verdict& verdict)
+    {
+        Row("first rows on screen, as a share of the whole load, real window", picture,
+            Format("%s of %s (%.1f %%)", Ms(load.first).c_str(), Ms(load.whole).c_str(), 100 * load.first / load.whole),
+            load.peers, verdict);
+    }
+
+    void FirstRows()
+    {
+        const char* picture = "24 Mpx JPEG";
+        if (NoDisplay("first rows on screen, real window", picture))
+            return;
+        WindowLoad load =
+            LoadInWindow(PicturePath(options.pictures, kPictureSizes.front(), kPictureFormats.front()), 5, 30);
+        Verdict verdict;
+        verdict.Check("≤ 5 % of the whole load", load.first <= 0.05 * load.whole);
+        LoadRow(picture, load, verdict);
     }
 
     void Huge()
@@ -445,18 +520,20 @@ private:
         std::string picture = "225 Mpx JPEG (15000 × 15000)";
         Verdict firstVerdict;
         firstVerdict.Check("within 0.2 s", first <= 0.2);
-        Row("first rows drawn", picture, Ms(first), "feh 3 s, Geeqie 1.4 s (quoted, not measured in this run)",
-            firstVerdict);
+        Row("first rows drawn (headless)", picture, Ms(first), "", firstVerdict);
+        if (XDisplayAvailable()) {
+            WindowLoad load = LoadInWindow(path, 2, 60);
+            Verdict windowVerdict;
+            windowVerdict.Check("within 0.2 s", load.first <= 0.2);
+            LoadRow(picture, load, windowVerdict);
+        }
         Verdict wholeVerdict;
         wholeVerdict.Check("≤ 1.2 × the decode floor", last <= 1.2 * floor);
-        Row("whole picture drawn", picture, Ms(last), Format("floor %s (%.2f×)", Ms(floor).c_str(), last / floor),
-            wholeVerdict);
+        Row("whole picture drawn (headless)", picture, Ms(last),
+            Format("floor %s (%.2f×)", Ms(floor).c_str(), last / floor), wholeVerdict);
         Verdict memoryVerdict;
         memoryVerdict.Check("≤ pixel memory + 32 MiB", peak <= pixelBytes + kMemoryAllowance);
-        Row("peak memory, open", picture, MiB(peak),
-            Format("pixel memory %s; feh 868 MB, Geeqie 1.5 GB (quoted, not measured in this run)",
-                   MiB(pixelBytes).c_str()),
-            memoryVerdict);
+        Row("peak memory, open", picture, MiB(peak), Format("pixel memory %s", MiB(pixelBytes).c_str()), memoryVerdict);
     }
 
     // The load path: decoding into a bitmap against the codec alone, dithering's
