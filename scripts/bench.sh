@@ -4,7 +4,7 @@
 #
 #   scripts/bench.sh [JOB]     Vistrel side by side with the peers: one table
 #                              (JOB, e.g. "decode", "encode", "dither", "open", "loadpath",
-#                              "memory", "startup", "huge" or "zoom", runs only that job)
+#                              "memory", "startup", "firstrows", "huge" or "zoom", runs only that job)
 #   scripts/bench.sh micro [ARGS]   every Google Benchmark micro-benchmark of bench/,
 #                              ARGS passed to each (e.g. --benchmark_filter=Dither)
 #
@@ -12,13 +12,15 @@
 # imagemagick, libvips-tools, netpbm, webp, feh, nsxiv, time; libmagickwand-dev for
 # the scaled-drawing figures beside ImageMagick's resize), makes its own
 # deterministic pictures once (in build-bench/bench/pictures) and runs start-up
-# under a private Xvfb.
+# under a private Xvfb. The real-window jobs (start-up, memory at start-up, first
+# rows on screen) launch each viewer as a user would and watch its window through
+# the DAMAGE extension (libxdamage-dev, for the watching client).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VISTREL_BENCH_BUILD_DIR:-$top/build-bench}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-peers=(libjpeg-turbo-progs imagemagick libvips-tools netpbm webp feh nsxiv time xvfb libmagickwand-dev)
+peers=(libjpeg-turbo-progs imagemagick libvips-tools netpbm webp feh nsxiv time xvfb libmagickwand-dev libxdamage-dev)
 
 install_peers() {
   local missing=() p sudo=""

@@ -39,11 +39,19 @@ DisplayBackend* DisplayServer::OpenOnServerThread()
     fPointerHider.reset(new PointerHider(*fBackend));
     fInput->SetPointerHider(fPointerHider.get());
     fThread.SetIdle([this] { return fPointerHider->Tick(system_time()); });
-    fHeadless = fBackend->Headless() != nullptr;
     std::lock_guard<std::mutex> lock(fStateLock);
+    fHeadless = fBackend->Headless() != nullptr;
     fScreenFrame = fBackend->ScreenFrame();
     fBackendName = fBackend->Name();
+    fOpen = true;
+    fOpened.notify_all();
     return fBackend.get();
+}
+
+void DisplayServer::WaitUntilOpen()
+{
+    std::unique_lock<std::mutex> lock(fStateLock);
+    fOpened.wait(lock, [this] { return fOpen; });
 }
 
 void DisplayServer::Call(const std::function<void()>& function)
@@ -58,12 +66,21 @@ void DisplayServer::Post(std::function<void()> function)
 
 const char* DisplayServer::BackendName()
 {
+    WaitUntilOpen();
     std::lock_guard<std::mutex> lock(fStateLock);
     return fBackendName.c_str();
 }
 
+bool DisplayServer::IsHeadless()
+{
+    WaitUntilOpen();
+    std::lock_guard<std::mutex> lock(fStateLock);
+    return fHeadless;
+}
+
 BRect DisplayServer::ScreenFrame()
 {
+    WaitUntilOpen();
     std::lock_guard<std::mutex> lock(fStateLock);
     return fScreenFrame;
 }
@@ -76,16 +93,19 @@ color_space DisplayServer::ScreenSpace()
 
 void DisplayServer::GetPointer(BPoint* screenWhere, uint32* buttons)
 {
+    WaitUntilOpen();
     fInput->GetPointer(screenWhere, buttons);
 }
 
 bool DisplayServer::PressBeganOnPopup()
 {
+    WaitUntilOpen();
     return fInput->PressBeganOnPopup();
 }
 
 uint32 DisplayServer::Modifiers()
 {
+    WaitUntilOpen();
     return fInput->Modifiers();
 }
 
@@ -162,7 +182,7 @@ uint32 DisplayServer::HandleOf(int32 id)
 {
     fThread.Affinity().Check();
     ServerWindow* window = fWindows->Find(id);
-    return window ? window->handle : 0;
+    return window && fWindows->Realize(window) ? window->handle : 0;
 }
 
 int32 DisplayServer::IdOfHandle(uint32 handle)
@@ -178,10 +198,10 @@ DisplayEvents* DisplayServer::Events()
     return fInput.get();
 }
 
-int32 DisplayServer::CallCreateWindow(DisplayClient* client, const ServerWindowSettings& settings)
+int32 DisplayServer::PostCreateWindow(DisplayClient* client, const ServerWindowSettings& settings)
 {
-    int32 id = B_ERROR;
-    Call([&] { id = fWindows->Create(client, settings); });
+    int32 id = fNextWindowId++;
+    Post([=] { fWindows->Create(id, client, settings); });
     return id;
 }
 
@@ -191,7 +211,8 @@ void DisplayServer::CallDestroyWindow(int32 id)
         ServerWindow* window = fWindows->Find(id);
         if (!window)
             return;
-        fBackend->DestroyWindow(window->handle);
+        if (window->handle != 0)
+            fBackend->DestroyWindow(window->handle);
         fInput->Forget(id);
         fFront->Forget(id);
         fWindows->Erase(id);
@@ -220,6 +241,11 @@ int32 DisplayServer::CallFrontWindow()
 void DisplayServer::CallSetListed(int32 id, bool listed)
 {
     Call([&] { fWindows->SetListed(id, listed); });
+}
+
+void DisplayServer::PostSetListed(int32 id)
+{
+    Post([=] { fWindows->SetListed(id, true); });
 }
 
 status_t DisplayServer::CallGetSnapshot(int32 id, WindowSnapshot* snapshot)

@@ -19,6 +19,8 @@
 // returns, nothing more is posted to that window's client.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,11 +42,13 @@ class DisplayServer {
 public:
     static DisplayServer& Default();
 
-    // No waiting.
+    // The display opens on the server's thread while the program goes on; these wait
+    // only until it is open.
     const char* BackendName();
     // Whether the backend offers HeadlessControls.
-    bool IsHeadless() const { return fHeadless; }
+    bool IsHeadless();
     BRect ScreenFrame();
+    // No waiting.
     color_space ScreenSpace();
     uint32 CurrentWorkspace() const { return 1; }
     // The pointer on the screen and the buttons held, as last seen.
@@ -61,8 +65,9 @@ public:
     BRect CallUsableFrame();
     // Switches the screen (B_RGB32 or B_CMAP8); every window is told with B_SCREEN_CHANGED.
     void CallSetScreenSpace(color_space space);
-    // Returns the new window's id (> 0) or an error.
-    int32 CallCreateWindow(DisplayClient* client, const ServerWindowSettings& settings);
+    // Returns the new window's id (> 0) at once. The real window is made when the
+    // window is first shown, with the frame and title it has by then.
+    int32 PostCreateWindow(DisplayClient* client, const ServerWindowSettings& settings);
     void CallDestroyWindow(int32 id);
     // Copies the dirty part of a backing store to the screen and shows it.
     status_t CallPresent(int32 id, const BackingStore& store, const BRegion& dirty);
@@ -75,6 +80,8 @@ public:
     // A window is listed while its loop runs, from its start until it has ended:
     // all that time the window is whole, built and not being deleted.
     void CallSetListed(int32 id, bool listed);
+    // Listing without waiting: whoever asks the server later finds it listed.
+    void PostSetListed(int32 id);
     status_t CallGetSnapshot(int32 id, WindowSnapshot* snapshot);
     // The listed windows, oldest first.
     std::vector<int32> CallWindowIds();
@@ -131,6 +138,7 @@ private:
     DisplayServer() {}
     void Start();
     DisplayBackend* OpenOnServerThread();
+    void WaitUntilOpen();
     void SwitchScreenSpace(color_space space);
 
     ServerThread fThread;
@@ -148,6 +156,9 @@ private:
     BRect fScreenFrame;
     color_space fScreenSpace = B_RGB32;
     std::string fBackendName;
+    bool fOpen = false;
+    std::condition_variable fOpened;
+    std::atomic<int32> fNextWindowId{1};
 };
 
 }  // namespace kit

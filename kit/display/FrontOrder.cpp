@@ -26,6 +26,8 @@ void FrontOrder::Show(int32 id, bool show)
     ServerWindow* window = fWindows.Find(id);
     if (!window || window->state.visible == show)
         return;
+    if (show && !fWindows.Realize(window))
+        return;
     window->state.visible = show;
     if (window->state.kind == WindowKind::Popup) {
         ShowPopup(window, show);
@@ -78,7 +80,8 @@ void FrontOrder::Activate(int32 id)
         BringToFront(id);
         fPendingFocus = id;
     }
-    fBackend.Raise(window->handle);
+    if (window->handle != 0)
+        fBackend.Raise(window->handle);
 }
 
 void FrontOrder::FocusChanged(uint32 handle, bool focused)

@@ -71,6 +71,10 @@ Presenter::Presenter(const ThreadAffinity& thread, DisplayBackend& backend) : fT
 void Presenter::Present(ServerWindow* window, const BackingStore& store, const BRegion& dirty, bool reduceColors)
 {
     fThread.Check();
+    // A window not on the screen sends nothing: once shown, its real window is
+    // exposed and the whole window is presented then, with what it holds by then.
+    if (!window->state.visible || window->handle == 0)
+        return;
     Framebuffer framebuffer;
     if (fBackend.GetFramebuffer(window->handle, &framebuffer) != B_OK || store.bits == nullptr)
         return;
@@ -110,7 +114,7 @@ void Presenter::Show(ServerWindow* window, const std::vector<clipping_rect>& upd
 bool Presenter::BandFramebuffer(ServerWindow* window, Framebuffer* framebuffer)
 {
     fThread.Check();
-    return fBackend.GetFramebuffer(window->handle, framebuffer) == B_OK
+    return window->handle != 0 && fBackend.GetFramebuffer(window->handle, framebuffer) == B_OK
            && framebuffer->generation == window->framebufferGeneration;
 }
 
@@ -206,7 +210,7 @@ status_t Presenter::ReadPixels(ServerWindow* window, std::vector<uint32>* pixels
 {
     fThread.Check();
     Framebuffer framebuffer;
-    if (fBackend.GetFramebuffer(window->handle, &framebuffer) != B_OK)
+    if (window->handle == 0 || fBackend.GetFramebuffer(window->handle, &framebuffer) != B_OK)
         return B_BAD_VALUE;
     *width = framebuffer.width;
     *height = framebuffer.height;

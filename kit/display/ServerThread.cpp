@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <string>
 #include <thread>
 
 namespace kit {
@@ -14,25 +15,15 @@ constexpr bigtime_t kIdleWait = 500000;
 
 }  // namespace
 
-void ServerThread::Start(const char* name, const std::function<DisplayBackend*()>& open)
+void ServerThread::Start(const char* name, std::function<DisplayBackend*()> open)
 {
-    std::mutex startLock;
-    std::condition_variable started;
-    bool ready = false;
-    std::thread thread([&] {
-        pthread_setname_np(pthread_self(), name);
+    std::string threadName(name);
+    std::thread thread([this, threadName, open] {
+        pthread_setname_np(pthread_self(), threadName.c_str());
         fAffinity.Bind();
         fBackend = open();
-        {
-            // Signalled under the lock: the starting thread's stack holds both.
-            std::lock_guard<std::mutex> lock(startLock);
-            ready = true;
-            started.notify_all();
-        }
         Run();
     });
-    std::unique_lock<std::mutex> lock(startLock);
-    started.wait(lock, [&] { return ready; });
     thread.detach();
 }
 
@@ -47,7 +38,7 @@ void ServerThread::Run()
             pending = !fCommands.empty();
         }
         if (!pending)
-            fBackend->WaitEvents(fIdle ? std::max<bigtime_t>(1000, std::min(kIdleWait, fIdle())) : kIdleWait);
+            fBackend.load()->WaitEvents(fIdle ? std::max<bigtime_t>(1000, std::min(kIdleWait, fIdle())) : kIdleWait);
     }
 }
 
@@ -73,7 +64,10 @@ void ServerThread::Post(std::function<void()> command)
         std::lock_guard<std::mutex> lock(fLock);
         fCommands.push_back(std::move(command));
     }
-    fBackend->Wake();
+    // Before the backend is open there is nothing to wake: the thread runs the
+    // queue as soon as it has opened it.
+    if (DisplayBackend* backend = fBackend.load())
+        backend->Wake();
 }
 
 void ServerThread::Call(const std::function<void()>& command)

@@ -4,6 +4,7 @@
 // any thread; Wake on the backend cuts the wait short.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -15,9 +16,10 @@ namespace kit {
 
 class ServerThread {
 public:
-    // Starts the thread, named `name`: `open` runs on it first and returns the
-    // backend to wait on, which outlives the thread. Returns once `open` has.
-    void Start(const char* name, const std::function<DisplayBackend*()>& open);
+    // Starts the thread, named `name`, and returns at once: `open` runs on it first
+    // and returns the backend to wait on, which outlives the thread. Commands given
+    // meanwhile wait in the queue and run, in order, once `open` has returned.
+    void Start(const char* name, std::function<DisplayBackend*()> open);
 
     // Runs `command` on the thread and returns once it has (at once when called on
     // the thread itself).
@@ -37,7 +39,7 @@ private:
     void RunCommands();
 
     ThreadAffinity fAffinity;
-    DisplayBackend* fBackend = nullptr;
+    std::atomic<DisplayBackend*> fBackend{nullptr};
     std::function<bigtime_t()> fIdle;
     std::mutex fLock;
     std::deque<std::function<void()>> fCommands;

@@ -80,6 +80,8 @@ struct ServerWindow {
     WindowSnapshot state;
     // What the server asked of the backend last, to tell its echoes from the user's moves.
     int32 requestedX = 0, requestedY = 0, requestedWidth = 0, requestedHeight = 0;
+    // Whether the window was given size limits, to be handed on when it is made.
+    bool limitsSet = false;
     // The framebuffer generation presented into last: another one holds nothing yet.
     uint64 framebufferGeneration = 0;
     RubberBand band;

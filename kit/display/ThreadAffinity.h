@@ -4,15 +4,16 @@
 // that was called from elsewhere, rather than let a race corrupt windows.
 #pragma once
 
+#include <atomic>
 #include <thread>
 
 namespace kit {
 
 class ThreadAffinity {
 public:
-    // On the thread itself, once, before any other thread may check.
-    void Bind() { fThread = std::this_thread::get_id(); }
-    bool IsCurrent() const { return std::this_thread::get_id() == fThread; }
+    // On the thread itself, once; other threads may be checking meanwhile.
+    void Bind() { fThread.store(std::this_thread::get_id()); }
+    bool IsCurrent() const { return std::this_thread::get_id() == fThread.load(); }
     // `function` defaults to the name of the calling operation.
     void Check(const char* function = __builtin_FUNCTION()) const
     {
@@ -23,7 +24,7 @@ public:
 private:
     [[noreturn]] static void Fail(const char* function);
 
-    std::thread::id fThread;
+    std::atomic<std::thread::id> fThread{};
 };
 
 }  // namespace kit

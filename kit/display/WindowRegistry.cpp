@@ -63,24 +63,42 @@ WindowRegistry::WindowRegistry(const ThreadAffinity& thread, DisplayBackend& bac
 {
 }
 
-int32 WindowRegistry::Create(DisplayClient* client, const ServerWindowSettings& settings)
+void WindowRegistry::Create(int32 id, DisplayClient* client, const ServerWindowSettings& settings)
 {
     fThread.Check();
     BackendWindowSettings backendSettings = backend_settings(settings);
     std::unique_ptr<ServerWindow> window(new ServerWindow());
-    window->handle = fBackend.CreateWindow(backendSettings);
-    if (window->handle == 0)
-        return B_ERROR;
-    window->id = fNextId++;
+    window->id = id;
     window->client = client;
     window->state = first_state(settings, backendSettings.title);
     window->requestedX = backendSettings.x;
     window->requestedY = backendSettings.y;
     window->requestedWidth = backendSettings.width;
     window->requestedHeight = backendSettings.height;
-    int32 id = window->id;
     fWindows[id] = std::move(window);
-    return id;
+}
+
+bool WindowRegistry::Realize(ServerWindow* window)
+{
+    fThread.Check();
+    if (window->handle != 0)
+        return true;
+    BackendWindowSettings settings;
+    settings.x = window->requestedX;
+    settings.y = window->requestedY;
+    settings.width = window->requestedWidth;
+    settings.height = window->requestedHeight;
+    settings.title = window->state.managerTitle;
+    settings.kind = window->state.kind;
+    settings.resizable = window->state.resizable;
+    window->handle = fBackend.CreateWindow(settings);
+    if (window->handle == 0)
+        return false;
+    if (window->limitsSet)
+        ApplySizeLimits(window);
+    if (window->state.fullScreen)
+        fBackend.SetFullScreen(window->handle, true);
+    return true;
 }
 
 void WindowRegistry::Erase(int32 id)
@@ -99,6 +117,8 @@ ServerWindow* WindowRegistry::Find(int32 id, const char* caller)
 ServerWindow* WindowRegistry::FindByHandle(uint32 handle, const char* caller)
 {
     fThread.Check(caller);
+    if (handle == 0)
+        return nullptr;
     for (auto& entry : fWindows)
         if (entry.second->handle == handle)
             return entry.second.get();
@@ -113,7 +133,8 @@ void WindowRegistry::Move(int32 id, BPoint leftTop)
     window->state.frame.OffsetTo(leftTop);
     window->requestedX = (int32)std::lround(leftTop.x);
     window->requestedY = (int32)std::lround(leftTop.y);
-    fBackend.MoveWindow(window->handle, window->requestedX, window->requestedY);
+    if (window->handle != 0)
+        fBackend.MoveWindow(window->handle, window->requestedX, window->requestedY);
 }
 
 void WindowRegistry::Resize(int32 id, float width, float height)
@@ -125,7 +146,8 @@ void WindowRegistry::Resize(int32 id, float width, float height)
     window->state.frame.bottom = window->state.frame.top + height;
     window->requestedWidth = pixels_of(width);
     window->requestedHeight = pixels_of(height);
-    fBackend.ResizeWindow(window->handle, window->requestedWidth, window->requestedHeight);
+    if (window->handle != 0)
+        fBackend.ResizeWindow(window->handle, window->requestedWidth, window->requestedHeight);
 }
 
 void WindowRegistry::SetTitle(int32 id, const std::string& title)
@@ -155,7 +177,8 @@ void WindowRegistry::UpdateManagerTitle(ServerWindow* window)
     if (title == window->state.managerTitle)
         return;
     window->state.managerTitle = title;
-    fBackend.SetTitle(window->handle, title.c_str());
+    if (window->handle != 0)
+        fBackend.SetTitle(window->handle, title.c_str());
 }
 
 void WindowRegistry::SetParent(int32 id, int32 parentId)
@@ -183,7 +206,8 @@ void WindowRegistry::ApplyRole(ServerWindow* window)
     role.zoomable = window->state.zoomable;
     role.minimizable = window->state.minimizable;
     role.resizable = window->state.resizable;
-    fBackend.SetWindowRole(window->handle, role);
+    if (window->handle != 0)
+        fBackend.SetWindowRole(window->handle, role);
 }
 
 void WindowRegistry::SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight)
@@ -195,11 +219,19 @@ void WindowRegistry::SetSizeLimits(int32 id, float minWidth, float maxWidth, flo
     window->state.maxWidth = maxWidth;
     window->state.minHeight = minHeight;
     window->state.maxHeight = maxHeight;
+    window->limitsSet = true;
+    ApplySizeLimits(window);
+}
+
+void WindowRegistry::ApplySizeLimits(ServerWindow* window)
+{
+    fThread.Check();
     if (window->state.fullScreen)
         return;
-    int32 minW = pixels_of(minWidth), minH = pixels_of(minHeight);
-    int32 maxW = std::max(minW, pixels_of(std::min(maxWidth, 32766.0f)));
-    int32 maxH = std::max(minH, pixels_of(std::min(maxHeight, 32766.0f)));
+    const WindowSnapshot& state = window->state;
+    int32 minW = pixels_of(state.minWidth), minH = pixels_of(state.minHeight);
+    int32 maxW = std::max(minW, pixels_of(std::min(state.maxWidth, 32766.0f)));
+    int32 maxH = std::max(minH, pixels_of(std::min(state.maxHeight, 32766.0f)));
     // The window system holds the window inside its limits at once and reports
     // that size, maybe only after the window's next resize was asked for. The
     // window keeps to its limits itself, so that report is not the user's.
@@ -207,7 +239,8 @@ void WindowRegistry::SetSizeLimits(int32 id, float minWidth, float maxWidth, flo
     window->requestedHeight = std::clamp(window->requestedHeight, minH, maxH);
     window->state.frame.right = window->state.frame.left + window->requestedWidth - 1;
     window->state.frame.bottom = window->state.frame.top + window->requestedHeight - 1;
-    fBackend.SetSizeLimits(window->handle, minW, minH, maxW, maxH);
+    if (window->handle != 0)
+        fBackend.SetSizeLimits(window->handle, minW, minH, maxW, maxH);
 }
 
 void WindowRegistry::SetFullScreen(int32 id, bool fullScreen)
@@ -216,9 +249,11 @@ void WindowRegistry::SetFullScreen(int32 id, bool fullScreen)
     if (!window || window->state.fullScreen == fullScreen)
         return;
     window->state.fullScreen = fullScreen;
-    if (fullScreen)
-        fBackend.SetSizeLimits(window->handle, 1, 1, 32766, 32766);
-    fBackend.SetFullScreen(window->handle, fullScreen);
+    if (window->handle != 0) {
+        if (fullScreen)
+            fBackend.SetSizeLimits(window->handle, 1, 1, 32766, 32766);
+        fBackend.SetFullScreen(window->handle, fullScreen);
+    }
     if (!fullScreen) {
         const WindowSnapshot& state = window->state;
         SetSizeLimits(id, state.minWidth, state.maxWidth, state.minHeight, state.maxHeight);

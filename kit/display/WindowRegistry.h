@@ -18,8 +18,12 @@ class WindowRegistry {
 public:
     WindowRegistry(const ThreadAffinity& thread, DisplayBackend& backend);
 
-    // The new window's id (> 0), or B_ERROR when the backend cannot make it.
-    int32 Create(DisplayClient* client, const ServerWindowSettings& settings);
+    // Records the window under `id`; nothing is asked of the backend yet.
+    void Create(int32 id, DisplayClient* client, const ServerWindowSettings& settings);
+    // Has the backend make the real window, once, at the frame, title and limits the
+    // window has now: a window sized to its contents before it is first shown is
+    // made at that size. False when the backend cannot make it.
+    bool Realize(ServerWindow* window);
     // Forgets the window once the backend has destroyed it.
     void Erase(int32 id);
     // `caller` is who is named when the thread is wrong.
@@ -60,6 +64,8 @@ public:
     std::vector<ClientEntry> Clients();
 
 private:
+    void ApplySizeLimits(ServerWindow* window);
+
     void UpdateManagerTitle(ServerWindow* window);
 
     const ThreadAffinity& fThread;

@@ -124,7 +124,7 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
     settings.minimizable = !(flags & B_NOT_MINIMIZABLE);
     settings.dialog = look == B_MODAL_WINDOW_LOOK;
     settings.workspaces = fWorkspaces;
-    fServerId = kit::DisplayServer::Default().CallCreateWindow(fLink.get(), settings);
+    fServerId = kit::DisplayServer::Default().PostCreateWindow(fLink.get(), settings);
 
     AddDefaultShortcuts();
     BApplication::RegisterWindow(this, this);
@@ -150,7 +150,7 @@ thread_id BWindow::Run()
 {
     fLoopStarted = true;
     if (fServerId > 0)
-        kit::DisplayServer::Default().CallSetListed(fServerId, true);
+        kit::DisplayServer::Default().PostSetListed(fServerId);
     return BLooper::Run();
 }
 

@@ -120,16 +120,20 @@ void MyWindow::InitMyWindow()
     fittingOnOpening = false;
     zoomBeforeFullScreen = 0;
 
-    // The cascade: a diagonal that starts again at (80, 26) after n windows. A
-    // screen less than 25 pixels high still has room for one window.
+    cascadeIndex = WindowCount.fetch_add(1);
+    AddImageWindowShortcuts(this);
+}
+
+// The cascade: a diagonal that starts again at (80, 26) after n windows. A screen
+// less than 25 pixels high still has room for one window. Placed when the window is
+// about to be shown, so that making it never waits for the display to open.
+void MyWindow::MoveToCascade()
+{
     int32 n = int32(BScreen().Frame().Height() / 25);
     if (n < 1)
         n = 1;
-    int32 k = WindowCount.fetch_add(1);
-    float offset = 25 * (k % n);
+    float offset = 25 * (cascadeIndex % n);
     MoveTo(offset + 80, offset + 26);
-
-    AddImageWindowShortcuts(this);
 }
 
 MyWindow::~MyWindow()

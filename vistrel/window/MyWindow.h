@@ -76,6 +76,7 @@ public:
 
 private:
     void InitMyWindow();
+    void MoveToCascade();
 
     // Fitting, information and clips.
     void CreateBitmapView(BBitmap* bitmap);
@@ -134,6 +135,7 @@ private:
     BFilePanel* savePanel;             // owned
     std::atomic<bool> saving;
     std::atomic<bool> loading;
+    int32 cascadeIndex;  // the window's place in the cascade, taken when it was made
     uint32 outputType;
     int32 outputTranslator;
     int32 addonId;

@@ -73,6 +73,7 @@ int32 MyWindow::GetBitsPerPixel(color_space space)
 
 void MyWindow::CreateBitmapView(BBitmap* bitmap)
 {
+    MoveToCascade();
     bitmapView = new BitmapView(bitmap);
     BScrollView* scrollView = new BScrollView("", bitmapView, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, true, true, B_NO_BORDER);
     // The window is exactly the scroll view: the whole picture and its bars.

@@ -256,6 +256,9 @@ uint32 SdlBackend::CreateWindow(const BackendWindowSettings& settings)
         return 0;
     }
     set_x11_title(window, settings.title);
+    // The surface (shared memory on X) is made now, before the window is shown,
+    // rather than by the first present after it appears.
+    SDL_GetWindowSurface(window);
     uint32 id = SDL_GetWindowID(window);
     if (unsigned long x11Window = x11_window_id(window))
         fX11Windows[x11Window] = id;
@@ -619,10 +622,8 @@ void SdlBackend::WindowEvent(const SDL_WindowEvent& event)
             FocusLost();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-            // The surface keeps the window's pixels; show them again.
-            if (SDL_Window* w = Find(event.windowID))
-                if (SDL_GetWindowSurface(w))
-                    SDL_UpdateWindowSurface(w);
+            // The window presents what it holds again, once; sending the surface's
+            // old pixels first would only be sent twice.
             fEvents->WindowExposed(event.windowID);
             break;
         default:

@@ -60,7 +60,8 @@ TEST_F(OffTheServerThread, ItsPartsEndTheProgram)
 {
     ServerWindow window;
     ExpectEachDies({
-        {"Create", [&] { fWindows.Create(nullptr, ServerWindowSettings()); }},
+        {"Create", [&] { fWindows.Create(1, nullptr, ServerWindowSettings()); }},
+        {"Realize", [&] { fWindows.Realize(&window); }},
         {"Move", [&] { fWindows.Move(1, BPoint(5, 5)); }},
         {"UserMoved", [&] { fWindows.UserMoved(1, 5, 5); }},
         {"Clients", [&] { fWindows.Clients(); }},

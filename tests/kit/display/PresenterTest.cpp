@@ -23,6 +23,8 @@ protected:
         settings.width = kWidth;
         settings.height = kHeight;
         fWindow.handle = fBackend->CreateWindow(settings);
+        fBackend->ShowWindow(fWindow.handle, true);
+        fWindow.state.visible = true;
     }
 
     void Present(uint32 color, BRect dirty, bool reduceColors = false)
@@ -65,6 +67,15 @@ TEST_F(Presenting, OnlyTheDirtyPartIsCopied)
     EXPECT_EQ(0xff0000ffu, shown[0]);
     for (size_t i = 1; i < shown.size(); i++)
         EXPECT_EQ(0xffff0000u, shown[i]) << "pixel " << i;
+}
+
+// A hidden window's pixels stay where they are: it presents them all once shown.
+TEST_F(Presenting, AHiddenWindowIsNotPresented)
+{
+    fWindow.state.visible = false;
+    Present(0xffff0000u, kAll);
+    for (uint32 pixel : Shown())
+        EXPECT_NE(0xffff0000u, pixel);
 }
 
 // Resized and back between two presents, the window has its old size but pixels
