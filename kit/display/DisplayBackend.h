@@ -177,6 +177,7 @@ std::unique_ptr<DisplayBackend> make_display_backend();
 void start_display_backend(DisplayBackend& backend, DisplayEvents* events);
 
 std::unique_ptr<DisplayBackend> make_sdl_backend();
+std::unique_ptr<DisplayBackend> make_x11_backend();
 std::unique_ptr<DisplayBackend> make_headless_backend();
 
 }  // namespace kit

@@ -14,6 +14,7 @@ const std::vector<BackendFactory>& display_backends()
     // The first is the desktop's, used unless another is asked for by name.
     static const std::vector<BackendFactory> backends = {
         {"sdl", make_sdl_backend},
+        {"x11", make_x11_backend},
         {"headless", make_headless_backend},
     };
     return backends;
