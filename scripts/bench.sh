@@ -4,7 +4,8 @@
 #
 #   scripts/bench.sh [JOB]     Vistrel side by side with the peers: one table
 #                              (JOB, e.g. "decode", "encode", "dither", "open", "loadpath",
-#                              "memory", "startup", "firstrows", "huge" or "zoom", runs only that job)
+#                              "memory", "startup", "firstrows", "huge" or "zoom", runs only that job;
+#                              several, comma-separated, run those: "startup,firstrows,huge")
 #   scripts/bench.sh micro [ARGS]   every Google Benchmark micro-benchmark of bench/,
 #                              ARGS passed to each (e.g. --benchmark_filter=Dither)
 #

@@ -179,7 +179,19 @@ public:
     }
 
 private:
-    bool Wanted(const char* job) const { return options.only.empty() || std::string(job).rfind(options.only, 0) == 0; }
+    // `only` is a comma-separated list of job names or their beginnings.
+    bool Wanted(const char* job) const
+    {
+        if (options.only.empty())
+            return true;
+        std::string list = options.only + ",";
+        for (size_t start = 0, comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
+            std::string wanted = list.substr(start, comma - start);
+            if (!wanted.empty() && std::string(job).rfind(wanted, 0) == 0)
+                return true;
+        }
+        return false;
+    }
 
     void Row(const std::string& job, const std::string& picture, const std::string& vistrel, const std::string& peers,
              const Verdict& verdict)
@@ -401,6 +413,7 @@ private:
         std::string name;
         std::vector<std::string> argv;
         ShownTest test;
+        std::vector<std::string> env = {};
         std::vector<WatchResult> results = {};
 
         double Median(double WatchResult::*field) const
@@ -425,7 +438,7 @@ private:
         for (int round = 0; round < rounds; round++) {
             for (Viewer& viewer : *viewers)
                 viewer.results.push_back(
-                    WatchViewer(viewer.argv, {}, reference, viewer.test, timeout, titleWait, settle));
+                    WatchViewer(viewer.argv, viewer.env, reference, viewer.test, timeout, titleWait, settle));
         }
     }
 
@@ -447,17 +460,22 @@ private:
         std::string marker = MarkerPath(options.pictures);
         ReferenceRows reference = DecodeFirstRows(marker, kMarkerHeight);
         std::vector<Viewer> viewers = Viewers(marker, ShownTest::AreaMatches, ShownTest::AreaMatches);
+        // The program on its other desktop backend, for the difference it makes.
+        viewers.push_back(
+            {"Vistrel on SDL", {options.viewer, marker}, ShownTest::AreaMatches, {"VISTREL_DISPLAY=sdl"}});
         Watch(&viewers, reference, 9, 10, 0, 1);
         double ours = viewers[0].Median(&WatchResult::firstShown);
         double peak = viewers[0].Median(&WatchResult::peakBytes);
         double feh = viewers[1].Median(&WatchResult::firstShown);
         std::string times, memory;
         for (size_t i = 1; i < viewers.size(); i++) {
+            if (!times.empty()) {
+                times += "; ";
+                memory += "; ";
+            }
             double theirs = viewers[i].Median(&WatchResult::firstShown);
-            times += Format("%s%s %s (%.2f×)", i > 1 ? "; " : "", viewers[i].name.c_str(), Ms(theirs).c_str(),
-                            ours / theirs);
-            memory += Format("%s%s %.1f MB", i > 1 ? "; " : "", viewers[i].name.c_str(),
-                             viewers[i].Median(&WatchResult::peakBytes) / 1e6);
+            times += Format("%s %s (%.2f×)", viewers[i].name.c_str(), Ms(theirs).c_str(), ours / theirs);
+            memory += Format("%s %.1f MB", viewers[i].name.c_str(), viewers[i].Median(&WatchResult::peakBytes) / 1e6);
         }
         Verdict speed;
         speed.Check(Format("≤ 1.0 × feh (%.2f ×)", ours / feh), ours <= feh);

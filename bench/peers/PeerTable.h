@@ -9,7 +9,7 @@ struct TableOptions {
     std::string pictures;  // folder made by MakePictures
     std::string scratch;   // folder for the encoders' output
     std::string viewer;    // the vistrel executable, for start-up
-    std::string only;      // run only the jobs whose name starts with this ("" for all)
+    std::string only;      // run only the jobs whose names start with these, comma-separated ("" for all)
 };
 
 // Returns the number of goals not met.

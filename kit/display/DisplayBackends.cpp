@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,10 +12,11 @@ namespace kit {
 
 const std::vector<BackendFactory>& display_backends()
 {
-    // The first is the desktop's, used unless another is asked for by name.
+    // The desktop's first: straight X11 where an X server is named, SDL for Wayland
+    // alone; either is used unless another is asked for by name.
     static const std::vector<BackendFactory> backends = {
-        {"sdl", make_sdl_backend},
         {"x11", make_x11_backend},
+        {"sdl", make_sdl_backend},
         {"headless", make_headless_backend},
     };
     return backends;
@@ -28,13 +30,20 @@ const char* setting_of(const char* name)
     return value && *value ? value : nullptr;
 }
 
+const BackendFactory& desktop_backend()
+{
+    const std::vector<BackendFactory>& backends = display_backends();
+    bool x11 = setting_of("DISPLAY") != nullptr;
+    return x11 || setting_of("WAYLAND_DISPLAY") == nullptr ? backends[0] : backends[1];
+}
+
 // The headless screen shows nothing to anybody: only tests ask for it, by name.
 const BackendFactory& chosen_backend()
 {
     const std::vector<BackendFactory>& backends = display_backends();
     const char* setting = setting_of("VISTREL_DISPLAY");
     if (!setting)
-        return backends.front();
+        return desktop_backend();
     std::string known;
     for (const BackendFactory& backend : backends) {
         if (strcmp(setting, backend.name) == 0)
@@ -42,7 +51,7 @@ const BackendFactory& chosen_backend()
         known += (known.empty() ? "\"" : " nor \"") + std::string(backend.name) + "\"";
     }
     fprintf(stderr, "Vistrel: VISTREL_DISPLAY=%s is neither %s\n", setting, known.c_str());
-    return backends.front();
+    return desktop_backend();
 }
 
 // One line that names what could not be opened, as a user set it.
@@ -61,6 +70,25 @@ void report_no_display()
 }
 
 }  // namespace
+
+// The SDL module sits beside this library, in the build and in the install alike.
+std::unique_ptr<DisplayBackend> make_sdl_backend()
+{
+    Dl_info self;
+    std::string folder;
+    if (dladdr(reinterpret_cast<void*>(&make_sdl_backend), &self) != 0 && self.dli_fname != nullptr) {
+        folder = self.dli_fname;
+        folder = folder.substr(0, folder.rfind('/') + 1);
+    }
+    void* module = dlopen((folder + "libvistrel-display-sdl.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto make = module ? reinterpret_cast<DisplayBackend* (*)()>(dlsym(module, "vistrel_make_sdl_backend")) : nullptr;
+    if (make == nullptr) {
+        // A program whose windows cannot be shown ends here rather than run unseen.
+        fprintf(stderr, "Vistrel: the SDL display cannot be loaded: %s\n", dlerror());
+        _exit(1);
+    }
+    return std::unique_ptr<DisplayBackend>(make());
+}
 
 std::unique_ptr<DisplayBackend> make_display_backend()
 {

@@ -223,7 +223,8 @@ status_t DisplayServer::CallPresent(int32 id, const BackingStore& store, const B
 {
     status_t result = B_BAD_VALUE;
     Call([&] {
-        if (ServerWindow* window = fWindows->Find(id)) {
+        ServerWindow* window = fWindows->Find(id);
+        if (window && fWindows->Realize(window)) {
             fPresenter->Present(window, store, dirty, ScreenSpace() == B_CMAP8);
             result = B_OK;
         }

@@ -35,6 +35,8 @@ public:
     virtual void InjectMove(uint32 window, int32 x, int32 y) = 0;
     virtual void InjectDrop(uint32 window, const std::vector<std::string>& paths) = 0;
     virtual void InjectActivate(uint32 window) = 0;
+    // How many times the window's pixels were sent to the screen (UpdateFramebuffer).
+    virtual int32 UpdatesSent(uint32 window) const = 0;
 };
 
 }  // namespace kit

@@ -71,9 +71,7 @@ Presenter::Presenter(const ThreadAffinity& thread, DisplayBackend& backend) : fT
 void Presenter::Present(ServerWindow* window, const BackingStore& store, const BRegion& dirty, bool reduceColors)
 {
     fThread.Check();
-    // A window not on the screen sends nothing: once shown, its real window is
-    // exposed and the whole window is presented then, with what it holds by then.
-    if (!window->state.visible || window->handle == 0)
+    if (window->handle == 0)
         return;
     Framebuffer framebuffer;
     if (fBackend.GetFramebuffer(window->handle, &framebuffer) != B_OK || store.bits == nullptr)
@@ -101,7 +99,10 @@ void Presenter::Present(ServerWindow* window, const BackingStore& store, const B
     }
     if (window->band.active)
         ToggleBand(window, framebuffer, &updated);
-    Show(window, updated);
+    // A window not on the screen keeps its pixels and sends nothing: once shown, its
+    // real window is exposed and presented whole, once, with what it holds by then.
+    if (window->state.visible)
+        Show(window, updated);
 }
 
 void Presenter::Show(ServerWindow* window, const std::vector<clipping_rect>& updated)

@@ -21,8 +21,9 @@ public:
     // Records the window under `id`; nothing is asked of the backend yet.
     void Create(int32 id, DisplayClient* client, const ServerWindowSettings& settings);
     // Has the backend make the real window, once, at the frame, title and limits the
-    // window has now: a window sized to its contents before it is first shown is
-    // made at that size. False when the backend cannot make it.
+    // window has now (when it first presents or is shown): a window sized to its
+    // contents before it is shown is made at that size. False when the backend
+    // cannot make it.
     bool Realize(ServerWindow* window);
     // Forgets the window once the backend has destroyed it.
     void Erase(int32 id);

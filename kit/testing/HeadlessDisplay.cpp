@@ -215,6 +215,13 @@ status_t HeadlessDisplay::PressCloseBox(BWindow* window)
     return with_headless([&](kit::HeadlessControls& backend) { backend.InjectClose(handle_of(backend, window)); });
 }
 
+int32 HeadlessDisplay::UpdatesSent(BWindow* window)
+{
+    int32 sent = 0;
+    with_headless([&](kit::HeadlessControls& backend) { sent = backend.UpdatesSent(handle_of(backend, window)); });
+    return sent;
+}
+
 status_t HeadlessDisplay::DragResize(BWindow* window, float width, float height)
 {
     return with_headless([&](kit::HeadlessControls& backend) {

@@ -81,6 +81,8 @@ public:
     // it drew; B_TIMED_OUT after `timeout` microseconds, B_NO_INIT for a window
     // whose loop does not run (not yet, or no more), B_BAD_VALUE for none.
     static status_t WaitForIdle(BWindow* window, bigtime_t timeout = 5000000);
+    // How many times the window's pixels were sent to the screen so far.
+    static int32 UpdatesSent(BWindow* window);
     static status_t GetInfo(BWindow* window, HeadlessWindowInfo* info);
     // What the window shows now, as a new B_RGB32 bitmap the caller owns.
     static status_t ReadPixels(BWindow* window, BBitmap** pixels);

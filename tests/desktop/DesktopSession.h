@@ -42,10 +42,11 @@ public:
     // or does not come up.
     bool StartWindowManager();
     bool WindowManagerRunning() const { return fWindowManager > 0; }
-    // Starts build/bin/vistrel with the arguments on the SDL backend.
+    // Starts build/bin/vistrel with the arguments on the x11 backend (or the one
+    // VISTREL_DESKTOP_BACKEND names, e.g. "sdl").
     bool StartProgram(const std::vector<std::string>& arguments);
     // Starts `program` (looked up on PATH when it names no folder) in the session:
-    // on its display and the SDL backend, with the session's folder as its
+    // on its display and that backend, with the session's folder as its
     // configuration home and the settings given; its output goes to `log`. Its
     // process id (the caller waits for it), or -1.
     pid_t Launch(const std::string& program, const std::vector<std::string>& arguments,

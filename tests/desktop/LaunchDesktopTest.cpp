@@ -96,6 +96,25 @@ TEST_F(LaunchDesktopTest, OpenPanelChoosesTwoFilesWithTheKeyboard)
     EXPECT_EQ(0, session.WaitForProgramEnd()) << "the program did not end with its last window";
 }
 
+// A dead key composes with the next one through the input method: type-ahead with
+// dead acute and e picks "é.png" rather than "e.png".
+TEST_F(LaunchDesktopTest, ADeadKeyComposesInTheOpenPanel)
+{
+    Picture("e.png", 120, 90, 0);
+    Picture("\xC3\xA9.png", 140, 100, 80);
+    setenv("HOME", pictures.c_str(), 1);
+    ASSERT_TRUE(session.StartProgram({}));
+
+    XWindow panel;
+    ASSERT_TRUE(session.WaitForWindow("Open", &panel)) << "no open panel when started without a path";
+    snooze(300000);
+    KeyTo(session, panel, "dead_acute e");
+    KeyTo(session, panel, "Return");
+    XWindow chosen;
+    EXPECT_TRUE(WaitForUtf8Window(session, "\xC3\xA9.png", &chosen)) << "dead acute and e did not make \xC3\xA9";
+    session.XDoTool("key --window " + chosen.id + " Escape");
+}
+
 TEST_F(LaunchDesktopTest, SlideshowOpensEachPictureWhenThePreviousCloses)
 {
     std::vector<std::string> names = {"one.png", "two.png", "three.png"};

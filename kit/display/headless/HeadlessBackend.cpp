@@ -255,7 +255,17 @@ status_t HeadlessBackend::GetFramebuffer(uint32 window, Framebuffer* framebuffer
     return B_OK;
 }
 
-void HeadlessBackend::UpdateFramebuffer(uint32, const clipping_rect*, int32) {}
+void HeadlessBackend::UpdateFramebuffer(uint32 window, const clipping_rect*, int32)
+{
+    if (Window* w = Find(window))
+        w->updatesSent++;
+}
+
+int32 HeadlessBackend::UpdatesSent(uint32 window) const
+{
+    const Window* w = Find(window);
+    return w ? w->updatesSent : 0;
+}
 
 void HeadlessBackend::WaitEvents(bigtime_t timeout)
 {

@@ -57,6 +57,7 @@ public:
     void SetWindowManager(const FrameExtents& extents, BRect workArea) override;
     uint32 FocusedWindow() const override { return fFocus; }
     bool PointerVisible() const override { return fPointerVisible; }
+    int32 UpdatesSent(uint32 window) const override;
     void InjectMouseMove(int32 x, int32 y) override;
     void InjectMouseButton(int32 x, int32 y, uint32 button, bool down, int32 clicks) override;
     void InjectWheel(float dx, float dy) override;
@@ -82,6 +83,7 @@ private:
         bool placed = false;
         std::vector<uint32> pixels;
         uint64 generation = 0;  // of `pixels`, counted up each time they are made anew
+        int32 updatesSent = 0;
         std::string title;
         WindowRole role;
     };

@@ -13,9 +13,11 @@
 
 namespace kit {
 
-std::unique_ptr<DisplayBackend> make_sdl_backend()
+// The module's one entry: the display library loads this backend only when it is
+// chosen, so that a program on the x11 backend never loads SDL's libraries.
+extern "C" __attribute__((visibility("default"))) DisplayBackend* vistrel_make_sdl_backend()
 {
-    return std::unique_ptr<DisplayBackend>(new SdlBackend());
+    return new SdlBackend();
 }
 
 uint32 sdl_modifiers_to_kit(uint16 m)

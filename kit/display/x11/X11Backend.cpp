@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -138,12 +139,17 @@ status_t X11Backend::Init(DisplayEvents* events)
     wanted.visualid = XVisualIDFromVisual(fVisual);
     int found = 0;
     XVisualInfo* info = XGetVisualInfo(fDisplay, VisualIDMask, &wanted, &found);
-    bool rgb32 = info != nullptr && info->c_class == TrueColor && (fDepth == 24 || fDepth == 32)
-                 && info->red_mask == 0xff0000 && info->green_mask == 0xff00 && info->blue_mask == 0xff;
+    bool trueColor = info != nullptr && info->c_class == TrueColor;
+    if (trueColor) {
+        fMasks[0] = info->red_mask;
+        fMasks[1] = info->green_mask;
+        fMasks[2] = info->blue_mask;
+        fRgb32 = (fDepth == 24 || fDepth == 32) && fMasks[0] == 0xff0000 && fMasks[1] == 0xff00 && fMasks[2] == 0xff;
+    }
     if (info)
         XFree(info);
-    if (!rgb32 || pipe2(fWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        fprintf(stderr, "Vistrel: the x11 display needs a 24-bit TrueColor screen\n");
+    if (!trueColor || pipe2(fWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        fprintf(stderr, "Vistrel: the x11 display needs a TrueColor screen; VISTREL_DISPLAY=sdl may show others\n");
         XCloseDisplay(fDisplay);
         fDisplay = nullptr;
         return B_ERROR;
@@ -455,6 +461,16 @@ void X11Backend::MakeSurface(Record* record)
 {
     Surface* surface = new Surface();
     record->surface.reset(surface);
+    if (!fRgb32) {
+        surface->pixels.assign((size_t)record->width * record->height, 0);
+        surface->image = XCreateImage(fDisplay, fVisual, (unsigned)fDepth, ZPixmap, 0, nullptr, (unsigned)record->width,
+                                      (unsigned)record->height, 32, 0);
+        if (surface->image) {
+            surface->converted.assign((size_t)surface->image->bytes_per_line * record->height, 0);
+            surface->image->data = surface->converted.data();
+        }
+        return;
+    }
     if (fShm) {
         surface->image = XShmCreateImage(fDisplay, fVisual, (unsigned)fDepth, ZPixmap, nullptr, &surface->segment,
                                          (unsigned)record->width, (unsigned)record->height);
@@ -518,10 +534,15 @@ status_t X11Backend::GetFramebuffer(uint32 handle, Framebuffer* framebuffer)
     XImage* image = record->surface->image;
     if (image == nullptr)
         return B_ERROR;
-    framebuffer->pixels = (uint8*)image->data;
     framebuffer->width = image->width;
     framebuffer->height = image->height;
-    framebuffer->bytesPerRow = image->bytes_per_line;
+    if (fRgb32) {
+        framebuffer->pixels = (uint8*)image->data;
+        framebuffer->bytesPerRow = image->bytes_per_line;
+    } else {
+        framebuffer->pixels = (uint8*)record->surface->pixels.data();
+        framebuffer->bytesPerRow = image->width * 4;
+    }
     framebuffer->generation = record->generation;
     return B_OK;
 }
@@ -540,6 +561,8 @@ void X11Backend::UpdateFramebuffer(uint32 handle, const clipping_rect* rects, in
         if (right < left || bottom < top)
             continue;
         unsigned width = (unsigned)(right - left + 1), height = (unsigned)(bottom - top + 1);
+        if (!fRgb32)
+            Convert(record->surface.get(), left, top, right, bottom);
         if (record->surface->shared)
             XShmPutImage(fDisplay, record->window, gc, image, left, top, left, top, width, height, False);
         else
@@ -547,6 +570,29 @@ void X11Backend::UpdateFramebuffer(uint32 handle, const clipping_rect* rects, in
     }
     XFlush(fDisplay);
     fPresented = true;
+}
+
+// B_RGB32 pixels as the screen's, each channel scaled to its mask.
+void X11Backend::Convert(Surface* surface, int32 left, int32 top, int32 right, int32 bottom)
+{
+    int shifts[3];
+    unsigned long tops[3];
+    for (int c = 0; c < 3; c++) {
+        shifts[c] = fMasks[c] ? __builtin_ctzl(fMasks[c]) : 0;
+        tops[c] = fMasks[c] >> shifts[c];
+    }
+    XImage* image = surface->image;
+    for (int32 y = top; y <= bottom; y++) {
+        const uint32* row = surface->pixels.data() + (size_t)y * image->width;
+        for (int32 x = left; x <= right; x++) {
+            uint32 p = row[x];
+            unsigned long channels[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
+            unsigned long pixel = 0;
+            for (int c = 0; c < 3; c++)
+                pixel |= ((channels[c] * tops[c] + 127) / 255) << shifts[c];
+            XPutPixel(image, x, y, pixel);
+        }
+    }
 }
 
 // #pragma mark - events
@@ -792,7 +838,8 @@ bool X11Backend::PointerOverOurs(int32* x, int32* y, bool* overOurs)
 void X11Backend::OpenInputMethod()
 {
     fInputMethodTried = true;
-    if (setlocale(LC_CTYPE, "") == nullptr || !XSupportsLocale())
+    // Text is composed in UTF-8 whatever the user's locale: the kit's text is UTF-8.
+    if (setlocale(LC_CTYPE, "") == nullptr || strstr(nl_langinfo(CODESET), "UTF-8") == nullptr || !XSupportsLocale())
         setlocale(LC_CTYPE, "C.UTF-8");
     XSetLocaleModifiers("");
     fInputMethod = XOpenIM(fDisplay, nullptr, nullptr, nullptr);

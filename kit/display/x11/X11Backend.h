@@ -2,7 +2,8 @@
 // the pixels, the X input method for text (Compose and dead keys), the window
 // manager's frame extents and work area, the clipboard as the CLIPBOARD selection,
 // and files dropped from a file manager (XDND). It opens one connection and needs
-// a 24- or 32-bit TrueColor screen, whose pixels are the kit's B_RGB32.
+// a TrueColor screen: on a 24- or 32-bit one its pixels are the kit's B_RGB32, on
+// another (15 or 16 bits) they are converted as they are sent.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -60,7 +61,8 @@ private:
         XImage* image = nullptr;
         XShmSegmentInfo segment = {};
         bool shared = false;
-        std::vector<uint32> pixels;  // when the server cannot share memory
+        std::vector<uint32> pixels;   // when the server cannot share memory, or on another screen
+        std::vector<char> converted;  // the screen's own pixels, on a screen not B_RGB32
     };
     struct Record {
         Window window = 0;
@@ -88,6 +90,7 @@ private:
     bool WindowManagerRuns();
     void MakeSurface(Record* record);
     void FreeSurface(Record* record);
+    void Convert(Surface* surface, int32 left, int32 top, int32 right, int32 bottom);
     void WaitForMap(Window window);
     void ReportPlacement(uint32 handle);
     FrameExtents ExtentsOf(Window window);
@@ -116,6 +119,8 @@ private:
     Visual* fVisual = nullptr;
     int fDepth = 0;
     bool fShm = false;
+    bool fRgb32 = true;                   // the screen's pixels are B_RGB32
+    unsigned long fMasks[3] = {0, 0, 0};  // red, green, blue
     int fWakePipe[2] = {-1, -1};
     XIM fInputMethod = nullptr;
     bool fInputMethodTried = false;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "HeadlessControls.h"
 #include "NullEvents.h"
 #include "Presenter.h"
 
@@ -69,13 +70,14 @@ TEST_F(Presenting, OnlyTheDirtyPartIsCopied)
         EXPECT_EQ(0xffff0000u, shown[i]) << "pixel " << i;
 }
 
-// A hidden window's pixels stay where they are: it presents them all once shown.
-TEST_F(Presenting, AHiddenWindowIsNotPresented)
+// A hidden window's pixels reach its framebuffer but are not sent to the screen:
+// it is presented whole, once, when shown.
+TEST_F(Presenting, AHiddenWindowKeepsItsPixelsUnsent)
 {
     fWindow.state.visible = false;
     Present(0xffff0000u, kAll);
-    for (uint32 pixel : Shown())
-        EXPECT_NE(0xffff0000u, pixel);
+    EXPECT_EQ(0xffff0000u, Shown()[0]);
+    EXPECT_EQ(0, fBackend->Headless()->UpdatesSent(fWindow.handle));
 }
 
 // Resized and back between two presents, the window has its old size but pixels
