@@ -1,9 +1,8 @@
 // What the kit tells an X11 window manager about a window that SDL cannot say, or
 // says wrongly: the title as exact UTF-8 (SDL 2.26 leaves _NET_WM_NAME stale for
 // some texts and labels UTF-8 bytes in WM_NAME as Latin-1), and a dialog's role:
-// the window it belongs to, its type and the functions its frame offers. Xlib is
-// reached through the library SDL loaded, like the error guard; on any other video
-// driver these do nothing.
+// the window it belongs to, its type and the functions its frame offers, written
+// as the x11 backend writes them; on any other video driver these do nothing.
 #pragma once
 
 #include <SDL.h>
