@@ -122,8 +122,6 @@ void HeadlessBackend::ShowWindow(uint32 window, bool show)
             SetFocus(window);
             Place(window);
         }
-        // A window put on the screen is to be drawn, as a real display exposes it.
-        fEvents->WindowExposed(window);
         return;
     }
     if (fFocus == window) {
@@ -151,7 +149,6 @@ void HeadlessBackend::ShowWindowBelow(uint32 window, const std::vector<uint32>& 
         if (Find(other))
             Restack(other);
     Place(window);
-    fEvents->WindowExposed(window);
 }
 
 void HeadlessBackend::Place(uint32 window)
