@@ -462,7 +462,7 @@ private:
         std::vector<Viewer> viewers = Viewers(marker, ShownTest::AreaMatches, ShownTest::AreaMatches);
         // The program on its other desktop backend, for the difference it makes.
         viewers.push_back(
-            {"Vistrel on SDL", {options.viewer, marker}, ShownTest::AreaMatches, {"VISTREL_DISPLAY=sdl"}});
+            {"Vistrel on x11", {options.viewer, marker}, ShownTest::AreaMatches, {"VISTREL_DISPLAY=x11"}});
         Watch(&viewers, reference, 9, 10, 0, 1);
         double ours = viewers[0].Median(&WatchResult::firstShown);
         double peak = viewers[0].Median(&WatchResult::peakBytes);

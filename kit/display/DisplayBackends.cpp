@@ -12,11 +12,11 @@ namespace kit {
 
 const std::vector<BackendFactory>& display_backends()
 {
-    // The desktop's first: straight X11 where an X server is named, SDL for Wayland
-    // alone; either is used unless another is asked for by name.
+    // The first is the desktop's, used unless another is asked for by name; "x11"
+    // draws straight through Xlib on an X server.
     static const std::vector<BackendFactory> backends = {
-        {"x11", make_x11_backend},
         {"sdl", make_sdl_backend},
+        {"x11", make_x11_backend},
         {"headless", make_headless_backend},
     };
     return backends;
@@ -30,20 +30,13 @@ const char* setting_of(const char* name)
     return value && *value ? value : nullptr;
 }
 
-const BackendFactory& desktop_backend()
-{
-    const std::vector<BackendFactory>& backends = display_backends();
-    bool x11 = setting_of("DISPLAY") != nullptr;
-    return x11 || setting_of("WAYLAND_DISPLAY") == nullptr ? backends[0] : backends[1];
-}
-
 // The headless screen shows nothing to anybody: only tests ask for it, by name.
 const BackendFactory& chosen_backend()
 {
     const std::vector<BackendFactory>& backends = display_backends();
     const char* setting = setting_of("VISTREL_DISPLAY");
     if (!setting)
-        return desktop_backend();
+        return backends.front();
     std::string known;
     for (const BackendFactory& backend : backends) {
         if (strcmp(setting, backend.name) == 0)
@@ -51,7 +44,7 @@ const BackendFactory& chosen_backend()
         known += (known.empty() ? "\"" : " nor \"") + std::string(backend.name) + "\"";
     }
     fprintf(stderr, "Vistrel: VISTREL_DISPLAY=%s is neither %s\n", setting, known.c_str());
-    return desktop_backend();
+    return backends.front();
 }
 
 // One line that names what could not be opened, as a user set it.

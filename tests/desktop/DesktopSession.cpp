@@ -145,9 +145,9 @@ pid_t DesktopSession::Launch(const std::string& program, const std::vector<std::
     pid_t pid = fork();
     if (pid == 0) {
         setenv("DISPLAY", fDisplay.c_str(), 1);
-        // The desktop backend under test: the default on X unless the run names another.
+        // The desktop backend under test: SDL unless the run names another ("x11").
         const char* backend = getenv("VISTREL_DESKTOP_BACKEND");
-        setenv("VISTREL_DISPLAY", backend != nullptr && *backend ? backend : "x11", 1);
+        setenv("VISTREL_DISPLAY", backend != nullptr && *backend ? backend : "sdl", 1);
         setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
         // Each session is a first run; the program starts in the home folder, as
         // programs the desktop launches do.

@@ -42,8 +42,8 @@ public:
     // or does not come up.
     bool StartWindowManager();
     bool WindowManagerRunning() const { return fWindowManager > 0; }
-    // Starts build/bin/vistrel with the arguments on the x11 backend (or the one
-    // VISTREL_DESKTOP_BACKEND names, e.g. "sdl").
+    // Starts build/bin/vistrel with the arguments on the SDL backend (or the one
+    // VISTREL_DESKTOP_BACKEND names, e.g. "x11").
     bool StartProgram(const std::vector<std::string>& arguments);
     // Starts `program` (looked up on PATH when it names no folder) in the session:
     // on its display and that backend, with the session's folder as its

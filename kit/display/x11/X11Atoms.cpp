@@ -39,6 +39,7 @@ const char* const kNames[] = {
     "XdndActionCopy",
     "text/uri-list",
     "COMPOUND_TEXT",
+    "_NET_WM_STATE_FULLSCREEN",
 };
 
 constexpr int kCount = sizeof(kNames) / sizeof(kNames[0]);

@@ -11,7 +11,7 @@ struct X11Atoms {
         netWmWindowTypeNormal, netWmWindowTypeDialog, netWmUserTime, netWmState, netFrameExtents, netWorkarea,
         netActiveWindow, netSupportingWmCheck, motifWmHints, utf8String, clipboard, targets, kitSelection, xdndAware,
         xdndEnter, xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndActionCopy,
-        textUriList, compoundText;
+        textUriList, compoundText, netWmStateFullscreen;
 
     // Interned on the first call for `display`; the display's connection only.
     static const X11Atoms& Of(Display* display);

@@ -455,6 +455,63 @@ void X11Backend::SetWindowRole(uint32 handle, const WindowRole& role)
     XFlush(fDisplay);
 }
 
+// Under a window manager it is asked to (it takes the frame away); on a bare server
+// the window covers the screen itself and goes back where it was.
+void X11Backend::SetFullScreen(uint32 handle, bool fullScreen)
+{
+    Record* record = Find(handle);
+    if (!record || record->popup || record->fullScreen == fullScreen)
+        return;
+    record->fullScreen = fullScreen;
+    if (WindowManagerRuns()) {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = record->window;
+        event.xclient.message_type = fAtoms->netWmState;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = fullScreen ? 1 : 0;  // add or remove
+        event.xclient.data.l[1] = (long)fAtoms->netWmStateFullscreen;
+        event.xclient.data.l[3] = 1;  // from an application
+        XSendEvent(fDisplay, fRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(fDisplay);
+        return;
+    }
+    if (fullScreen) {
+        record->savedX = record->x;
+        record->savedY = record->y;
+        record->savedWidth = record->width;
+        record->savedHeight = record->height;
+        XMoveResizeWindow(fDisplay, record->window, 0, 0, (unsigned)DisplayWidth(fDisplay, fScreen),
+                          (unsigned)DisplayHeight(fDisplay, fScreen));
+        XRaiseWindow(fDisplay, record->window);
+    } else {
+        XMoveResizeWindow(fDisplay, record->window, record->savedX, record->savedY, (unsigned)record->savedWidth,
+                          (unsigned)record->savedHeight);
+    }
+    XFlush(fDisplay);
+}
+
+void X11Backend::SetPointerVisible(bool visible)
+{
+    if (visible == fPointerVisible)
+        return;
+    fPointerVisible = visible;
+    if (!visible && fBlankCursor == 0) {
+        char nothing[1] = {0};
+        Pixmap blank = XCreateBitmapFromData(fDisplay, fRoot, nothing, 1, 1);
+        XColor black = {};
+        fBlankCursor = XCreatePixmapCursor(fDisplay, blank, blank, &black, &black, 0, 0);
+        XFreePixmap(fDisplay, blank);
+    }
+    for (auto& entry : fWindows) {
+        if (visible)
+            XUndefineCursor(fDisplay, entry.second.window);
+        else
+            XDefineCursor(fDisplay, entry.second.window, fBlankCursor);
+    }
+    XFlush(fDisplay);
+}
+
 // #pragma mark - pixels
 
 void X11Backend::MakeSurface(Record* record)

@@ -44,6 +44,8 @@ public:
     void Raise(uint32 window) override;
     bool FocusRaises(uint32 window) override;
     void SetWindowRole(uint32 window, const WindowRole& role) override;
+    void SetFullScreen(uint32 window, bool fullScreen) override;
+    void SetPointerVisible(bool visible) override;
 
     status_t GetFramebuffer(uint32 window, Framebuffer* framebuffer) override;
     void UpdateFramebuffer(uint32 window, const clipping_rect* rects, int32 count) override;
@@ -71,6 +73,8 @@ private:
         int32 x = 0, y = 0, width = 1, height = 1;
         uint64 generation = 0;
         XIC inputContext = nullptr;
+        bool fullScreen = false;
+        int32 savedX = 0, savedY = 0, savedWidth = 1, savedHeight = 1;  // before full screen
         std::unique_ptr<Surface> surface;
     };
     struct Click {
@@ -127,6 +131,8 @@ private:
     bool fPresented = false;
     int fInputOpcode = -1;             // the X Input extension's, once presses are watched
     std::vector<uint32> fShownPopups;  // bottom first
+    Cursor fBlankCursor = 0;
+    bool fPointerVisible = true;
     std::map<uint32, Record> fWindows;
     uint32 fNextHandle = 1;
     X11ModifierKeys fModifierKeys;

@@ -17,8 +17,8 @@ TEST(DisplayBackends, TheTableNamesTheDesktopFirstAndTheHeadlessScreen)
 {
     const std::vector<BackendFactory>& backends = display_backends();
     ASSERT_EQ(3u, backends.size());
-    EXPECT_STREQ("x11", backends[0].name);
-    EXPECT_STREQ("sdl", backends[1].name);
+    EXPECT_STREQ("sdl", backends[0].name);
+    EXPECT_STREQ("x11", backends[1].name);
     EXPECT_STREQ("headless", backends[2].name);
     std::unique_ptr<DisplayBackend> headless = backends[2].create();
     EXPECT_STREQ("headless", headless->Name());
