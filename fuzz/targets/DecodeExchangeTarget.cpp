@@ -36,10 +36,10 @@ int memfd_for(const char* message, uint8_t choice)
     if (size > (64u << 20))
         size = 64u << 20;
     if (choice & 1)
-        size += (choice & 2) ? 4096 : (size_t)-1;
+        size = (choice & 2) ? size + 4096 : size > 0 ? size - 1 : 1;
     int fd = memfd_create("fuzz", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0 || ftruncate(fd, (off_t)size) != 0)
-        abort();
+        abort();  // the machine, not the code under test
     if ((choice & 4) == 0)
         fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK);
     return fd;

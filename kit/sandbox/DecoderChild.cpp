@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
-#include "ConversionWorkers.h"
 #include "DecoderSandbox.h"
 #include "FileDescriptorIO.h"
+#include "FindDirectory.h"
+#include "Path.h"
 #include "Message.h"
 #include "SharedPixelStream.h"
 #include "TranslatorRoster.h"
@@ -55,19 +57,40 @@ status_t identify_and_translate(BTranslatorRoster* roster, const Request& reques
     return status;
 }
 
+// Where the translators keep their settings, which they read as they translate.
+std::string settings_folder()
+{
+    BPath path;
+    if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, false) != B_OK)
+        return std::string();
+    return std::string(path.Path()) + "/vistrel/translators";
+}
+
 }  // namespace
 
-void run_decoder(const Request& request, int file, int channel)
+BTranslatorRoster* roster_for(const Request& request)
+{
+    static std::map<std::string, BTranslatorRoster*> rosters;
+    std::string folders(request.translatorFolders,
+                        strnlen(request.translatorFolders, sizeof(request.translatorFolders)));
+    if (folders.empty())
+        return BTranslatorRoster::Default();
+    BTranslatorRoster*& roster = rosters[folders];
+    if (roster == nullptr) {
+        roster = new BTranslatorRoster;
+        roster->AddTranslators(folders.c_str());
+    }
+    return roster;
+}
+
+void run_decoder(const Request& request, BTranslatorRoster* roster, int file, int channel)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     prctl(PR_SET_NAME, "vistrel-decoder");
-    BTranslatorRoster* roster = roster_for(request);
     FileDescriptorIO source(file);
-    roster->LoadCandidates(&source, B_TRANSLATOR_BITMAP);
-    // Sized now, while the processors can still be counted the usual way.
-    ConversionWorkers::Shared();
 
     SandboxLimits limits;
+    limits.readableFolder = settings_folder();
     limits.addressSpace = request.addressSpaceLimit;
     limits.cpuSeconds = request.cpuSeconds;
     SandboxReport report;

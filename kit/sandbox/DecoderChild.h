@@ -5,4 +5,10 @@
 
 #include "DecoderProtocol.h"
 
-[[noreturn]] void run_decoder(const decoder_protocol::Request& request, int file, int channel);
+class BTranslatorRoster;
+
+[[noreturn]] void run_decoder(const decoder_protocol::Request& request, BTranslatorRoster* roster, int file,
+                              int channel);
+
+// The roster for a request's folders, made once per folder list and kept.
+BTranslatorRoster* roster_for(const decoder_protocol::Request& request);

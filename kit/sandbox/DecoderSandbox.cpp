@@ -1,6 +1,7 @@
 #include "DecoderSandbox.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <linux/landlock.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -26,7 +27,7 @@ int landlock_abi()
 
 // A ruleset that handles every file right and grants none. Returns the ABI used,
 // -1 where the kernel has no Landlock (nothing is lost: the filter still forbids opening).
-int deny_all_file_access()
+int deny_file_access(const std::string& readableFolder)
 {
     int abi = landlock_abi();
     if (abi < 1)
@@ -36,6 +37,12 @@ int deny_all_file_access()
     int ruleset = (int)syscall(SYS_landlock_create_ruleset, &attr, sizeof(attr), 0);
     if (ruleset < 0)
         return -1;
+    int folder = readableFolder.empty() ? -1 : open(readableFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        landlock_path_beneath_attr beneath = {LANDLOCK_ACCESS_FS_READ_FILE, folder};
+        syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &beneath, 0);
+        close(folder);
+    }
     long restricted = syscall(SYS_landlock_restrict_self, ruleset, 0);
     close(ruleset);
     return restricted == 0 ? abi : -1;
@@ -81,7 +88,7 @@ const int kAllowedCalls[] = {
     SCMP_SYS(sysinfo),      SCMP_SYS(uname),
 };
 
-status_t install_filter(int channel)
+status_t install_filter(int channel, bool landlocked)
 {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
     if (filter == nullptr)
@@ -97,8 +104,18 @@ status_t install_filter(int channel)
     failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(sendmsg), 1, SCMP_A0(SCMP_CMP_EQ, (uint64)channel));
     failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, (uint64)getpid()));
     failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1, SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME));
-    for (int call : {SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2)})
+    for (int call : {SCMP_SYS(open), SCMP_SYS(openat2)})
         failed |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), call, 0);
+    if (landlocked) {
+        const uint64 writing = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
+        failed |=
+            seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, writing, 0));
+        for (uint64 flag : {(uint64)O_WRONLY, (uint64)O_RDWR, (uint64)O_CREAT, (uint64)O_TRUNC, (uint64)O_APPEND})
+            failed |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(openat), 1,
+                                       SCMP_A2(SCMP_CMP_MASKED_EQ, flag, flag));
+    } else {
+        failed |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(openat), 0);
+    }
     if (failed == 0)
         failed = seccomp_load(filter);
     seccomp_release(filter);
@@ -117,8 +134,8 @@ status_t enter_decoder_sandbox(const SandboxLimits& limits, int channel, Sandbox
     set_limit(RLIMIT_CORE, 0);
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return B_ERROR;
-    report->landlockAbi = deny_all_file_access();
-    status_t status = install_filter(channel);
+    report->landlockAbi = deny_file_access(limits.readableFolder);
+    status_t status = install_filter(channel, report->landlockAbi >= 1);
     report->filtered = status == B_OK;
     return status;
 }

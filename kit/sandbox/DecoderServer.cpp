@@ -1,5 +1,6 @@
 #include "DecoderServer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "DecoderChild.h"
+#include "ConversionWorkers.h"
 #include "DecoderProtocol.h"
+#include "FileDescriptorIO.h"
+#include "TranslatorRoster.h"
 #include "SandboxedDecoder.h"
 
 using namespace decoder_protocol;
@@ -31,12 +35,16 @@ struct RunningDecoder {
     bool ending = false;
 };
 
-void close_all_but(int keep1, int keep2, int keep3)
+// Moves the two descriptors to 3 and 4 and closes every one above.
+void keep_only(int* first, int* second)
 {
-    for (int fd = 3; fd < 1024; fd++) {
-        if (fd != keep1 && fd != keep2 && fd != keep3)
-            close(fd);
-    }
+    int a = fcntl(*first, F_DUPFD_CLOEXEC, 10);
+    int b = fcntl(*second, F_DUPFD_CLOEXEC, 10);
+    dup2(a, 3);
+    dup2(b, 4);
+    syscall(SYS_close_range, 5u, ~0u, 0u);
+    *first = 3;
+    *second = 4;
 }
 
 class DecoderServer {
@@ -93,10 +101,15 @@ private:
 
     void Spawn(const Request& request, int file, int channel, int status)
     {
+        // The add-ons are loaded here, where they stay for the next decoders; only
+        // the first bytes are read for it, and no translator code sees them.
+        BTranslatorRoster* roster = roster_for(request);
+        FileDescriptorIO source(file);
+        roster->LoadCandidates(&source, B_TRANSLATOR_BITMAP);
         pid_t pid = fork();
         if (pid == 0) {
-            close_all_but(file, channel, -1);
-            run_decoder(request, file, channel);
+            keep_only(&file, &channel);
+            run_decoder(request, roster, file, channel);
         }
         if (pid < 0) {
             close(status);
@@ -191,8 +204,13 @@ status_t start_decoder_server()
             _exit(0);
         prctl(PR_SET_NAME, "vistrel-decoders");
         signal(SIGPIPE, SIG_IGN);
-        close_all_but(ends[1], STDERR_FILENO, -1);
-        DecoderServer(ends[1]).Run();
+        int socket = ends[1];
+        int unused = dup(socket);
+        keep_only(&socket, &unused);
+        close(unused);
+        // Sized while the processors can still be counted the usual way; decoders inherit it.
+        ConversionWorkers::Shared();
+        DecoderServer(socket).Run();
     }
     close(ends[1]);
     sServerSocket = ends[0];

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "DecoderProtocol.h"
+#include "PagePrefaulter.h"
 
 using namespace decoder_protocol;
 
@@ -31,6 +32,7 @@ SharedPixelStream::SharedPixelStream(int channel, int32 frame) : fChannel(channe
 SharedPixelStream::~SharedPixelStream()
 {
     Flush();
+    fPrefaulter.reset();
     if (fBits != nullptr)
         munmap(fBits, fLength);
 }
@@ -61,6 +63,8 @@ status_t SharedPixelStream::AcceptHeader()
     }
     fBits = (unsigned char*)bits;
     fLength = fHeader.dataSize;
+    if (fLength >= PagePrefaulter::kMinimumLength)
+        fPrefaulter.reset(new (std::nothrow) PagePrefaulter(fBits, fLength));
     return B_OK;
 }
 
@@ -95,6 +99,8 @@ ssize_t SharedPixelStream::WriteAt(off_t position, const void* buffer, size_t si
     if (offset >= fLength)
         return B_BAD_VALUE;
     pixelPart = (size_t)std::min<uint64>(pixelPart, fLength - offset);
+    if (fPrefaulter != nullptr)
+        fPrefaulter->StartAt(fBits + offset);
     memcpy(fBits + offset, bytes + headerPart, pixelPart);
     NoteRows(offset, pixelPart);
     return (ssize_t)(headerPart + pixelPart);

@@ -6,12 +6,17 @@
 // else gathered into one run until then (or until a write does not continue it), so
 // that a fast decoder sends a message a millisecond, not one a row. Rows written in
 // the last millisecond before a crash are in the memory but not reported.
-// ReadAt gives back what was written.
+// Helper threads have a large memfd's pages mapped ahead of the writes, as for a
+// bitmap in process. ReadAt gives back what was written.
 // Used by the one thread that translates.
 #pragma once
 
+#include <memory>
+
 #include "DataIO.h"
 #include "TranslatorFormats.h"
+
+class PagePrefaulter;
 
 class SharedPixelStream : public BPositionIO {
 public:
@@ -44,4 +49,5 @@ private:
     int64 fPendingFirst = -1;  // the run of rows not yet reported
     int64 fPendingEnd = -1;
     bigtime_t fLastSent = 0;
+    std::unique_ptr<PagePrefaulter> fPrefaulter;
 };
