@@ -168,6 +168,7 @@ int main()
         SandboxedDecoder decoder;
         DecodeOptions options;
         options.translatorFolders = kTranslators;
+        options.waitForExit = true;
         decoder.Decode(fd, options);
         close(fd);
         volatile uint8 sum = 0;

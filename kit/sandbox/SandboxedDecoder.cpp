@@ -90,8 +90,8 @@ DecoderFault fault_of(int waitStatus, bool stalled)
 // One load's two channels and the watch over its decoder.
 class DecodeSession {
 public:
-    DecodeSession(int data, int status, DecodeReceiver* receiver, int32 stallMilliseconds)
-        : fData(data), fStatus(status), fReceiver(receiver), fStall(stallMilliseconds)
+    DecodeSession(int data, int status, DecodeReceiver* receiver, int32 stallMilliseconds, bool waitForExit)
+        : fData(data), fStatus(status), fReceiver(receiver), fStall(stallMilliseconds), fWaitForExit(waitForExit)
     {
     }
 
@@ -100,6 +100,12 @@ public:
         int64 lastProgress = milliseconds_now();
         int64 lastCpu = -1;
         while (!fDataEnded || !fExited) {
+            // A decoder that reported its end has nothing more to give; its teardown
+            // is the server's to wait for.
+            if (fReceiver->Finished() && !fReceiver->Refused() && !fWaitForExit) {
+                EndDecoder();
+                return;
+            }
             pollfd polled[2] = {{fDataEnded ? -1 : fData, POLLIN, 0}, {fExited ? -1 : fStatus, POLLIN, 0}};
             int ready = poll(polled, 2, kTickMilliseconds);
             if (ready > 0 && (polled[0].revents != 0) && ReadData())
@@ -119,6 +125,7 @@ public:
     }
 
     bool HasExited() const { return fExited; }
+    bool EndedByItself() const { return fExited || (fReceiver->Finished() && !fReceiver->Refused()); }
     bool Stalled() const { return fStalled; }
     int WaitStatus() const { return fWaitStatus; }
     uint64 PeakMemory() const { return fPeakMemory; }
@@ -183,6 +190,7 @@ private:
     int fStatus;
     DecodeReceiver* fReceiver;
     int32 fStall;
+    bool fWaitForExit;
     pid_t fPid = 0;
     bool fDataEnded = false;
     bool fExited = false;
@@ -237,14 +245,15 @@ status_t SandboxedDecoder::Decode(int fd, const DecodeOptions& options, DecodeLi
         return B_NO_INIT;
     }
     DecodeReceiver receiver(this, options.frame, listener);
-    DecodeSession session(data[0], status[0], &receiver, options.limits.stallMilliseconds);
+    DecodeSession session(data[0], status[0], &receiver, options.limits.stallMilliseconds, options.waitForExit);
     session.Run();
     close(data[0]);
     close(status[0]);
 
     fWaitStatus = session.WaitStatus();
     fPeakMemory = session.PeakMemory();
-    bool clean = session.HasExited() && WIFEXITED(fWaitStatus) && WEXITSTATUS(fWaitStatus) == 0;
+    bool clean =
+        session.HasExited() ? WIFEXITED(fWaitStatus) && WEXITSTATUS(fWaitStatus) == 0 : session.EndedByItself();
     if (receiver.Refused())
         fFault = DecoderFault::kUntrustedMessage;
     else if (!clean || !receiver.Finished())

@@ -44,6 +44,9 @@ struct DecodeOptions {
     uint32 wantColorSpace = 0;      // 0, or B_CMAP8 as the reader's colour space request
     std::string translatorFolders;  // empty: the roster's default folders
     DecodeLimits limits;
+    // Decode returns once the decoder reports its end; with this set it waits until
+    // the decoder has gone too, so that DecoderPeakMemory and WaitStatus are known.
+    bool waitForExit = false;
 };
 
 enum class DecoderFault {
