@@ -15,6 +15,7 @@ packages=(
   attr desktop-file-utils xdg-utils librsvg2-bin libglib2.0-bin libx11-dev libxi-dev
   valgrind clang-format
   libglib2.0-dev libexiv2-dev
+  libseccomp-dev
 )
 
 missing=()

@@ -74,6 +74,11 @@ public:
                                            BRect* outExtent);
     virtual status_t GetConfigurationMessage(translator_id translator, BMessage* ioExtension);
 
+    // Loads the add-ons of the translators that may identify source (by its first
+    // bytes, as Identify picks them) without asking any of them about it: for a
+    // caller that is about to lose the right to open files.
+    status_t LoadCandidates(BPositionIO* source, uint32 wantType = 0);
+
     // The add-on file a translator was loaded from.
     status_t GetRefFor(translator_id translator, entry_ref* ref);
 

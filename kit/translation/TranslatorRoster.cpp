@@ -481,6 +481,15 @@ status_t BTranslatorRoster::GetConfigurationMessage(translator_id translator, BM
     return t->descriptor->get_config_message(ioExtension);
 }
 
+status_t BTranslatorRoster::LoadCandidates(BPositionIO* source, uint32 wantType)
+{
+    if (source == nullptr)
+        return B_BAD_VALUE;
+    bool any = !fPrivate->Candidates(source, wantType).empty();
+    rewind(source);
+    return any ? (status_t)B_OK : (status_t)B_NO_TRANSLATOR;
+}
+
 status_t BTranslatorRoster::GetRefFor(translator_id translator, entry_ref* ref)
 {
     if (ref == nullptr)
