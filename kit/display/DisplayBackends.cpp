@@ -64,7 +64,7 @@ void report_no_display()
 
 }  // namespace
 
-// The SDL module sits beside this library, in the build and in the install alike.
+// The sdl display module sits beside this library, in the build and in the install alike.
 std::unique_ptr<DisplayBackend> make_sdl_backend()
 {
     Dl_info self;
@@ -77,7 +77,7 @@ std::unique_ptr<DisplayBackend> make_sdl_backend()
     auto make = module ? reinterpret_cast<DisplayBackend* (*)()>(dlsym(module, "vistrel_make_sdl_backend")) : nullptr;
     if (make == nullptr) {
         // A program whose windows cannot be shown ends here rather than run unseen.
-        fprintf(stderr, "Vistrel: the SDL display cannot be loaded: %s\n", dlerror());
+        fprintf(stderr, "Vistrel: the sdl display cannot be loaded: %s\n", dlerror());
         _exit(1);
     }
     return std::unique_ptr<DisplayBackend>(make());

@@ -36,7 +36,7 @@ const SideKey kSideKeys[] = {
 };
 
 // Where a key sits, as a USB HID usage, by its Linux input code (an X server's
-// keycode less 8 under evdev): the same numbers the SDL backend reports, so that
+// keycode less 8 under evdev): the same numbers the sdl display reports, so that
 // bindings made on the physical key hold on either backend.
 const uint8 kUsageByInputCode[] = {
     0,    0x29, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x2D, 0x2E, 0x2A, 0x2B,  // 0-15
@@ -87,7 +87,7 @@ void X11ModifierKeys::Note(KeySym keysym, bool down)
     }
 }
 
-// Control is the command key and the logo key the control key, as on the SDL
+// Control is the command key and the logo key the control key, as on the sdl
 // backend, so that shortcuts read the same on either.
 uint32 X11ModifierKeys::Modifiers(unsigned int state) const
 {
