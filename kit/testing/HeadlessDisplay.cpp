@@ -12,6 +12,7 @@
 #include "HeadlessControls.h"
 #include "InterfaceDefs.h"
 #include "KeyCodes.h"
+#include "MouseButtons.h"
 #include "Message.h"
 #include "OS.h"
 #include "Window.h"
@@ -148,7 +149,7 @@ status_t HeadlessDisplay::MoveMouse(BPoint where)
 status_t HeadlessDisplay::PressMouse(BPoint where, uint32 buttons, int32 clicks)
 {
     return with_headless([&](kit::HeadlessControls& backend) {
-        for (uint32 button = 1; button <= 4; button <<= 1)
+        for (uint32 button = 1; button <= kit::kForwardMouseButton; button <<= 1)
             if (buttons & button)
                 backend.InjectMouseButton((int32)where.x, (int32)where.y, button, true, clicks);
     });
@@ -157,7 +158,7 @@ status_t HeadlessDisplay::PressMouse(BPoint where, uint32 buttons, int32 clicks)
 status_t HeadlessDisplay::ReleaseMouse(BPoint where, uint32 buttons)
 {
     return with_headless([&](kit::HeadlessControls& backend) {
-        for (uint32 button = 1; button <= 4; button <<= 1)
+        for (uint32 button = 1; button <= kit::kForwardMouseButton; button <<= 1)
             if (buttons & button)
                 backend.InjectMouseButton((int32)where.x, (int32)where.y, button, false, 1);
     });

@@ -37,6 +37,16 @@ enum : uint32 {
     MSG_MANIPULATE_IMAGE = 'mnip',  // "addon_id" (int32)
     MSG_CONVERT_IMAGE = 'conv',     // "addon_id" (int32)
     MSG_TOGGLE_FULL_SCREEN = 'fuls',
+    // Browsing the window's folder (or the slideshow's playlist) in the same window.
+    MSG_NEXT_PICTURE = 'nxpc',
+    MSG_PREVIOUS_PICTURE = 'pvpc',
+    MSG_MOVE_TO_TRASH = 'trsh',
+    MSG_TRASH_ANSWERED = 'trsa',  // "which" (int32): the question's button
+    MSG_LOAD_ENDED = 'lend',      // "failed" (bool): no picture came
+    MSG_START_LISTING = 'lsst',
+
+    // Application: the slideshow window now shows another entry of the playlist.
+    MSG_SLIDESHOW_SHOWN = 'slsn',  // "next" (int32): index of the entry after the one shown
 
     // The settings message handed to a translator; never posted.
     MSG_IO_EXTENSION = 'ioms',

@@ -119,6 +119,10 @@ void MyApplication::MessageReceived(BMessage* message)
         case MSG_SHOW_OPEN_PANEL:
             ShowOpenPanel();
             break;
+        case MSG_SLIDESHOW_SHOWN:
+            if (slideRefs != nullptr)
+                message->FindInt32("next", &slideIndex);
+            break;
         case MSG_WINDOW_CLOSED:
             StepSlideshow();
             ApplyQuitRule();
@@ -165,7 +169,7 @@ void MyApplication::RefsReceived(BMessage* message)
     slideRefs = new BMessage(*message);
     slideIndex = 0;
     if (slideRefs->FindRef("refs", 0, &ref) == B_OK) {
-        OpenWindowFor(ref);
+        new MyWindow(&ref, slideRefs, 0);
         slideIndex = 1;
     }
 }
@@ -211,8 +215,8 @@ void MyApplication::StepSlideshow()
 {
     entry_ref ref;
     if (slideshowMode && slideRefs != nullptr && slideRefs->FindRef("refs", slideIndex, &ref) == B_OK) {
+        new MyWindow(&ref, slideRefs, slideIndex);
         slideIndex++;
-        OpenWindowFor(ref);
     }
 }
 

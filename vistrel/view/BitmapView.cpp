@@ -10,6 +10,7 @@
 #include "KeyBindings.h"
 #include "Menu.h"
 #include "MenuItem.h"
+#include "MouseButtons.h"
 #include "Message.h"
 #include "MessageCodes.h"
 #include "MessageQueue.h"
@@ -425,6 +426,14 @@ void BitmapView::MouseDown(BPoint where)
     BMessage* message = Window()->CurrentMessage();
     if (message != nullptr)
         message->FindInt32("buttons", &buttons);
+    // The side buttons browse; they neither open the menu nor take part in a drag.
+    if ((buttons & kit::kSideMouseButtons) != 0) {
+        if ((buttons & kit::kForwardMouseButton) != 0)
+            Window()->PostMessage(MSG_NEXT_PICTURE);
+        else
+            Window()->PostMessage(MSG_PREVIOUS_PICTURE);
+        return;
+    }
     if (buttons == B_PRIMARY_MOUSE_BUTTON)
         TrackSelection(where);
     else if (buttons == B_TERTIARY_MOUSE_BUTTON)
@@ -442,6 +451,7 @@ void BitmapView::TrackSelection(BPoint start)
         snooze(kSelectionPollInterval);
         buttons = 0;
         GetMouse(&point, &buttons, true);
+        buttons &= ~kit::kSideMouseButtons;
     }
     EndRectTracking();
 

@@ -18,6 +18,7 @@
 #include "MessageQueue.h"
 #include "MyApplication.h"
 #include "OutputFormatWindow.h"
+#include "Path.h"
 #include "ProgressiveBitmapStream.h"
 #include "SafeSaveFile.h"
 #include "ScaledDrawing.h"
@@ -63,11 +64,18 @@ BRect UnionOf(BRect a, BRect b)
 
 // #pragma mark - construction
 
-MyWindow::MyWindow(const entry_ref* ref)
+MyWindow::MyWindow(const entry_ref* ref, const BMessage* playlistRefs, int32 index)
     : BWindow(BRect(0, 0, 0, 0), kLoadingTitle, B_DOCUMENT_WINDOW, 0, B_CURRENT_WORKSPACE)
 {
     InitMyWindow();
     pictureFile = new BFile(ref, B_READ_ONLY);
+    BPath path(ref);
+    if (path.Path() != nullptr)
+        picturePath = path.Path();
+    if (playlistRefs != nullptr) {
+        playlist = new BMessage(*playlistRefs);
+        playlistIndex = index;
+    }
     // A name that is not UTF-8 is shown with its stray bytes replaced.
     CopyTextCut(pictureName, sizeof(pictureName), valid_utf8(ref->name != nullptr ? ref->name : "").c_str());
     Run();
@@ -119,6 +127,12 @@ void MyWindow::InitMyWindow()
     openedFitted = false;
     fittingOnOpening = false;
     zoomBeforeFullScreen = 0;
+    folderList = nullptr;
+    playlist = nullptr;
+    playlistIndex = -1;
+    replacingPicture = false;
+    browseDirection = 1;
+    failedSteps = 0;
 
     cascadeIndex = WindowCount.fetch_add(1);
     AddImageWindowShortcuts(this);
@@ -147,6 +161,8 @@ MyWindow::~MyWindow()
     delete savePanel;
     delete formatSelectInvoker;
     delete formatCancelInvoker;
+    delete folderList;
+    delete playlist;
 }
 
 // #pragma mark - messages
@@ -191,6 +207,24 @@ void MyWindow::MessageReceived(BMessage* message)
             break;
         case MSG_TOGGLE_FULL_SCREEN:
             ToggleFullScreen();
+            break;
+        case MSG_NEXT_PICTURE:
+            StepPicture(1);
+            break;
+        case MSG_PREVIOUS_PICTURE:
+            StepPicture(-1);
+            break;
+        case MSG_LOAD_ENDED:
+            LoadEnded(message);
+            break;
+        case MSG_START_LISTING:
+            StartListing();
+            break;
+        case MSG_MOVE_TO_TRASH:
+            AskToTrash();
+            break;
+        case MSG_TRASH_ANSWERED:
+            TrashAnswered(message);
             break;
         case MSG_TAKE_CLIP:
             TakeBitmapClip(FindRectOrEmpty(message));
@@ -239,6 +273,14 @@ void MyWindow::BitmapCreated(BMessage* message)
             orgBitmap = original;
     } else {
         orgBitmap = bitmap;
+    }
+    if (replacingPicture) {
+        replacingPicture = false;
+        RefitToNewPicture();
+        if (loadStream != nullptr) {
+            bitmapView->StartArriving();
+            bitmapView->Arrived(TakeQueuedUpdates(BRect(0, 0, -1, -1)));
+        }
     }
     if (bitmapView == nullptr) {
         CreateBitmapView(bitmap);
@@ -348,8 +390,13 @@ void MyWindow::ShowSavePanel()
 void MyWindow::SaveRequested(BMessage* message)
 {
     // A save under way still writes through the stream and the file.
-    if (saving || loading || saveStream == nullptr)
+    if (saving || loading || RealBitmap() == nullptr)
         return;
+    if (saveStream == nullptr) {
+        Lock();
+        saveStream = new ProgressiveBitmapStream(RealBitmap());
+        Unlock();
+    }
     entry_ref folderRef;
     const char* name = nullptr;
     if (message->FindRef("directory", &folderRef) != B_OK || message->FindString("name", &name) != B_OK)

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "GraphicsDefs.h"
 #include "Messenger.h"
@@ -34,6 +35,7 @@ class BFilePanel;
 class BInvoker;
 class BPositionIO;
 class BitmapView;
+class FolderList;
 class ProgressiveBitmapStream;
 class SafeSaveFile;
 struct entry_ref;
@@ -42,7 +44,9 @@ class MyWindow : public BWindow {
 public:
     // A window for a file: hidden, titled "Loading…", until the picture's header has
     // come and the view is made; a file that yields no bitmap never shows it.
-    explicit MyWindow(const entry_ref* ref);
+    // A slideshow's window is given its playlist (a copy of its "refs") and the
+    // index of `ref` in it: it then browses the playlist instead of the folder.
+    explicit MyWindow(const entry_ref* ref, const BMessage* playlist = nullptr, int32 playlistIndex = -1);
     // A window for `bitmap`, which it takes over; shown at once, named "Clip".
     MyWindow(BBitmap* bitmap, const char* title);
     virtual ~MyWindow();
@@ -71,6 +75,11 @@ public:
     const char* FormatName() const { return formatName; }
     bool IsLoading() const { return loading; }
     bool IsSaving() const { return saving; }
+    // The file of the picture shown; empty for a Clip or converted window.
+    const std::string& PicturePath() const { return picturePath; }
+    // The folder's pictures, once the window browses them; nullptr in a Clip,
+    // converted or slideshow window.
+    FolderList* Folder() const { return folderList; }
 
     static std::atomic<int32> WindowCount;
 
@@ -102,6 +111,18 @@ private:
     void StartAddon(BMessage* message);
     void CloseFormatWindow();
     void ShowBitmap(BBitmap* bitmap);
+
+    // Browsing: another picture in the same window.
+    void StepPicture(int32 direction);
+    bool StepInPlaylist(int32 direction, std::string* path);
+    void OpenInPlace(const std::string& path);
+    bool CanSwitchPicture() const;
+    void ForgetSaveStream();
+    void RefitToNewPicture();
+    void LoadEnded(BMessage* message);
+    void StartListing();
+    void AskToTrash();
+    void TrashAnswered(BMessage* message);
 
     // Workers.
     typedef int32 (*WorkerEntry)(void* window);
@@ -144,5 +165,14 @@ private:
     bool openedFitted;
     bool fittingOnOpening;
     int32 zoomBeforeFullScreen;
+    std::string picturePath;
+    FolderList* folderList;  // owned; made at the first listing
+    BMessage* playlist;      // owned; the slideshow's "refs", or nullptr
+    int32 playlistIndex;     // the entry shown
+    // The picture now loading replaces one that was shown: refit once it comes, and
+    // step on past it in browseDirection when it yields nothing.
+    bool replacingPicture;
+    int32 browseDirection;
+    int32 failedSteps;
     BPoint scrollBeforeFullScreen;
 };

@@ -121,6 +121,35 @@ void MyWindow::UpdateSizeLimits()
                   std::max(zoomed.Height(), frame.Height()));
 }
 
+// The picture that replaced the one shown opens as in a new window, where the
+// window is: at 100 % and fitted when it is larger (if so chosen), unless the user
+// had picked a zoom, which it keeps. Full screen stays fitted to the screen.
+void MyWindow::RefitToNewPicture()
+{
+    bitmapView->ScrollTo(BPoint(0, 0));
+    if (IsFullScreen()) {
+        BRect screen = BScreen(this).Frame();
+        bitmapView->SetZoom(bitmapView->FitIndex(screen.Width() + 1, screen.Height() + 1));
+        return;
+    }
+    bool userZoom = !openedFitted && bitmapView->ZoomIndex() != zoom::OneToOneIndex();
+    fittingOnOpening = true;
+    if (!userZoom)
+        bitmapView->SetZoom(zoom::OneToOneIndex());
+    fittingOnOpening = false;
+    openedFitted = false;
+    BRect zoomed = ZoomedWindowFrame(bitmapView->Mapping());
+    SetSizeLimits(std::min(kMinimumWidth, zoomed.Width()), zoomed.Width(), std::min(kMinimumHeight, zoomed.Height()),
+                  zoomed.Height());
+    ResizeTo(zoomed.Width(), zoomed.Height());
+    ResizeToFit();
+    MyApplication* app = MyApplication::Instance();
+    if (!userZoom && app != nullptr && app->fitLargePictures)
+        FitOnOpening();
+    UpdateSizeLimits();
+    bitmapView->FrameResized(bitmapView->Bounds().Width(), bitmapView->Bounds().Height());
+}
+
 // A picture larger than its window opens fitted to it, in a window just as large as
 // the fitted picture and its bars.
 void MyWindow::FitOnOpening()

@@ -144,14 +144,19 @@ void MyWindow::LoadBitmap()
         bitmapView->FinishArriving();
     SetTitle(pictureName);
     std::string alertText = Formatted("Vistrel could not load bitmap from '%s'.", pictureName);
+    // A neighbour reached by browsing that yields nothing is passed over quietly.
+    bool browsed = replacingPicture;
     Unlock();
     delete stream;
     delete ioExtension;
 
     BMessenger self(this);
+    BMessage ended(MSG_LOAD_ENDED);
+    ended.AddBool("failed", failed);
     // From here on the window may close at any time.
     loading = false;
-    if (failed) {
+    self.SendMessage(&ended);
+    if (failed && !browsed) {
         ShowWarning(this, alertText.c_str(), true);
         self.SendMessage(B_QUIT_REQUESTED);
     }

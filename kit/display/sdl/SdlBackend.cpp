@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "InterfaceDefs.h"
+#include "MouseButtons.h"
 #include "X11Desktop.h"
 #include "X11ErrorGuard.h"
 #include "X11Pointer.h"
@@ -146,6 +147,10 @@ uint32 kit_button(uint8 sdlButton)
             return B_SECONDARY_MOUSE_BUTTON;
         case SDL_BUTTON_MIDDLE:
             return B_TERTIARY_MOUSE_BUTTON;
+        case SDL_BUTTON_X1:
+            return kit::kBackMouseButton;
+        case SDL_BUTTON_X2:
+            return kit::kForwardMouseButton;
         default:
             return 0;
     }
