@@ -11,6 +11,7 @@
 #include "Entry.h"
 #include "File.h"
 #include "FilePanel.h"
+#include "FolderList.h"
 #include "Invoker.h"
 #include "KeyBindings.h"
 #include "Message.h"
