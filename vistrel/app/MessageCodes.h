@@ -42,8 +42,13 @@ enum : uint32 {
     MSG_PREVIOUS_PICTURE = 'pvpc',
     MSG_MOVE_TO_TRASH = 'trsh',
     MSG_TRASH_ANSWERED = 'trsa',  // "which" (int32): the question's button
-    MSG_LOAD_ENDED = 'lend',      // "failed" (bool): no picture came
+    MSG_LOAD_ENDED = 'lend',  // "failed" (bool): no picture came; "extension" (message): what the translator reported
     MSG_START_LISTING = 'lsst',
+    // Animations: a frame may be due; pause or play; a frame on or back while paused.
+    MSG_ANIMATION_TICK = 'antk',
+    MSG_TOGGLE_ANIMATION = 'anpa',
+    MSG_NEXT_FRAME = 'anfn',
+    MSG_PREVIOUS_FRAME = 'anfp',
 
     // Application: the slideshow window now shows another entry of the playlist.
     MSG_SLIDESHOW_SHOWN = 'slsn',  // "next" (int32): index of the entry after the one shown

@@ -37,6 +37,9 @@ const KeyBinding kKeyBindings[] = {
     {'n', 0, MSG_NEXT_PICTURE, kWindow, 0},
     {'p', 0, MSG_PREVIOUS_PICTURE, kWindow, 0},
     {B_DELETE, 0, MSG_MOVE_TO_TRASH, kWindow, 0},
+    {'a', 0, MSG_TOGGLE_ANIMATION, kWindow, 0},
+    {'.', 0, MSG_NEXT_FRAME, kWindow, 0},
+    {',', 0, MSG_PREVIOUS_FRAME, kWindow, 0},
     {0, 0, MSG_TOGGLE_FULL_SCREEN, kWindow, 0, B_F11_KEY},
     {0, B_COMMAND_KEY, MSG_TOGGLE_FIT_DEFAULT, kApp, 0, kit::kDigitZeroKey},
 };

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Alert.h"
+#include "AnimationPlayer.h"
+#include "AnimationTicker.h"
 #include "AppFileInfo.h"
 #include "Application.h"
 #include "Bitmap.h"
@@ -154,6 +156,7 @@ void MyWindow::MoveToCascade()
 MyWindow::~MyWindow()
 {
     // The views go with the window after this; none draws from here on.
+    StopAnimation();
     delete ditheredBitmap;
     delete orgBitmap;
     delete saveStream;
@@ -220,6 +223,21 @@ void MyWindow::MessageReceived(BMessage* message)
             break;
         case MSG_START_LISTING:
             StartListing();
+            break;
+        case MSG_ANIMATION_TICK:
+            AnimationTick();
+            break;
+        case MSG_TOGGLE_ANIMATION:
+            if (animation != nullptr) {
+                animation->TogglePause();
+                animationTicker->Wake();
+            }
+            break;
+        case MSG_NEXT_FRAME:
+            StepFrame(1);
+            break;
+        case MSG_PREVIOUS_FRAME:
+            StepFrame(-1);
             break;
         case MSG_MOVE_TO_TRASH:
             AskToTrash();

@@ -21,12 +21,15 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "GraphicsDefs.h"
 #include "Messenger.h"
 #include "Mime.h"
+#include "PictureFacts.h"
 #include "Rect.h"
+#include "TranslationDefs.h"
 #include "Window.h"
 
 class BBitmap;
@@ -34,6 +37,8 @@ class BFile;
 class BFilePanel;
 class BInvoker;
 class BPositionIO;
+class AnimationPlayer;
+class AnimationTicker;
 class BitmapView;
 class FolderList;
 class ProgressiveBitmapStream;
@@ -124,6 +129,14 @@ private:
     void AskToTrash();
     void TrashAnswered(BMessage* message);
 
+    // Animations: played by a player whose frames are copied into orgBitmap, so
+    // that everything else works on the frame shown.
+    void StartAnimation(const BMessage& extension);
+    void StopAnimation();
+    void AnimationTick();
+    void StepFrame(int32 direction);
+    void ShowAnimationFrame();
+
     // Workers.
     typedef int32 (*WorkerEntry)(void* window);
     void StartWorker(WorkerEntry entry, const char* name, std::atomic<bool>& busyFlag);
@@ -174,5 +187,9 @@ private:
     bool replacingPicture;
     int32 browseDirection;
     int32 failedSteps;
+    translator_info pictureTranslator;  // the translator that read the picture shown
+    std::unique_ptr<AnimationPlayer> animation;
+    std::unique_ptr<AnimationTicker> animationTicker;  // goes before the player
+    FrameFacts frameFacts;
     BPoint scrollBeforeFullScreen;
 };

@@ -96,6 +96,7 @@ void MyWindow::OpenInPlace(const std::string& path)
     if (entry.GetRef(&ref) != B_OK)
         return;
     ForgetSaveStream();
+    StopAnimation();
     delete pictureFile;
     pictureFile = new BFile(&ref, B_READ_ONLY);
     picturePath = path;
@@ -112,6 +113,9 @@ void MyWindow::LoadEnded(BMessage* message)
     message->FindBool("failed", &failed);
     if (!failed) {
         failedSteps = 0;
+        BMessage extension;
+        if (message->FindMessage("extension", &extension) == B_OK)
+            StartAnimation(extension);
         // The folder is read once the first picture is up, never before it.
         StartListing();
         return;

@@ -258,7 +258,7 @@ void MyWindow::ShowInfo()
     std::string info = text;
     std::string path;
     if (pictureFile != nullptr && get_node_path(pictureFile, &path) == B_OK)
-        info += PictureFacts::Lines(path.c_str());
+        info += PictureFacts::Lines(path.c_str(), frameFacts.count > 1 ? &frameFacts : nullptr);
     BAlert* alert = new BAlert("", info.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
     alert->Go(nullptr);
 }

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "Alert.h"
+#include "AnimationPlayer.h"
 #include "Bitmap.h"
 #include "BitmapView.h"
 #include "File.h"
 #include "ImageManip.h"
 #include "Invoker.h"
+#include "Frames.h"
 #include "Message.h"
 #include "MessageCodes.h"
 #include "MyApplication.h"
@@ -40,6 +42,12 @@ void ShowWarning(BWindow* owner, const char* text, bool waitForIt)
         alert->Go();
     else
         alert->Go(nullptr);
+}
+
+// The frame shown stays while a worker reads or changes it.
+std::unique_ptr<AnimationPlayer::Hold> HoldOf(AnimationPlayer* player)
+{
+    return player != nullptr ? std::make_unique<AnimationPlayer::Hold>(*player) : nullptr;
 }
 
 std::string Formatted(const char* format, const char* text)
@@ -101,6 +109,7 @@ void MyWindow::IdentifyPicture()
     translator_info info;
     if (GetDefaultTranslatorRoster()->Identify(pictureFile, nullptr, &info, 0, nullptr, 0) == B_OK) {
         Lock();
+        pictureTranslator = info;
         CopyTextCut(formatName, sizeof(formatName), info.name);
         Unlock();
     }
@@ -114,11 +123,12 @@ void MyWindow::LoadBitmap()
 
     bool screenIs8Bit = BScreen().ColorSpace() == B_CMAP8;
     MyApplication* app = MyApplication::Instance();
-    BMessage* ioExtension = nullptr;
-    if (app != nullptr && app->askFor8Bit) {
-        ioExtension = new BMessage(MSG_IO_EXTENSION);
+    BMessage* ioExtension = new BMessage(MSG_IO_EXTENSION);
+    if (app != nullptr && app->askFor8Bit)
         ioExtension->AddInt32(B_TRANSLATOR_EXT_BITMAP_COLOR_SPACE, B_CMAP8);
-    }
+    // The first frame of an animation, in a session its player takes over.
+    ioExtension->AddInt32(B_TRANSLATOR_EXT_FRAME, 0);
+    ioExtension->AddInt64(B_TRANSLATOR_EXT_FRAME_SESSION, 0);
     bool dither = screenIs8Bit && !(app != nullptr && app->noDithering);
 
     BInvoker* created = new BInvoker(new BMessage(MSG_BITMAP_CREATED), this);
@@ -148,11 +158,12 @@ void MyWindow::LoadBitmap()
     bool browsed = replacingPicture;
     Unlock();
     delete stream;
-    delete ioExtension;
 
     BMessenger self(this);
     BMessage ended(MSG_LOAD_ENDED);
     ended.AddBool("failed", failed);
+    ended.AddMessage("extension", ioExtension);
+    delete ioExtension;
     // From here on the window may close at any time.
     loading = false;
     self.SendMessage(&ended);
@@ -171,6 +182,7 @@ void MyWindow::SaveBitmap()
     BPoint barCorner = Frame().LeftTop() + BPoint(30, 30);
     ProgressiveBitmapStream* stream = saveStream;
     SafeSaveFile* file = saveFile;
+    std::unique_ptr<AnimationPlayer::Hold> hold = HoldOf(animation.get());
     Unlock();
 
     char barTitle[kTitleSize];
@@ -196,6 +208,7 @@ void MyWindow::SaveBitmap()
     delete file;
 
     SetTitleLocked(pictureName);
+    hold.reset();
     saving = false;
 }
 
@@ -203,8 +216,10 @@ void MyWindow::SaveBitmap()
 
 void MyWindow::ImageManip()
 {
+    std::unique_ptr<AnimationPlayer::Hold> hold = HoldOf(animation.get());
     BitmapAccessor* accessor = Image_CreateBBitmapAccessor(RealBitmap(), nullptr);
     if (accessor == nullptr) {
+        hold.reset();
         loading = false;
         return;
     }
@@ -222,11 +237,13 @@ void MyWindow::ImageManip()
     Unlock();
 
     delete accessor;
+    hold.reset();
     loading = false;
 }
 
 void MyWindow::ImageConvert()
 {
+    std::unique_ptr<AnimationPlayer::Hold> hold = HoldOf(animation.get());
     const char* addonName = nullptr;
     Image_GetAddonInfo(addonId, &addonName, nullptr, nullptr, nullptr);
 
@@ -235,6 +252,7 @@ void MyWindow::ImageConvert()
     if (source == nullptr || result == nullptr) {
         delete source;
         delete result;
+        hold.reset();
         saving = false;
         return;
     }
@@ -251,5 +269,6 @@ void MyWindow::ImageConvert()
     }
     delete result;
     delete source;
+    hold.reset();
     saving = false;
 }
