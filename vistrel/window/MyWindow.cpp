@@ -21,6 +21,7 @@
 #include "MessageQueue.h"
 #include "MyApplication.h"
 #include "OutputFormatWindow.h"
+#include "Preloader.h"
 #include "Path.h"
 #include "ProgressiveBitmapStream.h"
 #include "SafeSaveFile.h"
@@ -157,6 +158,7 @@ MyWindow::~MyWindow()
 {
     // The views go with the window after this; none draws from here on.
     StopAnimation();
+    preloader.reset();
     delete ditheredBitmap;
     delete orgBitmap;
     delete saveStream;

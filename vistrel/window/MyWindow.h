@@ -23,6 +23,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GraphicsDefs.h"
 #include "Messenger.h"
@@ -40,6 +41,7 @@ class BPositionIO;
 class AnimationPlayer;
 class AnimationTicker;
 class BitmapView;
+class Preloader;
 class FolderList;
 class ProgressiveBitmapStream;
 class SafeSaveFile;
@@ -85,6 +87,8 @@ public:
     // The folder's pictures, once the window browses them; nullptr in a Clip,
     // converted or slideshow window.
     FolderList* Folder() const { return folderList; }
+    // How many neighbours are decoded ahead now.
+    size_t CountPreloaded() const;
 
     static std::atomic<int32> WindowCount;
 
@@ -128,6 +132,9 @@ private:
     void StartListing();
     void AskToTrash();
     void TrashAnswered(BMessage* message);
+    void PreloadNeighbours();
+    std::vector<std::string> Neighbours();
+    bool ShowPreloaded(const std::string& path);
 
     // Animations: played by a player whose frames are copied into orgBitmap, so
     // that everything else works on the frame shown.
@@ -191,5 +198,6 @@ private:
     std::unique_ptr<AnimationPlayer> animation;
     std::unique_ptr<AnimationTicker> animationTicker;  // goes before the player
     FrameFacts frameFacts;
+    std::unique_ptr<Preloader> preloader;  // the neighbours, once the picture is complete
     BPoint scrollBeforeFullScreen;
 };

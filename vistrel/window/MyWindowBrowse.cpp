@@ -20,6 +20,7 @@
 #include "MyApplication.h"
 #include "Path.h"
 #include "PictureTrash.h"
+#include "Preloader.h"
 #include "ProgressiveBitmapStream.h"
 #include "TextCut.h"
 #include "ValidUTF8.h"
@@ -97,6 +98,11 @@ void MyWindow::OpenInPlace(const std::string& path)
         return;
     ForgetSaveStream();
     StopAnimation();
+    if (ShowPreloaded(path))
+        return;
+    // The decodes ahead are for neighbours of a picture no longer shown.
+    if (preloader != nullptr)
+        preloader->Want({});
     delete pictureFile;
     pictureFile = new BFile(&ref, B_READ_ONLY);
     picturePath = path;
@@ -118,6 +124,7 @@ void MyWindow::LoadEnded(BMessage* message)
             StartAnimation(extension);
         // The folder is read once the first picture is up, never before it.
         StartListing();
+        PreloadNeighbours();
         return;
     }
     if (!replacingPicture)
@@ -167,4 +174,81 @@ void MyWindow::TrashAnswered(BMessage* message)
         // Nothing else to show: the window goes with its picture.
         PostMessage(B_QUIT_REQUESTED);
     }
+}
+
+// #pragma mark - preloading
+
+// The pictures a step would show next: the next one first, then the previous one.
+std::vector<std::string> MyWindow::Neighbours()
+{
+    std::vector<std::string> neighbours;
+    auto add = [&](const std::string& path) {
+        if (!path.empty() && path != picturePath
+            && std::find(neighbours.begin(), neighbours.end(), path) == neighbours.end())
+            neighbours.push_back(path);
+    };
+    if (playlist != nullptr) {
+        for (int32 direction : {1, -1}) {
+            entry_ref ref;
+            if (playlistIndex + direction >= 0 && playlist->FindRef("refs", playlistIndex + direction, &ref) == B_OK)
+                add(BPath(&ref).Path() != nullptr ? BPath(&ref).Path() : "");
+        }
+        return neighbours;
+    }
+    if (folderList == nullptr)
+        return neighbours;
+    // A step there and back leaves the current picture where it was.
+    for (FolderList::Direction way : {FolderList::kNext, FolderList::kPrevious}) {
+        std::string path;
+        if (folderList->Step(way, true, &path)) {
+            add(path);
+            folderList->SetCurrent(picturePath);
+        }
+    }
+    return neighbours;
+}
+
+// Once the picture shown is complete and still, its neighbours are decoded ahead.
+void MyWindow::PreloadNeighbours()
+{
+    if (animation != nullptr || ditheredBitmap != nullptr || picturePath.empty())
+        return;
+    MyApplication* app = MyApplication::Instance();
+    if (app != nullptr && app->askFor8Bit)
+        return;
+    if (preloader == nullptr)
+        preloader = std::make_unique<Preloader>();
+    preloader->Want(Neighbours());
+}
+
+size_t MyWindow::CountPreloaded() const
+{
+    return preloader != nullptr ? preloader->CountReady() : 0;
+}
+
+// A neighbour decoded ahead replaces the picture at once, without a load.
+bool MyWindow::ShowPreloaded(const std::string& path)
+{
+    if (preloader == nullptr)
+        return false;
+    translator_info translator;
+    BBitmap* bitmap = preloader->Take(path, &translator);
+    if (bitmap == nullptr)
+        return false;
+    BEntry entry(path.c_str());
+    entry_ref ref;
+    entry.GetRef(&ref);
+    delete pictureFile;
+    pictureFile = new BFile(&ref, B_READ_ONLY);
+    picturePath = path;
+    CopyTextCut(pictureName, sizeof(pictureName), valid_utf8(ref.name != nullptr ? ref.name : "").c_str());
+    CopyTextCut(formatName, sizeof(formatName), translator.name);
+    pictureTranslator = translator;
+    replacingPicture = true;
+    BMessage created(MSG_BITMAP_CREATED);
+    created.AddPointer("bitmap", bitmap);
+    BitmapCreated(&created);
+    SetTitle(pictureName);
+    PreloadNeighbours();
+    return true;
 }

@@ -222,3 +222,28 @@ TEST_F(BrowseTest, DeleteAsksThenTrashesTheFileAndShowsTheNextPicture)
     EXPECT_TRUE(std::filesystem::exists(trash + "/files/a.png"));
     EXPECT_TRUE(std::filesystem::exists(trash + "/info/a.png.trashinfo"));
 }
+
+TEST_F(BrowseTest, NeighboursAreDecodedAheadAndShownAtOnceUnlessTheirFileChanged)
+{
+    std::string folder = MakeFolder("ahead", {{"a.png", 40, 30}, {"b.png", 60, 30}, {"c.png", 70, 30}});
+    MyWindow* window = OpenFile(folder + "/a.png");
+    ASSERT_TRUE(ShowsNamed(window, "a.png"));
+    ASSERT_TRUE(WaitUntil([&] { return window->CountPreloaded() == 2; }, kDeadline));
+
+    // Shown at once: the step itself replaces the picture, with no load.
+    Type(window, "n");
+    ASSERT_TRUE(ShowsNamed(window, "b.png"));
+    EXPECT_EQ(60, PictureWidth(window));
+    window->Lock();
+    EXPECT_STREQ("PNG image", window->FormatName());
+    window->Unlock();
+    EXPECT_TRUE(ShowsPicture(window, MakePicture(60, 30).get(), BRect(0, 0, 59, 29)));
+
+    // A neighbour whose file changed after its decode is read again.
+    ASSERT_TRUE(WaitUntil([&] { return window->CountPreloaded() == 2; }, kDeadline)) << window->CountPreloaded();
+    snooze(20000);
+    WritePNG("ahead/c.png", MakePicture(90, 30).get());
+    Type(window, "n");
+    ASSERT_TRUE(ShowsNamed(window, "c.png"));
+    EXPECT_EQ(90, PictureWidth(window));
+}
