@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "InterfaceDefs.h"
+#include "MouseButtons.h"
 #include "X11Atoms.h"
 #include "X11Properties.h"
 
@@ -56,6 +57,10 @@ uint32 KitButton(unsigned int button)
             return B_TERTIARY_MOUSE_BUTTON;
         case Button3:
             return B_SECONDARY_MOUSE_BUTTON;
+        case 8:
+            return kit::kBackMouseButton;
+        case 9:
+            return kit::kForwardMouseButton;
         default:
             return 0;
     }
