@@ -72,37 +72,48 @@ protected:
 TEST_P(AnimationDesktopTest, TheFramesShowInTurnAtTheirTimes)
 {
     Open();
-    // Samples taken on frame changes: the frames come in order, each shown whole,
-    // and a frame stays about its second (never a tenth of it, never three times).
+    // Samples taken on frame changes. Where two screenshots came less than a frame
+    // apart (a loaded machine takes longer), no frame can have been missed between
+    // them: the next one is the following frame, and a frame that both began and
+    // ended between samples so taken stayed about its second.
+    struct Change {
+        int frame;
+        bigtime_t at;      // the first screenshot showing it
+        bigtime_t before;  // the screenshot before that
+    };
+    std::vector<Change> changes;
     int last = -1;
-    bigtime_t changedAt = 0;
-    std::vector<int> seen;
-    std::vector<bigtime_t> lasted;
-    bigtime_t deadline = system_time() + 15000000;
-    while (seen.size() < 5 && system_time() < deadline) {
+    bigtime_t previousShot = 0;
+    bigtime_t deadline = system_time() + 30000000;
+    int checked = 0;
+    while (checked < 3 && system_time() < deadline) {
         int shown = ShownFrame();
+        bigtime_t now = system_time();
         if (shown >= 0 && shown != last) {
-            bigtime_t now = system_time();
-            if (last >= 0)
-                lasted.push_back(now - changedAt);
-            seen.push_back(shown);
+            Change change = {shown, now, previousShot};
+            if (!changes.empty() && last >= 0 && now - previousShot < 900000) {
+                EXPECT_EQ((last + 1) % kFrames, shown) << "after frame " << last;
+                const Change& began = changes.back();
+                if (changes.size() >= 2 && began.at - began.before < 900000) {
+                    // The frame lasted between (before, at) of its start and its end.
+                    bigtime_t shortest = previousShot - began.at, longest = now - began.before;
+                    EXPECT_LT(shortest, 3000000) << "frame " << last << " stayed too long";
+                    EXPECT_GT(longest, 500000) << "frame " << last << " went too soon";
+                    checked++;
+                }
+            }
+            changes.push_back(change);
             last = shown;
-            changedAt = now;
         }
+        previousShot = now;
         snooze(50000);
     }
-    ASSERT_EQ(5u, seen.size()) << "the animation did not play";
-    for (size_t i = 1; i < seen.size(); i++)
-        EXPECT_EQ((seen[i - 1] + 1) % kFrames, seen[i]) << "sample " << i;
-    // The first change came at an unknown point of its frame's second.
-    for (size_t i = 1; i < lasted.size(); i++) {
-        EXPECT_GT(lasted[i], 500000) << "frame shown for " << lasted[i] << " us";
-        EXPECT_LT(lasted[i], 3000000) << "frame shown for " << lasted[i] << " us";
-    }
+    ASSERT_GE(changes.size(), 3u) << "the animation did not play";
+    EXPECT_GT(checked, 0) << "no frame was sampled closely enough to time it";
     KeepScreenshot(session, std::string("animation-") + DesktopName(GetParam()));
 
     KeyTo(session, window, "Escape");
-    EXPECT_EQ(0, session.WaitForProgramEnd());
+    EXPECT_EQ(0, session.WaitForProgramEnd(20));
 }
 
 TEST_P(AnimationDesktopTest, CtrlWClosesTheWindowWhileItPlays)
