@@ -8,28 +8,15 @@
 #include <cstring>
 
 #include "Bitmap.h"
+#include "BitmapStreamHeader.h"
 #include "ByteOrder.h"
 
 namespace decoder_protocol {
 
-namespace {
-
-uint32 pixel_count(float low, float high)
-{
-    if (!std::isfinite(low) || !std::isfinite(high) || high < low)
-        return 0;
-    double count = (double)high - (double)low + 1;
-    if (count < 1 || count > 65535 || count != std::floor(count))
-        return 0;
-    return (uint32)count;
-}
-
-}  // namespace
-
 bool check_bitmap_header(const TranslatorBitmap& header, uint32* outWidth, uint32* outHeight)
 {
-    uint32 width = pixel_count(header.bounds.left, header.bounds.right);
-    uint32 height = pixel_count(header.bounds.top, header.bounds.bottom);
+    uint32 width = kit::BitmapStreamSide(header.bounds.left, header.bounds.right);
+    uint32 height = kit::BitmapStreamSide(header.bounds.top, header.bounds.bottom);
     int32 bitsPerPixel = bits_per_pixel_for(header.colors);
     if (header.magic != B_TRANSLATOR_BITMAP || width == 0 || height == 0 || bitsPerPixel <= 0)
         return false;

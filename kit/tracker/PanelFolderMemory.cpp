@@ -23,7 +23,7 @@ bool IsFolder(const std::string& path)
 std::string StateHome()
 {
     const char* state = getenv("XDG_STATE_HOME");
-    // The base directory specification ignores relative paths.
+    // A relative XDG_STATE_HOME counts as unset, as for the other XDG folders.
     if (state != nullptr && state[0] == '/')
         return state;
     BPath home;

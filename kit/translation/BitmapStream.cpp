@@ -11,6 +11,7 @@
 #endif
 
 #include "Bitmap.h"
+#include "BitmapStreamHeader.h"
 #include "ByteOrder.h"
 #include "PagePrefaulter.h"
 
@@ -31,60 +32,6 @@ void header_to_big_endian(const TranslatorBitmap& host, unsigned char out[32])
     swap_data(B_UINT32_TYPE, &big.colors, 4, B_SWAP_HOST_TO_BENDIAN);
     swap_data(B_UINT32_TYPE, &big.dataSize, 4, B_SWAP_HOST_TO_BENDIAN);
     memcpy(out, &big, 32);
-}
-
-// Any 32-bit number may stand in a stream's colour space field; only codes the kit
-// knows become a color_space, the rest read as B_NO_COLOR_SPACE (and are refused).
-bool is_known_color_space(uint32 code)
-{
-    switch (code) {
-        case B_RGB32:
-        case B_RGBA32:
-        case B_RGB24:
-        case B_RGB16:
-        case B_RGB15:
-        case B_RGBA15:
-        case B_CMAP8:
-        case B_GRAY8:
-        case B_GRAY1:
-        case B_RGB32_BIG:
-        case B_RGBA32_BIG:
-        case B_RGB24_BIG:
-        case B_RGB16_BIG:
-        case B_RGB15_BIG:
-        case B_RGBA15_BIG:
-            return true;
-        default:
-            return false;
-    }
-}
-
-void header_from_big_endian(const unsigned char in[32], TranslatorBitmap* host)
-{
-    unsigned char bytes[32];
-    memcpy(bytes, in, 32);
-    uint32 code;
-    memcpy(&code, bytes + 24, 4);
-    code = B_BENDIAN_TO_HOST_INT32(code);
-    code = B_HOST_TO_BENDIAN_INT32(is_known_color_space(code) ? code : (uint32)B_NO_COLOR_SPACE);
-    memcpy(bytes + 24, &code, 4);
-    memcpy(host, bytes, 32);
-    swap_data(B_UINT32_TYPE, &host->magic, 4, B_SWAP_BENDIAN_TO_HOST);
-    swap_data(B_RECT_TYPE, &host->bounds, sizeof(BRect), B_SWAP_BENDIAN_TO_HOST);
-    swap_data(B_UINT32_TYPE, &host->rowBytes, 4, B_SWAP_BENDIAN_TO_HOST);
-    swap_data(B_UINT32_TYPE, &host->colors, 4, B_SWAP_BENDIAN_TO_HOST);
-    swap_data(B_UINT32_TYPE, &host->dataSize, 4, B_SWAP_BENDIAN_TO_HOST);
-}
-
-// A side of 1 to 65535 whole pixels, or 0 when the edges do not make one.
-uint32 pixel_count(float low, float high)
-{
-    if (!std::isfinite(low) || !std::isfinite(high) || high < low)
-        return 0;
-    double count = (double)high - (double)low + 1;
-    if (count < 1 || count > 65535 || count != std::floor(count))
-        return 0;
-    return (uint32)count;
 }
 
 // A large bitmap's rows are not read again while it fills: stored past the caches,
@@ -151,9 +98,9 @@ BBitmapStream::~BBitmapStream()
 status_t BBitmapStream::AcceptHeader()
 {
     TranslatorBitmap header;
-    header_from_big_endian(fHeaderBytes, &header);
-    uint32 width = pixel_count(header.bounds.left, header.bounds.right);
-    uint32 height = pixel_count(header.bounds.top, header.bounds.bottom);
+    kit::DecodeBitmapStreamHeader(fHeaderBytes, &header);
+    uint32 width = kit::BitmapStreamSide(header.bounds.left, header.bounds.right);
+    uint32 height = kit::BitmapStreamSide(header.bounds.top, header.bounds.bottom);
     int32 bitsPerPixel = bits_per_pixel_for(header.colors);
     if (header.magic != B_TRANSLATOR_BITMAP || width == 0 || height == 0 || bitsPerPixel <= 0)
         return B_BAD_DATA;

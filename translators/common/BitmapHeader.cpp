@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "BitmapStreamHeader.h"
 #include "ByteOrder.h"
 #include "PictureLimits.h"
 
@@ -30,47 +31,9 @@ void encode_bitmap_header(const TranslatorBitmap& header, uint8 out[kBitmapHeade
     memcpy(out, &big, kBitmapHeaderSize);
 }
 
-// The colour space code of a stream is any 32-bit number; only the codes the kit
-// knows may become a color_space, every other one reads as B_NO_COLOR_SPACE.
-static bool is_known_color_space(uint32 code)
-{
-    switch (code) {
-        case B_RGB32:
-        case B_RGBA32:
-        case B_RGB24:
-        case B_RGB16:
-        case B_RGB15:
-        case B_RGBA15:
-        case B_CMAP8:
-        case B_GRAY8:
-        case B_GRAY1:
-        case B_RGB32_BIG:
-        case B_RGBA32_BIG:
-        case B_RGB24_BIG:
-        case B_RGB16_BIG:
-        case B_RGB15_BIG:
-        case B_RGBA15_BIG:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void decode_bitmap_header(const uint8 in[kBitmapHeaderSize], TranslatorBitmap* header)
 {
-    uint8 bytes[kBitmapHeaderSize];
-    memcpy(bytes, in, sizeof(bytes));
-    uint32 code;
-    memcpy(&code, bytes + 24, sizeof(code));
-    code = B_BENDIAN_TO_HOST_INT32(code);
-    code = B_HOST_TO_BENDIAN_INT32(is_known_color_space(code) ? code : (uint32)B_NO_COLOR_SPACE);
-    memcpy(bytes + 24, &code, sizeof(code));
-    memcpy(header, bytes, kBitmapHeaderSize);
-    swap_data(B_UINT32_TYPE, &header->magic, sizeof(uint32), B_SWAP_BENDIAN_TO_HOST);
-    swap_data(B_RECT_TYPE, &header->bounds, sizeof(BRect), B_SWAP_BENDIAN_TO_HOST);
-    swap_data(B_UINT32_TYPE, &header->rowBytes, sizeof(uint32), B_SWAP_BENDIAN_TO_HOST);
-    swap_data(B_UINT32_TYPE, &header->colors, sizeof(uint32), B_SWAP_BENDIAN_TO_HOST);
-    swap_data(B_UINT32_TYPE, &header->dataSize, sizeof(uint32), B_SWAP_BENDIAN_TO_HOST);
+    kit::DecodeBitmapStreamHeader(in, header);
 }
 
 uint64 unpadded_row_bytes(color_space space, uint64 width)
@@ -82,23 +45,12 @@ uint64 unpadded_row_bytes(color_space space, uint64 width)
     return (rowBits + 7) / 8;
 }
 
-// Whole pixels from low to high inclusive, 1 to kMaxPictureSide; else 0.
-static uint32 side_length(float low, float high)
-{
-    if (!std::isfinite(low) || !std::isfinite(high) || high < low)
-        return 0;
-    double length = (double)high - (double)low + 1;
-    if (length < 1 || length > kMaxPictureSide || length != std::floor(length))
-        return 0;
-    return (uint32)length;
-}
-
 status_t check_bitmap_header(const TranslatorBitmap& header, uint32* width, uint32* height)
 {
     if (header.magic != B_TRANSLATOR_BITMAP)
         return B_NO_TRANSLATOR;
-    uint32 w = side_length(header.bounds.left, header.bounds.right);
-    uint32 h = side_length(header.bounds.top, header.bounds.bottom);
+    uint32 w = kit::BitmapStreamSide(header.bounds.left, header.bounds.right);
+    uint32 h = kit::BitmapStreamSide(header.bounds.top, header.bounds.bottom);
     if (w == 0 || h == 0)
         return B_ILLEGAL_DATA;
     uint64 needed = unpadded_row_bytes(header.colors, w);
